@@ -1,0 +1,177 @@
+// The record layer: numbered units connected to the console or to files, fixed-column
+// records written and read under format texts, free-form console input, and the
+// normal end and the pause of a run.
+//
+// Every program of the suite goes through this one layer for all its input and output,
+// so that a record written by one program is read back column for column by the next.
+//
+// Units: 5 is console input, 6 console output (both always connected); 1, 2, 3, 4 and 7
+// are connected to files in the working folder with open_unit.
+//
+// Items: a 32-bit integer, a Real (double), a Complex (two data elements, real part
+// first), a fixed-length character item (a std::string whose size is its length L),
+// or a contiguous array of any of these, transferred in index order.
+//
+// Failures: every failure (missing file, end of file, malformed field, failed write)
+// throws rec::Failure carrying the whole report. A program's run function lets it
+// pass; run_program() prints "<program>: <report>" on the error stream, closes the
+// units (their records stay) and returns exit status 2.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rec {
+
+using Real = double;
+using Complex = std::complex<double>;
+
+// The one exception type of the suite. what() is the report without the program name.
+class Failure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class Status { OLD, UNKNOWN };
+
+// One element of a parsed format text.
+struct Element {
+  enum Kind { I, F, D, A, X, Slash, Text } kind;
+  int width = 0;     // w of Iw, Fw.d, Dw.d, Aw; n of nX
+  int digits = 0;    // d of Fw.d and Dw.d
+  std::string text;  // quoted text
+};
+
+// A format text parsed once: "(1X,I4,F16.6,4F10.6)". Repeat counts are expanded,
+// so "4F10.6" becomes four F10.6 elements. A malformed format text is a fault of
+// the program, not of its input: the constructor throws std::invalid_argument.
+class Format {
+ public:
+  explicit Format(std::string_view text);
+  const std::vector<Element>& elements() const { return elements_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::vector<Element> elements_;
+};
+
+// An item to be written. Built implicitly from a value or from an array; it refers to
+// the caller's storage, which lives until the end of the write statement.
+class Out {
+ public:
+  enum Kind { Int, Real_, Complex_, Chars };
+  Out(const std::int32_t& v) : kind_(Int), ptr_(&v), count_(1) {}
+  Out(const double& v) : kind_(Real_), ptr_(&v), count_(1) {}
+  Out(const Complex& v) : kind_(Complex_), ptr_(&v), count_(1) {}
+  Out(const std::string& v) : kind_(Chars), ptr_(&v), count_(1) {}
+  Out(std::span<const std::int32_t> v) : kind_(Int), ptr_(v.data()), count_(v.size()) {}
+  Out(std::span<const double> v) : kind_(Real_), ptr_(v.data()), count_(v.size()) {}
+  Out(std::span<const Complex> v) : kind_(Complex_), ptr_(v.data()), count_(v.size()) {}
+  Out(std::span<const std::string> v) : kind_(Chars), ptr_(v.data()), count_(v.size()) {}
+  template <class T>
+  Out(const std::vector<T>& v) : Out(std::span<const T>(v.data(), v.size())) {}
+  Kind kind() const { return kind_; }
+  const void* ptr() const { return ptr_; }
+  std::size_t count() const { return count_; }
+
+ private:
+  Kind kind_;
+  const void* ptr_;
+  std::size_t count_;
+};
+
+// An item to be read into: a reference to the caller's variable or array. A character
+// item keeps the size its string has (its length L).
+class In {
+ public:
+  enum Kind { Int, Real_, Complex_, Chars };
+  In(std::int32_t& v) : kind_(Int), ptr_(&v), count_(1) {}
+  In(double& v) : kind_(Real_), ptr_(&v), count_(1) {}
+  In(Complex& v) : kind_(Complex_), ptr_(&v), count_(1) {}
+  In(std::string& v) : kind_(Chars), ptr_(&v), count_(1) {}
+  In(std::span<std::int32_t> v) : kind_(Int), ptr_(v.data()), count_(v.size()) {}
+  In(std::span<double> v) : kind_(Real_), ptr_(v.data()), count_(v.size()) {}
+  In(std::span<Complex> v) : kind_(Complex_), ptr_(v.data()), count_(v.size()) {}
+  In(std::span<std::string> v) : kind_(Chars), ptr_(v.data()), count_(v.size()) {}
+  template <class T>
+  In(std::vector<T>& v) : In(std::span<T>(v.data(), v.size())) {}
+  Kind kind() const { return kind_; }
+  void* ptr() const { return ptr_; }
+  std::size_t count() const { return count_; }
+
+ private:
+  Kind kind_;
+  void* ptr_;
+  std::size_t count_;
+};
+
+// The unit table of one run, bound to its console and its working folder.
+class Units {
+ public:
+  // in/out are units 5 and 6; dir is the working folder in which file names are opened.
+  Units(std::istream& in, std::ostream& out, std::filesystem::path dir);
+  ~Units();
+  Units(const Units&) = delete;
+  Units& operator=(const Units&) = delete;
+
+  // Connects file unit 1, 2, 3, 4 or 7 to the named file. Trailing blanks of the name
+  // are removed. OLD: the file must exist, read from its first record. UNKNOWN:
+  // created or emptied, written from its first record. A file already connected to
+  // another unit (under any name) is refused before anything is emptied.
+  void open_unit(int unit, std::string_view name, Status status);
+
+  // One output statement: the items under the format, from a new record on; ends the
+  // last record it began.
+  void write_formatted(int unit, const Format& format, std::initializer_list<Out> items = {});
+
+  // One input statement: from the start of the next record; the rest of the last record
+  // used is passed over.
+  void read_formatted(int unit, const Format& format, std::initializer_list<In> items);
+
+  // One free-form statement on console input (integers and Reals).
+  void read_list(std::initializer_list<In> items);
+
+  // The normal end: closes every connected file (a failed close is a Failure).
+  void stop_run();
+
+  // Shows the text on the console with how to go on, then waits for the go-ahead on
+  // console input: an empty line or "go" resumes; anything else, or the end of
+  // console input, is a Failure.
+  void pause_run(std::string_view text);
+
+  // Closes every connected file, keeping the records written; reports nothing.
+  // Used after a failure.
+  void close_all() noexcept;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The run function of a program: everything it does, through its unit table.
+using RunFunction = void (*)(Units&);
+
+// Runs a program on the given console and working folder and returns its exit status:
+// 0 at a normal end; 2 after a Failure, whose report goes to err as
+// "<program>: <report>" on one line, with the units closed and their records kept.
+int run_program(const char* program, RunFunction run, std::istream& in, std::ostream& out,
+                std::ostream& err, const std::filesystem::path& dir);
+
+// The body of every program's main(): run_program on the process's console and the
+// current working folder.
+int program_main(const char* program, RunFunction run);
+
+// Removes the trailing blanks of a fixed-length character item.
+std::string trimmed(std::string_view text);
+
+}  // namespace rec

@@ -1,0 +1,102 @@
+#include "test_support.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path p = fs::temp_directory_path() / ("suite-test-" + std::to_string(getpid()) + "-" +
+                                              std::to_string(rd()));
+    if (fs::create_directory(p)) {
+      path_ = p;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<std::string> read_lines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::istringstream in(read_file(file));
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+RunResult run_in(const char* program, rec::RunFunction run, const fs::path& dir,
+                 const std::string& console_input) {
+  std::istringstream in(console_input);
+  std::ostringstream out, err;
+  RunResult r;
+  r.status = rec::run_program(program, run, in, out, err, dir);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+static fs::path env_path(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) throw std::runtime_error(std::string(name) + " is not set: run the tests through ctest");
+  return v;
+}
+
+fs::path data_dir() { return env_path("SUITE_DATA"); }
+
+RunResult run_executable(const std::string& program, const fs::path& dir,
+                         const std::string& console_input) {
+  fs::path exe = env_path("SUITE_BIN") / program;
+  write_file(dir / ".console-in", console_input);
+  fs::path out = dir / ".console-out", err = dir / ".console-err";
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (!freopen(".console-in", "r", stdin) || !freopen(".console-out", "w", stdout) ||
+        !freopen(".console-err", "w", stderr))
+      _exit(127);
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  RunResult r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = read_file(out);
+  r.err = read_file(err);
+  fs::remove(dir / ".console-in");
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+}  // namespace testing_support

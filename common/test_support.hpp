@@ -1,0 +1,52 @@
+// Helpers shared by the test suites: a temporary working folder, whole-file reads and
+// writes, and running a program in-process or as its real executable.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "record.hpp"
+
+namespace testing_support {
+
+// A fresh, empty folder under the system's temporary folder, removed with its
+// contents when the object goes out of scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, const std::string& text);
+// The records of a file: its lines without their line feeds.
+std::vector<std::string> read_lines(const std::filesystem::path& file);
+
+// What one run of a program gave.
+struct RunResult {
+  int status = -1;
+  std::string out;  // console output
+  std::string err;  // error stream
+};
+
+// Runs a program's run function in-process in folder dir, with the given console input.
+RunResult run_in(const char* program, rec::RunFunction run, const std::filesystem::path& dir,
+                 const std::string& console_input = "");
+
+// Runs the real executable bin/<program> of the build (found through the SUITE_BIN
+// environment variable that CTest sets) in folder dir, console input from a file.
+RunResult run_executable(const std::string& program, const std::filesystem::path& dir,
+                         const std::string& console_input = "");
+
+// The folder of the bundled data (SUITE_DATA, set by CTest).
+std::filesystem::path data_dir();
+
+}  // namespace testing_support
