@@ -149,6 +149,11 @@ class Units {
   // console input, is a Failure.
   void pause_run(std::string_view text);
 
+  // The text of the last record read on a unit (its line without the line end), so
+  // that a program can refuse an answer wider than the field that it reads it under,
+  // for example a file name typed with more than 20 characters.
+  const std::string& last_record(int unit) const;
+
   // Closes every connected file, keeping the records written; reports nothing.
   // Used after a failure.
   void close_all() noexcept;
