@@ -59,10 +59,14 @@ class Format {
   explicit Format(std::string_view text);
   const std::vector<Element>& elements() const { return elements_; }
   const std::string& text() const { return text_; }
+  // Whether the format has an I, F, D or A element (a format without one cannot
+  // transfer items).
+  bool has_data() const { return has_data_; }
 
  private:
   std::string text_;
   std::vector<Element> elements_;
+  bool has_data_ = false;
 };
 
 // An item to be written. Built implicitly from a value or from an array; it refers to

@@ -1,0 +1,426 @@
+// The record layer: the unit table, opening files, the walk of a format over the items
+// of one statement, the normal end, the pause, and the wrapper that turns a Failure
+// into the one-line report and exit status 2.
+//
+// Files are C streams with a large buffer; each record goes to the stream when its
+// statement produces it. The stream is checked after every record written and at the
+// close, so that a full disk or an I/O error ends the run with a report and never with
+// status 0.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "record.hpp"
+#include "record_fields.hpp"
+#include "record_impl.hpp"
+
+namespace fs = std::filesystem;
+
+namespace rec {
+
+using OutCursor = ItemCursor<Out>;
+using InCursor = ItemCursor<In>;
+
+namespace {
+
+std::string unit_text(int unit) { return "(unit " + std::to_string(unit) + ")"; }
+
+std::string error_text(int err) { return std::strerror(err != 0 ? err : EIO); }
+
+const char* element_letter(Element::Kind k) {
+  switch (k) {
+    case Element::I: return "I";
+    case Element::F: return "F";
+    case Element::D: return "D";
+    case Element::A: return "A";
+    default: return "?";
+  }
+}
+
+const char* kind_name(int kind) {
+  switch (kind) {
+    case Out::Int: return "an integer";
+    case Out::Real_: return "a Real";
+    case Out::Complex_: return "a Complex";
+    default: return "a character";
+  }
+}
+
+// A data element given an item of another kind: a fault of the program.
+[[noreturn]] void mismatch(const Format& format, const Element& e, int kind) {
+  throw std::invalid_argument("format text \"" + format.text() + "\": its " + element_letter(e.kind) +
+                              " element is given " + kind_name(kind) + " item");
+}
+
+bool fits(Element::Kind e, int kind) {
+  switch (e) {
+    case Element::I: return kind == Out::Int;
+    case Element::F:
+    case Element::D: return kind == Out::Real_ || kind == Out::Complex_;
+    case Element::A: return kind == Out::Chars;
+    default: return false;
+  }
+}
+
+void check_items(const Format& format, bool have_items) {
+  if (have_items && !format.has_data())
+    throw std::invalid_argument("format text \"" + format.text() +
+                                "\" has no I, F, D or A element but is given items");
+}
+
+}  // namespace
+
+void check_unit_number(int unit) {
+  if (unit < 1 || unit > 7)
+    throw std::invalid_argument("unit " + std::to_string(unit) + " is not a unit of the suite (1 to 7)");
+}
+
+FileUnit& Units::Impl::file(int unit, bool for_reading) {
+  FileUnit& f = files[unit];
+  if (!f.connected)
+    throw std::invalid_argument("unit " + std::to_string(unit) + " is not connected to a file");
+  if (f.reading != for_reading)
+    throw std::invalid_argument("unit " + std::to_string(unit) + " was opened " +
+                                (f.reading ? "OLD and is only read" : "UNKNOWN and is only written"));
+  return f;
+}
+
+void Units::Impl::emit(int unit, FileUnit* f, const std::string& text) {
+  if (f == nullptr) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.put('\n');
+    if (!out) throw Failure("cannot write to console output (unit 6)");
+    return;
+  }
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), f->fp) != text.size() || std::putc('\n', f->fp) == EOF ||
+      std::ferror(f->fp)) {
+    int err = errno;
+    throw Failure("cannot write record " + std::to_string(f->records + 1) + " of " + f->name + " " +
+                  unit_text(unit) + ": " + error_text(err));
+  }
+  ++f->records;
+}
+
+bool Units::Impl::console_line() {
+  out.flush();
+  if (!std::getline(in, console_last)) return false;
+  if (!console_last.empty() && console_last.back() == '\r') console_last.pop_back();
+  ++console_lines;
+  return true;
+}
+
+Units::Impl::~Impl() {
+  for (FileUnit& f : files) {
+    if (f.fp) std::fclose(f.fp);
+    std::free(f.line);
+  }
+}
+
+Units::Units(std::istream& in, std::ostream& out, std::filesystem::path dir)
+    : impl_(std::make_unique<Impl>(in, out, std::move(dir))) {}
+
+Units::~Units() = default;
+
+// Opening a unit. Before anything is created or emptied, the file is compared with the
+// files connected to the other units: by device and inode when it exists (so that
+// another spelling of its path, a symbolic or a hard link, is seen to be the same
+// file), by its weakly canonical path when it does not. Opening an output over an
+// input of the run would otherwise destroy the input.
+void Units::open_unit(int unit, std::string_view name_given, Status status) {
+  check_unit_number(unit);
+  if (unit == 5 || unit == 6)
+    throw std::invalid_argument("unit " + std::to_string(unit) + " is the console and is never opened");
+  FileUnit& f = impl_->files[unit];
+  if (f.connected)
+    throw std::invalid_argument("unit " + std::to_string(unit) + " is connected already, to " + f.name);
+  const std::string name = trimmed(name_given);
+  const std::string where = unit_text(unit);
+  if (name.empty()) throw Failure("no file name given " + where);
+  const fs::path path = impl_->dir / name;
+
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  const int stat_err = errno;
+  if (status == Status::OLD && !exists) {
+    if (stat_err == ENOENT || stat_err == ENOTDIR) throw Failure("file " + name + " not found " + where);
+    throw Failure("cannot open file " + name + " " + where + ": " + error_text(stat_err));
+  }
+  if (exists && S_ISDIR(st.st_mode))
+    throw Failure("cannot open " + name + " " + where + ": it is a folder, not a file");
+
+  std::error_code ec;
+  fs::path canon = fs::weakly_canonical(path, ec);
+  if (ec) canon = fs::absolute(path, ec).lexically_normal();
+  for (int other = 1; other <= 7; ++other) {
+    const FileUnit& g = impl_->files[other];
+    if (!g.connected) continue;
+    const bool same = exists ? (g.dev == st.st_dev && g.ino == st.st_ino) : g.canon == canon;
+    if (same)
+      throw Failure("cannot connect " + name + " " + where + ": it is the file already connected to unit " +
+                    std::to_string(other) + " as " + g.name);
+  }
+
+  const bool reading = status == Status::OLD;
+  std::FILE* fp = std::fopen(path.c_str(), reading ? "rb" : "wb");
+  if (!fp) {
+    int err = errno;
+    throw Failure((reading ? "cannot open file " : "cannot create file ") + name + " " + where + ": " +
+                  error_text(err));
+  }
+  std::setvbuf(fp, nullptr, _IOFBF, 1 << 16);
+  struct stat fst {};
+  if (::fstat(fileno(fp), &fst) == 0) {
+    f.dev = fst.st_dev;
+    f.ino = fst.st_ino;
+  }
+  f.connected = true;
+  f.reading = reading;
+  f.fp = fp;
+  f.name = name;
+  f.canon = canon;
+  f.records = 0;
+  f.last.clear();
+}
+
+void Units::write_formatted(int unit, const Format& format, std::initializer_list<Out> items) {
+  check_unit_number(unit);
+  if (unit == 5) throw std::invalid_argument("unit 5 is console input and is not written");
+  Impl& u = *impl_;
+  FileUnit* f = unit == 6 ? nullptr : &u.file(unit, false);
+  OutCursor c(items.begin(), items.end());
+  check_items(format, !c.done());
+  std::string& r = u.record;
+  r.clear();
+  const std::vector<Element>& el = format.elements();
+  std::size_t pos = 0;
+  while (true) {
+    if (pos == el.size()) {
+      if (c.done()) break;
+      // Items remain at the closing parenthesis: a new record from the first element.
+      u.emit(unit, f, r);
+      r.clear();
+      pos = 0;
+      continue;
+    }
+    const Element& e = el[pos++];
+    switch (e.kind) {
+      case Element::X:
+        r.append(static_cast<std::size_t>(e.width), ' ');
+        continue;
+      case Element::Slash:
+        u.emit(unit, f, r);
+        r.clear();
+        continue;
+      case Element::Text:
+        r += e.text;
+        continue;
+      default:
+        break;
+    }
+    if (c.done()) break;
+    if (!fits(e.kind, c.kind())) mismatch(format, e, c.kind());
+    switch (e.kind) {
+      case Element::I: fields::put_int(r, e.width, *c.int_ptr()); break;
+      case Element::F: fields::put_fixed(r, e.width, e.digits, *c.real_ptr()); break;
+      case Element::D: fields::put_exp(r, e.width, e.digits, *c.real_ptr()); break;
+      default: {
+        const std::string& s = *c.chars_ptr();
+        fields::put_chars(r, e.width > 0 ? e.width : static_cast<int>(s.size()), s);
+        break;
+      }
+    }
+    c.advance();
+  }
+  u.emit(unit, f, r);
+}
+
+namespace {
+
+// Where a record came from, for the reports.
+std::string record_place(int unit, const FileUnit* f, long console_lines) {
+  if (f == nullptr) return "line " + std::to_string(console_lines) + " of console input (unit 5)";
+  return "record " + std::to_string(f->records) + " of " + f->name + " " + unit_text(unit);
+}
+
+}  // namespace
+
+void Units::read_formatted(int unit, const Format& format, std::initializer_list<In> items) {
+  check_unit_number(unit);
+  if (unit == 6) throw std::invalid_argument("unit 6 is console output and is not read");
+  Impl& u = *impl_;
+  FileUnit* f = unit == 5 ? nullptr : &u.file(unit, true);
+  InCursor c(items.begin(), items.end());
+  check_items(format, !c.done());
+
+  // The next record of the unit; a Failure at the end of the file.
+  auto next_record = [&]() -> const std::string& {
+    if (f == nullptr) {
+      if (!u.console_line()) throw Failure("end of console input (unit 5)");
+      return u.console_last;
+    }
+    errno = 0;
+    ssize_t n = ::getline(&f->line, &f->line_cap, f->fp);
+    if (n < 0) {
+      if (std::ferror(f->fp)) {
+        int err = errno;
+        throw Failure("cannot read record " + std::to_string(f->records + 1) + " of " + f->name + " " +
+                      unit_text(unit) + ": " + error_text(err));
+      }
+      throw Failure("end of file reading record " + std::to_string(f->records + 1) + " of " + f->name + " " +
+                    unit_text(unit));
+    }
+    std::size_t len = static_cast<std::size_t>(n);
+    if (len > 0 && f->line[len - 1] == '\n') --len;
+    if (len > 0 && f->line[len - 1] == '\r') --len;  // part of a CR LF line end
+    f->last.assign(f->line, len);
+    ++f->records;
+    return f->last;
+  };
+
+  std::string_view r = next_record();
+  std::size_t col = 0;
+  const std::vector<Element>& el = format.elements();
+  std::size_t pos = 0;
+  while (true) {
+    if (pos == el.size()) {
+      if (c.done()) break;
+      r = next_record();
+      col = 0;
+      pos = 0;
+      continue;
+    }
+    const Element& e = el[pos++];
+    if (e.kind == Element::X) {
+      col += static_cast<std::size_t>(e.width);
+      continue;
+    }
+    if (e.kind == Element::Slash) {
+      r = next_record();
+      col = 0;
+      continue;
+    }
+    if (e.kind == Element::Text)
+      throw std::invalid_argument("format text \"" + format.text() + "\" has quoted text but is used for reading");
+    if (c.done()) break;
+    if (!fits(e.kind, c.kind())) mismatch(format, e, c.kind());
+    std::size_t w = static_cast<std::size_t>(e.width);
+    if (e.kind == Element::A && w == 0) w = c.chars_ptr()->size();
+    const std::string_view field = col < r.size() ? r.substr(col, w) : std::string_view();
+    bool ok = true;
+    switch (e.kind) {
+      case Element::I: ok = fields::get_int(field, *c.int_ptr()); break;
+      case Element::F:
+      case Element::D: ok = fields::get_real(field, e.digits, *c.real_ptr()); break;
+      default: fields::get_chars(field, static_cast<int>(w), *c.chars_ptr()); break;
+    }
+    if (!ok)
+      throw Failure(std::string("bad ") + (e.kind == Element::I ? "integer" : "real") + " value \"" +
+                    fields::shown(field) + "\" in columns " + std::to_string(col + 1) + "-" +
+                    std::to_string(col + w) + " of " + record_place(unit, f, u.console_lines));
+    col += w;
+    c.advance();
+  }
+}
+
+void Units::stop_run() {
+  Impl& u = *impl_;
+  std::string first;
+  u.out.flush();
+  if (!u.out) first = "cannot write to console output (unit 6)";
+  for (int unit = 1; unit <= 7; ++unit) {
+    FileUnit& f = u.files[unit];
+    if (!f.connected) continue;
+    int err = 0;
+    bool bad = false;
+    if (!f.reading) {
+      errno = 0;
+      if (std::fflush(f.fp) != 0 || std::ferror(f.fp)) {
+        bad = true;
+        err = errno;
+      }
+    }
+    errno = 0;
+    if (std::fclose(f.fp) != 0 && !f.reading && !bad) {
+      bad = true;
+      err = errno;
+    }
+    f.fp = nullptr;
+    f.connected = false;
+    if (bad && first.empty())
+      first = "cannot close " + f.name + " " + unit_text(unit) + " after " + std::to_string(f.records) +
+              " records: " + error_text(err);
+  }
+  if (!first.empty()) throw Failure(first);
+}
+
+void Units::close_all() noexcept {
+  Impl& u = *impl_;
+  try {
+    u.out.flush();
+  } catch (...) {
+  }
+  for (FileUnit& f : u.files) {
+    if (f.fp) std::fclose(f.fp);
+    f.fp = nullptr;
+    f.connected = false;
+  }
+}
+
+void Units::pause_run(std::string_view text) {
+  Impl& u = *impl_;
+  u.emit(6, nullptr, "PAUSE " + std::string(text));
+  u.emit(6, nullptr, "To go on, press Enter or type go; any other answer ends the run.");
+  const std::string shown_text = fields::shown(text);
+  if (!u.console_line()) throw Failure("end of console input at the pause \"" + shown_text + "\" (unit 5)");
+  std::string_view a = u.console_last;
+  while (!a.empty() && (a.front() == ' ' || a.front() == '\t')) a.remove_prefix(1);
+  while (!a.empty() && (a.back() == ' ' || a.back() == '\t')) a.remove_suffix(1);
+  if (a.empty() || a == "go" || a == "GO" || a == "Go") return;
+  throw Failure("run ended at the pause \"" + shown_text + "\" by the answer \"" + fields::shown(a) +
+                "\" (unit 5)");
+}
+
+const std::string& Units::last_record(int unit) const {
+  check_unit_number(unit);
+  if (unit == 5) return impl_->console_last;
+  if (unit == 6) throw std::invalid_argument("unit 6 is console output and is not read");
+  const FileUnit& f = impl_->files[unit];
+  if (!f.connected) throw std::invalid_argument("unit " + std::to_string(unit) + " is not connected to a file");
+  return f.last;
+}
+
+int run_program(const char* program, RunFunction run, std::istream& in, std::ostream& out, std::ostream& err,
+                const std::filesystem::path& dir) {
+  Units units(in, out, dir);
+  try {
+    run(units);
+    units.stop_run();
+    return 0;
+  } catch (const Failure& e) {
+    units.close_all();
+    err << program << ": " << e.what() << '\n';
+    err.flush();
+    return 2;
+  } catch (const std::exception& e) {
+    // A fault of the program itself (a malformed format text, a unit misused).
+    units.close_all();
+    err << program << ": program fault: " << e.what() << '\n';
+    err.flush();
+    return 3;
+  }
+}
+
+int program_main(const char* program, RunFunction run) {
+  return run_program(program, run, std::cin, std::cout, std::cerr, fs::path("."));
+}
+
+std::string trimmed(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return std::string(text.substr(0, n));
+}
+
+}  // namespace rec

@@ -1,0 +1,254 @@
+// Single-field conversions of the record layer (see record_fields.hpp).
+//
+// Output goes through snprintf, whose %f and %e conversions round the exact binary
+// value to the nearest decimal, ties to even; the layout around the digits (sign, the
+// optional zero, the exponent) is ours. Input is normalised into a plain decimal
+// string and converted by strtod, so that reading is correctly rounded too.
+#include "record_fields.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace rec::fields {
+namespace {
+
+void put_stars(std::string& record, int w) { record.append(static_cast<std::size_t>(w), '*'); }
+
+// Right-justifies text in w columns, or w asterisks when it is wider.
+void put_right(std::string& record, int w, const char* text, std::size_t n) {
+  if (n > static_cast<std::size_t>(w)) {
+    put_stars(record, w);
+    return;
+  }
+  record.append(static_cast<std::size_t>(w) - n, ' ');
+  record.append(text, n);
+}
+
+// NaN, Infinity, -Infinity; the short forms Inf, -Inf where the long ones do not fit.
+void put_nonfinite(std::string& record, int w, double value) {
+  if (std::isnan(value)) {
+    put_right(record, w, "NaN", 3);
+    return;
+  }
+  const bool neg = std::signbit(value);
+  const char* longer = neg ? "-Infinity" : "Infinity";
+  const char* shorter = neg ? "-Inf" : "Inf";
+  std::size_t n = std::strlen(longer);
+  if (n <= static_cast<std::size_t>(w))
+    put_right(record, w, longer, n);
+  else
+    put_right(record, w, shorter, std::strlen(shorter));
+}
+
+}  // namespace
+
+void put_int(std::string& record, int w, std::int32_t value) {
+  char buf[16];
+  int n = std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value));
+  put_right(record, w, buf, static_cast<std::size_t>(n));
+}
+
+void put_fixed(std::string& record, int w, int d, double value) {
+  if (!std::isfinite(value)) {
+    put_nonfinite(record, w, value);
+    return;
+  }
+  // A value of w or more integer digits cannot fit; this also bounds the buffer.
+  if (std::fabs(value) >= std::pow(10.0, w)) {
+    put_stars(record, w);
+    return;
+  }
+  char buf[640];  // sign, at most w (<= 255) integer digits, point, d (<= 255) digits
+  int n = std::snprintf(buf, sizeof buf, "%.*f", d, value);
+  char* s = buf;
+  if (d == 0) buf[n++] = '.';  // "%.0f" has no point; the field always shows one
+  // Leave out the zero before the point when the field has no room for it.
+  if (n > w && d > 0) {
+    if (s[0] == '0' && s[1] == '.') {
+      ++s;
+      --n;
+    } else if (s[0] == '-' && s[1] == '0' && s[2] == '.') {
+      s[1] = '-';
+      ++s;
+      --n;
+    }
+  }
+  put_right(record, w, s, static_cast<std::size_t>(n));
+}
+
+void put_exp(std::string& record, int w, int d, double value) {
+  if (!std::isfinite(value)) {
+    put_nonfinite(record, w, value);
+    return;
+  }
+  char body[320];  // [-]0.<d digits><exponent>, d <= 255
+  std::size_t n = 0;
+  if (std::signbit(value)) body[n++] = '-';
+  std::size_t zero_at = n;
+  body[n++] = '0';
+  body[n++] = '.';
+  int exponent = 0;
+  if (value == 0) {
+    std::memset(body + n, '0', static_cast<std::size_t>(d));
+    n += static_cast<std::size_t>(d);
+  } else {
+    // "%.*e" with d-1 decimals gives the d significant digits correctly rounded,
+    // carry included (9.996 -> 1.00e+01); the exponent of 0.ddd is one more.
+    char buf[320];
+    std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(value));
+    const char* p = buf;
+    body[n++] = *p++;
+    if (*p == '.') ++p;
+    while (*p != 'e') body[n++] = *p++;
+    exponent = std::atoi(p + 1) + 1;
+  }
+  const int mag = exponent < 0 ? -exponent : exponent;
+  if (mag <= 99) {
+    n += static_cast<std::size_t>(
+        std::snprintf(body + n, sizeof body - n, "D%c%02d", exponent < 0 ? '-' : '+', mag));
+  } else {
+    n += static_cast<std::size_t>(
+        std::snprintf(body + n, sizeof body - n, "%c%03d", exponent < 0 ? '-' : '+', mag));
+  }
+  const char* s = body;
+  if (n > static_cast<std::size_t>(w)) {  // no room for the zero before the point
+    std::memmove(body + zero_at, body + zero_at + 1, n - zero_at - 1);
+    --n;
+  }
+  put_right(record, w, s, n);
+}
+
+void put_chars(std::string& record, int w, std::string_view item) {
+  const std::size_t width = static_cast<std::size_t>(w);
+  if (width >= item.size()) {
+    record.append(width - item.size(), ' ');
+    record.append(item);
+  } else {
+    record.append(item.substr(0, width));
+  }
+}
+
+bool get_int(std::string_view field, std::int32_t& value) {
+  bool neg = false, sign_seen = false, digit_seen = false;
+  std::int64_t v = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if ((c == '+' || c == '-') && !sign_seen && !digit_seen) {
+      sign_seen = true;
+      neg = c == '-';
+    } else if (c >= '0' && c <= '9') {
+      digit_seen = true;
+      v = v * 10 + (c - '0');
+      if (v > 2147483648LL) return false;
+    } else {
+      return false;
+    }
+  }
+  if (sign_seen && !digit_seen) return false;
+  if (neg) v = -v;
+  if (v > 2147483647LL) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool get_real(std::string_view field, int d, double& value) {
+  // The field without its blanks.
+  char packed[512];
+  std::size_t m = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (m == sizeof packed) return false;
+    packed[m++] = c;
+  }
+  if (m == 0) {
+    value = 0.0;
+    return true;
+  }
+  // The normalised form: [-]<digits>e<exponent>, fed to strtod.
+  char norm[600];
+  std::size_t k = 0;
+  std::size_t i = 0;
+  if (packed[i] == '+' || packed[i] == '-') {
+    if (packed[i] == '-') norm[k++] = '-';
+    ++i;
+  }
+  std::size_t digits = 0, fraction = 0;
+  bool point = false;
+  for (; i < m; ++i) {
+    char c = packed[i];
+    if (c >= '0' && c <= '9') {
+      norm[k++] = c;
+      ++digits;
+      if (point) ++fraction;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  long exponent = 0;
+  if (i < m) {
+    char c = packed[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') ++i;
+    else if (c != '+' && c != '-') return false;
+    bool neg = false;
+    if (i < m && (packed[i] == '+' || packed[i] == '-')) {
+      neg = packed[i] == '-';
+      ++i;
+    }
+    if (i == m) return false;
+    for (; i < m; ++i) {
+      char e = packed[i];
+      if (e < '0' || e > '9') return false;
+      if (exponent < 100000) exponent = exponent * 10 + (e - '0');
+    }
+    if (neg) exponent = -exponent;
+  }
+  exponent -= static_cast<long>(point ? fraction : static_cast<std::size_t>(d));
+  k += static_cast<std::size_t>(std::snprintf(norm + k, sizeof norm - k, "e%ld", exponent));
+  norm[k] = '\0';
+  double v = std::strtod(norm, nullptr);
+  if (std::isinf(v)) return false;
+  value = v;
+  return true;
+}
+
+void get_chars(std::string_view field, int w, std::string& item) {
+  const std::size_t width = static_cast<std::size_t>(w);
+  const std::size_t L = item.size();
+  if (field.size() > width) field = field.substr(0, width);
+  // The field as w columns, the missing ones blank.
+  auto column = [&](std::size_t j) { return j < field.size() ? field[j] : ' '; };
+  if (width >= L) {
+    for (std::size_t j = 0; j < L; ++j) item[j] = column(width - L + j);
+  } else {
+    for (std::size_t j = 0; j < L; ++j) item[j] = j < width ? column(j) : ' ';
+  }
+}
+
+std::string shown(std::string_view field) {
+  std::size_t b = field.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  std::size_t e = field.find_last_not_of(' ');
+  field = field.substr(b, e - b + 1);
+  std::string s;
+  for (char c : field) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += c;
+    } else if (u < 0x20 || u >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      s += buf;
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+}  // namespace rec::fields

@@ -1,0 +1,347 @@
+// The record layer through its public interface: fields written and read under format
+// texts, the walk of a format, and the console.
+#include "record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "test_support.hpp"
+
+namespace {
+
+using rec::Format;
+using rec::Units;
+
+// A unit table on string consoles in a temporary folder.
+struct Console {
+  testing_support::TempDir dir;
+  std::istringstream in;
+  std::ostringstream out;
+  Units units;
+  explicit Console(const std::string& input = "") : in(input), units(in, out, dir.path()) {}
+};
+
+// What one write statement on unit 6 gives.
+std::string written(const std::string& format, std::initializer_list<rec::Out> items) {
+  Console c;
+  c.units.write_formatted(6, Format(format), items);
+  return c.out.str();
+}
+
+struct RealCase {
+  const char* format;
+  double value;
+  const char* field;
+};
+
+class RealOutput : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealOutput, Field) {
+  const RealCase& k = GetParam();
+  EXPECT_EQ(written(k.format, {k.value}), std::string(k.field) + "\n") << k.format << " of " << k.value;
+}
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    F, RealOutput,
+    ::testing::Values(RealCase{"(F10.6)", 12.5, " 12.500000"}, RealCase{"(F10.6)", -123.25, "**********"},
+                      RealCase{"(F10.6)", 0.5, "  0.500000"}, RealCase{"(F4.3)", 0.5, ".500"},
+                      RealCase{"(F5.3)", -0.5, "-.500"}, RealCase{"(F6.3)", -0.5, "-0.500"},
+                      RealCase{"(F10.6)", -1e-9, " -0.000000"}, RealCase{"(F6.2)", -0.0, " -0.00"},
+                      RealCase{"(F4.1)", 0.25, " 0.2"}, RealCase{"(F4.1)", 0.35, " 0.3"},  // 0.35 is below .35
+                      RealCase{"(F4.1)", 0.75, " 0.8"}, RealCase{"(F9.1)", 99999999.96, "*********"},
+                      RealCase{"(F6.2)", 999.995, "******"}, RealCase{"(F6.2)", 99.995, "100.00"},
+                      RealCase{"(F6.0)", 2.5, "    2."}, RealCase{"(F16.6)", 44089.99375, "    44089.993750"},
+                      RealCase{"(F12.7)", 30.25, "  30.2500000"}, RealCase{"(F3.1)", 12.0, "***"},
+                      RealCase{"(F10.6)", kNaN, "       NaN"}, RealCase{"(F10.6)", kInf, "  Infinity"},
+                      RealCase{"(F10.6)", -kInf, " -Infinity"}, RealCase{"(F6.2)", kInf, "   Inf"},
+                      RealCase{"(F8.2)", -kInf, "    -Inf"}, RealCase{"(F2.1)", kNaN, "**"},
+                      RealCase{"(F3.1)", -kInf, "***"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    D, RealOutput,
+    ::testing::Values(RealCase{"(D15.8)", 1234.5, " 0.12345000D+04"}, RealCase{"(D10.3)", 0.5, " 0.500D+00"},
+                      RealCase{"(D9.3)", -0.5, "-.500D+00"}, RealCase{"(D9.3)", 0.5, "0.500D+00"},
+                      RealCase{"(D10.3)", 1e150, " 0.100+151"}, RealCase{"(D10.3)", 1e-150, " 0.100-149"},
+                      RealCase{"(D10.3)", 0.0, " 0.000D+00"}, RealCase{"(D10.3)", 9.9996, " 0.100D+02"},
+                      RealCase{"(D10.3)", 0.1, " 0.100D+00"}, RealCase{"(D10.3)", 0.09999, " 0.100D+00"},
+                      RealCase{"(D10.3)", 99.0, " 0.990D+02"}, RealCase{"(D7.3)", 1.0, "*******"},
+                      RealCase{"(D8.3)", -1.0, "********"},
+                      RealCase{"(D23.15)", 1.0 / 3.0, "  0.333333333333333D+00"},
+                      RealCase{"(D26.15)", -2.0 / 3.0, "    -0.666666666666667D+00"},
+                      RealCase{"(D14.6)", 5e-324, "  0.494066-323"}, RealCase{"(D15.5)", kNaN, "            NaN"},
+                      RealCase{"(D15.5)", -kInf, "      -Infinity"}));
+
+TEST(Output, Integers) {
+  EXPECT_EQ(written("(I5)", {42}), "   42\n");
+  EXPECT_EQ(written("(I5)", {-1234}), "-1234\n");
+  EXPECT_EQ(written("(I5)", {123456}), "*****\n");
+  EXPECT_EQ(written("(I5)", {-12345}), "*****\n");
+  EXPECT_EQ(written("(I3)", {0}), "  0\n");
+  EXPECT_EQ(written("(I11)", {std::numeric_limits<std::int32_t>::min()}), "-2147483648\n");
+}
+
+TEST(Output, Characters) {
+  const std::string eight = "ABCDEFGH";
+  EXPECT_EQ(written("(A7)", {eight}), "ABCDEFG\n");
+  EXPECT_EQ(written("(A10)", {eight}), "  ABCDEFGH\n");
+  EXPECT_EQ(written("(A)", {eight}), "ABCDEFGH\n");
+}
+
+TEST(Output, WalkOfTheFormat) {
+  // Reuse from the first element on a new record.
+  const std::vector<double> five = {1, 2, 3, 4, 5};
+  EXPECT_EQ(written("(1X,D23.15)", {five}),
+            "   0.100000000000000D+01\n   0.200000000000000D+01\n   0.300000000000000D+01\n"
+            "   0.400000000000000D+01\n   0.500000000000000D+01\n");
+  // Text and slash carried out after the last item, up to the next data element.
+  EXPECT_EQ(written("(/,5X,'Fundamental solution number ',I3)", {2}),
+            "\n     Fundamental solution number   2\n");
+  EXPECT_EQ(written("(/,/,5X,'Radius',6X,'Rho')", {}), "\n\n     Radius      Rho\n");
+  EXPECT_EQ(written("(6X,'(km)',5X,'(gm/cc)',/)", {}), "      (km)     (gm/cc)\n\n");
+  EXPECT_EQ(written("(1X,I3,' and ',I3,' end')", {7}), "   7 and \n");
+  EXPECT_EQ(written("(1X,I2,' end')", {7}), "  7 end\n");
+  EXPECT_EQ(written("(1X,'Enter period in hours',1X,'and',/,'(1 for in, 0 for out).')", {}),
+            " Enter period in hours and\n(1 for in, 0 for out).\n");
+  EXPECT_EQ(written("('It''s')", {}), "It's\n");
+  // A Complex takes two elements, real part first; arrays go in index order.
+  const rec::Complex z(1.5, -2.25);
+  const std::vector<rec::Complex> zs = {{1, 2}, {3, 4}};
+  EXPECT_EQ(written("(2F6.2)", {z}), "  1.50 -2.25\n");
+  EXPECT_EQ(written("(1X,I2,4F5.1)", {3, zs}), "  3  1.0  2.0  3.0  4.0\n");
+  EXPECT_EQ(written("(2F5.1)", {zs}), "  1.0  2.0\n  3.0  4.0\n");
+  // Repeat counts, lower case letters, a slash without commas.
+  EXPECT_EQ(written("(2i3/1x,a3)", {1, 2, std::string("abc")}), "  1  2\n abc\n");
+  EXPECT_EQ(written("()", {}), "\n");
+}
+
+TEST(Output, ProgramFaults) {
+  Console c;
+  EXPECT_THROW(c.units.write_formatted(6, Format("(1X,'text')"), {1}), std::invalid_argument);
+  EXPECT_THROW(c.units.write_formatted(6, Format("(F10.3)"), {1}), std::invalid_argument);
+  EXPECT_THROW(c.units.write_formatted(6, Format("(I3)"), {1.0}), std::invalid_argument);
+  EXPECT_THROW(c.units.write_formatted(5, Format("(I3)"), {1}), std::invalid_argument);
+  EXPECT_THROW(c.units.write_formatted(8, Format("(I3)"), {1}), std::invalid_argument);
+  EXPECT_THROW(c.units.write_formatted(2, Format("(I3)"), {1}), std::invalid_argument);
+  for (const char* bad : {"I3", "(I3", "(I3,)", "(I)", "(F10)", "(D10.0)", "(2(I3))", "('abc)", "(Q3)",
+                          "(I3 I4)", "(0I3)", "(3'a')", "(I3))"})
+    EXPECT_THROW(Format{bad}, std::invalid_argument) << bad;
+}
+
+TEST(Format, ElementsAndRepeats) {
+  const Format f("(1X,4I5,F10.6,4F11.6)");
+  ASSERT_EQ(f.elements().size(), 10u);
+  EXPECT_EQ(f.elements()[0].kind, rec::Element::X);
+  EXPECT_EQ(f.elements()[4].kind, rec::Element::I);
+  EXPECT_EQ(f.elements()[4].width, 5);
+  EXPECT_EQ(f.elements()[9].kind, rec::Element::F);
+  EXPECT_EQ(f.elements()[9].digits, 6);
+  EXPECT_TRUE(f.has_data());
+  const Format t("( 5X , 'a, (b)' , / )");
+  ASSERT_EQ(t.elements().size(), 3u);
+  EXPECT_EQ(t.elements()[1].text, "a, (b)");
+  EXPECT_FALSE(t.has_data());
+}
+
+// Reading one field under a format from a console line.
+template <class T>
+T read_one(const std::string& format, const std::string& line, T start = T()) {
+  Console c(line + "\n");
+  T v = start;
+  c.units.read_formatted(5, Format(format), {v});
+  return v;
+}
+
+struct RealInCase {
+  const char* format;
+  const char* field;
+  double value;
+};
+
+class RealInput : public ::testing::TestWithParam<RealInCase> {};
+
+TEST_P(RealInput, Field) {
+  const RealInCase& k = GetParam();
+  EXPECT_EQ(read_one<double>(k.format, k.field, -99.0), k.value) << k.format << " of \"" << k.field << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    F, RealInput,
+    ::testing::Values(RealInCase{"(F10.6)", "  1.5     ", 1.5}, RealInCase{"(F10.6)", "    123456", 0.123456},
+                      RealInCase{"(F10.6)", "   1.5D+02", 150.0}, RealInCase{"(F10.6)", "          ", 0.0},
+                      RealInCase{"(F10.6)", "", 0.0}, RealInCase{"(F10.6)", "  1.5e2   ", 150.0},
+                      RealInCase{"(F10.6)", " 1.5d-2   ", 0.015}, RealInCase{"(F10.6)", "  1.5+3   ", 1500.0},
+                      RealInCase{"(F10.6)", "  1.5-3   ", 0.0015}, RealInCase{"(F10.6)", "   -12 3  ", -0.000123},
+                      RealInCase{"(F10.2)", "  123E2   ", 123.0}, RealInCase{"(F10.6)", "     -.5  ", -0.5},
+                      RealInCase{"(F10.6)", "      +5. ", 5.0}, RealInCase{"(F3.0)", "1 2", 12.0},
+                      RealInCase{"(F12.6)", " 44089.99375", 44089.99375},
+                      RealInCase{"(F25.0)", "0.1000000000000000055511151231257827", 0.1},
+                      RealInCase{"(F30.0)", "2.2250738585072011e-308", 2.2250738585072011e-308},
+                      RealInCase{"(F10.6)", "1.0000000000000002", 1.0},  // the field is 10 columns
+                      RealInCase{"(3X,F5.1)", "xyz  2.5", 2.5}, RealInCase{"(D10.3)", "   1.5D+02", 150.0}));
+
+TEST(Input, CorrectlyRounded) {
+  // The halfway case between two doubles: 1 + 2^-53 exactly rounds to even (1.0);
+  // a digit more above it rounds up.
+  EXPECT_EQ(read_one<double>("(F60.0)", "1.00000000000000011102230246251565404236316680908203125"), 1.0);
+  EXPECT_EQ(read_one<double>("(F60.0)", "1.00000000000000011102230246251565404236316680908203126"),
+            std::nextafter(1.0, 2.0));
+}
+
+TEST(Input, Integers) {
+  EXPECT_EQ(read_one<std::int32_t>("(I5)", "   -7"), -7);
+  EXPECT_EQ(read_one<std::int32_t>("(I5)", "1 2  "), 12);
+  EXPECT_EQ(read_one<std::int32_t>("(I5)", "     ", 9), 0);
+  EXPECT_EQ(read_one<std::int32_t>("(I5)", "", 9), 0);
+  EXPECT_EQ(read_one<std::int32_t>("(I3)", "+12345"), 12);
+  EXPECT_EQ(read_one<std::int32_t>("(I11)", "-2147483648"), std::numeric_limits<std::int32_t>::min());
+}
+
+TEST(Input, Characters) {
+  Console c("fsolns.dat\n");
+  std::string name(20, ' ');
+  c.units.read_formatted(5, Format("(A20)"), {name});
+  EXPECT_EQ(name, "fsolns.dat          ");
+  EXPECT_EQ(rec::trimmed(name), "fsolns.dat");
+  EXPECT_EQ(c.units.last_record(5), "fsolns.dat");
+
+  std::string eight(8, '?');
+  EXPECT_EQ(read_one<std::string>("(A33)", "abcdefghijklmnopqrstuvwxyz0123456", eight), "z0123456");
+  EXPECT_EQ(read_one<std::string>("(A3)", "abcdef", eight), "abc     ");
+  EXPECT_EQ(read_one<std::string>("(A33)", "ab", eight), "        ");
+  EXPECT_EQ(read_one<std::string>("(A7)", "abc", eight), "abc     ");
+  EXPECT_EQ(read_one<std::string>("(1X,A)", "xabcdefghij", eight), "abcdefgh");
+}
+
+struct BadField {
+  const char* format;
+  const char* line;
+  const char* report;
+};
+
+class BadInput : public ::testing::TestWithParam<BadField> {};
+
+TEST_P(BadInput, Reported) {
+  const BadField& k = GetParam();
+  Console c(std::string("first\n") + k.line + "\n");
+  std::string skip;
+  c.units.read_formatted(5, Format("(A1)"), {});
+  double x = 0;
+  std::int32_t i = 0;
+  const Format f(k.format);
+  try {
+    if (f.elements().back().kind == rec::Element::I)
+      c.units.read_formatted(5, f, {i});
+    else
+      c.units.read_formatted(5, f, {x});
+    ADD_FAILURE() << "no failure for \"" << k.line << "\"";
+  } catch (const rec::Failure& e) {
+    EXPECT_EQ(std::string(e.what()), k.report);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, BadInput,
+    ::testing::Values(
+        BadField{"(1X,F11.7)", "x  1.2.3  ", "bad real value \"1.2.3\" in columns 2-12 of line 2 of console input (unit 5)"},
+        BadField{"(F5.1)", "1a", "bad real value \"1a\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(F5.1)", "1.5E", "bad real value \"1.5E\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(F5.1)", "  -  ", "bad real value \"-\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(F5.1)", "  .  ", "bad real value \".\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(F5.1)", "E5", "bad real value \"E5\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(F5.1)", "1+-2", "bad real value \"1+-2\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(F6.1)", "1D999", "bad real value \"1D999\" in columns 1-6 of line 2 of console input (unit 5)"},
+        BadField{"(F6.1)", "NaN", "bad real value \"NaN\" in columns 1-6 of line 2 of console input (unit 5)"},
+        BadField{"(F5.1)", "1\xC3\xA9", "bad real value \"1\\xC3\\xA9\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(F5.1)", "1\t2", "bad real value \"1\\x092\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(I5)", "  2.5", "bad integer value \"2.5\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(I5)", "    -", "bad integer value \"-\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(I5)", "1-2", "bad integer value \"1-2\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(I10)", "2147483648", "bad integer value \"2147483648\" in columns 1-10 of line 2 of console input (unit 5)"},
+        BadField{"(2X,I3)", "  \"x\"", "bad integer value \"\\\"x\\\"\" in columns 3-5 of line 2 of console input (unit 5)"}));
+
+TEST(Input, CarriageReturnEndsTheLine) {
+  Console c("12\r\n   7\r\n");
+  std::int32_t a = 0, b = 0;
+  c.units.read_formatted(5, Format("(I5)"), {a});
+  c.units.read_formatted(5, Format("(I4)"), {b});
+  EXPECT_EQ(a, 12);
+  EXPECT_EQ(b, 7);
+  EXPECT_EQ(c.units.last_record(5), "   7");
+}
+
+TEST(Input, WalkOfTheFormat) {
+  // Reuse on new records; a slash moves to the next record; the rest of the last record
+  // used is passed over.
+  Console c("  1  2\n  3\n  4  5  6\n  7\n");
+  std::vector<std::int32_t> v(3);
+  c.units.read_formatted(5, Format("(2I3)"), {v});
+  EXPECT_EQ(v, (std::vector<std::int32_t>{1, 2, 3}));
+  std::int32_t a = 0, b = 0;
+  c.units.read_formatted(5, Format("(I3,/,I3)"), {a, b});
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 7);
+  EXPECT_THROW(c.units.read_formatted(5, Format("(I3)"), {a}), rec::Failure);
+}
+
+TEST(Console, OutputIsVisibleBeforeInputIsAwaited) {
+  // The input stream checks that the prompt reached the output before it is read.
+  struct Watch : std::streambuf {
+    std::ostringstream* out;
+    std::string seen;
+    std::string line;
+    bool given = false;
+    int underflow() override {
+      if (given) return traits_type::eof();
+      seen = out->str();
+      given = true;
+      setg(line.data(), line.data(), line.data() + line.size());
+      return line[0];
+    }
+  };
+  std::ostringstream raw;
+  // An output stream that holds back what it is given until flushed.
+  struct Held : std::streambuf {
+    std::ostringstream* to;
+    std::string pending;
+    int overflow(int c) override {
+      if (c != traits_type::eof()) pending += static_cast<char>(c);
+      return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+      pending.append(s, static_cast<std::size_t>(n));
+      return n;
+    }
+    int sync() override {
+      *to << pending;
+      pending.clear();
+      return 0;
+    }
+  } held;
+  held.to = &raw;
+  Watch watch;
+  watch.out = &raw;
+  std::istream in(&watch);
+  std::ostream out(&held);
+  testing_support::TempDir dir;
+  for (int way = 0; way < 3; ++way) {
+    raw.str("");
+    watch.given = false;
+    watch.line = way == 2 ? "go\n" : "5\n";
+    in.clear();
+    Units units(in, out, dir.path());
+    units.write_formatted(6, Format("(1X,'Enter N.')"));
+    std::int32_t n = 0;
+    if (way == 0) units.read_list({n});
+    if (way == 1) units.read_formatted(5, Format("(I3)"), {n});
+    if (way == 2) units.pause_run("wait");
+    EXPECT_EQ(watch.seen.substr(0, 10), " Enter N.\n") << way;
+  }
+}
+
+}  // namespace
