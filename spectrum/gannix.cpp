@@ -1,0 +1,94 @@
+#include "gannix.hpp"
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+#include "fft.hpp"
+#include "window.hpp"
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// The interpolated pole file: record number, date, grid time, then x and y as one
+// Complex.
+const rec::Format& veltrop_format() {
+  static const rec::Format f("(1X,4I5,F12.7,2F12.6)");
+  return f;
+}
+
+// The spectrum file: frequency and power.
+const rec::Format& spectrum_format() {
+  static const rec::Format f("(1X,D15.5,D26.15)");
+  return f;
+}
+
+constexpr int N = 3513;          // samples read, spectrum records written
+constexpr int NMAX = 4000;       // the most samples the program is built for
+constexpr double TL = 26.25;     // series length, window width, 1 / frequency step
+constexpr double TC = 17.125;    // window centre
+constexpr int NH = (N - 1) / 2;  // index of the centre sample; largest frequency index
+static_assert(N <= NMAX);
+
+}  // namespace
+
+void run_gannix(rec::Units& units) {
+  const double DT = TL / N;
+  const double pi = 3.141592653589793;
+  const double twopi = pi + pi;
+
+  units.open_unit(1, "veltrop.dat", rec::Status::OLD);
+  units.open_unit(2, "gannix.dat", rec::Status::UNKNOWN);
+
+  std::vector<double> T(N);
+  std::vector<Complex> GT(N);
+  std::vector<Complex> GF(N);
+  std::vector<double> power(N), freq(N);
+  std::vector<Complex> WK1(fftn_size(N)), WK2(fftn_size(N));
+
+  // The samples and their sum.
+  double sr = 0.0, si = 0.0;
+  for (int j = 0; j < N; ++j) {
+    std::int32_t number = 0, year = 0, month = 0, day = 0;
+    units.read_formatted(1, veltrop_format(), {number, year, month, day, T[j], GT[j]});
+    sr = sr + GT[j].real();
+    si = si + GT[j].imag();
+  }
+  const double mr = sr / N, mi = si / N;
+
+  // Remove the mean and taper.
+  for (int j = 0; j < N; ++j) {
+    double w = 0.0;
+    window(T[j], TC, TL, w);
+    const double zr = GT[j].real() - mr, zi = GT[j].imag() - mi;
+    GT[j] = Complex(zr * w, zi * w);
+  }
+
+  int M = 0;
+  fftn(N, GT, -1, M, WK1, WK2);
+
+  // One record per frequency index k = -NH .. NH: the coefficient turned to the centre
+  // sample as time origin, scaled by DT; its power normalised by the window's mean
+  // square and the series length.
+  for (int j = 1; j <= N; ++j) {
+    const int k = j - NH - 1;
+    const double f = k / TL;
+    const Complex z = k >= 0 ? GT[k] : GT[k + N];
+    const double phi = ((twopi / N) * k) * NH;
+    const double c = std::cos(phi), s = std::sin(phi);
+    double gr = c * z.real() - s * z.imag();
+    double gi = c * z.imag() + s * z.real();
+    gr = DT * gr;
+    gi = DT * gi;
+    GF[j - 1] = Complex(gr, gi);
+    double P = gr * gr + gi * gi;
+    P = (P * 560.0) / (TL * 151.0);
+    freq[j - 1] = f;
+    power[j - 1] = P;
+    units.write_formatted(2, spectrum_format(), {freq[j - 1], power[j - 1]});
+  }
+
+  units.stop_run();
+}
