@@ -345,3 +345,104 @@ TEST(Console, OutputIsVisibleBeforeInputIsAwaited) {
 }
 
 }  // namespace
+
+namespace {
+
+// read_list of two Reals and two integers from the given console input; the items
+// start at -1 so that the ones left unchanged show.
+struct ListCase {
+  const char* input;
+  double a, b;
+  std::int32_t i, j;
+};
+
+class ListInput : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListInput, Values) {
+  const ListCase& k = GetParam();
+  Console c(std::string(k.input) + "\nnext\n");
+  double a = -1, b = -1;
+  std::int32_t i = -1, j = -1;
+  c.units.read_list({a, b, i, j});
+  EXPECT_EQ(a, k.a) << k.input;
+  EXPECT_EQ(b, k.b) << k.input;
+  EXPECT_EQ(i, k.i) << k.input;
+  EXPECT_EQ(j, k.j) << k.input;
+  // The rest of the last line read is discarded: the next statement reads "next".
+  std::string rest(4, ' ');
+  c.units.read_formatted(5, Format("(A4)"), {rest});
+  EXPECT_EQ(rest, "next") << k.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, ListInput,
+    ::testing::Values(ListCase{"2.5 3 4 5", 2.5, 3, 4, 5}, ListCase{"  2.5,3 , 4,  5  ", 2.5, 3, 4, 5},
+                      ListCase{"2.5,\n3\n\n4 5", 2.5, 3, 4, 5}, ListCase{"1 2 3 4 99 junk", 1, 2, 3, 4},
+                      ListCase{",2,3,4", -1, 2, 3, 4}, ListCase{"1,,3,4", 1, -1, 3, 4},
+                      ListCase{"1, ,3,4", 1, -1, 3, 4}, ListCase{"1,\n,3,4", 1, -1, 3, 4},
+                      ListCase{"2*1.5 2*7", 1.5, 1.5, 7, 7}, ListCase{"2* 3 4", -1, -1, 3, 4},
+                      ListCase{"1 1*0.25,9 8", 1, 0.25, 9, 8},
+                      ListCase{"1 2 /", 1, 2, -1, -1}, ListCase{"1/ 2 3 4", 1, -1, -1, -1},
+                      ListCase{"/", -1, -1, -1, -1}, ListCase{"1.5D2 -2e-1 +3 -4", 150, -0.2, 3, -4},
+                      ListCase{"1.5+2 .5 -0 +0", 150, 0.5, 0, 0}, ListCase{"3*2 1", 2, 2, 2, 1},
+                      ListCase{"4*1 5", 1, 1, 1, 1}, ListCase{"1\r\n2 3 4", 1, 2, 3, 4},
+                      ListCase{"1\t2\t3\t4", 1, 2, 3, 4}));
+
+TEST(ListInput, Refusals) {
+  auto report = [](const std::string& input) {
+    Console c(input);
+    double a = 0;
+    std::int32_t i = 0;
+    try {
+      c.units.read_list({a, i});
+    } catch (const rec::Failure& e) {
+      return std::string(e.what());
+    }
+    return std::string("no failure");
+  };
+  EXPECT_EQ(report("2.5 3.5\n"), "bad integer value \"3.5\" in columns 5-7 of line 1 of console input (unit 5)");
+  EXPECT_EQ(report("x 3\n"), "bad real value \"x\" in columns 1-1 of line 1 of console input (unit 5)");
+  EXPECT_EQ(report("1 2*x\n"), "bad integer value \"2*x\" in columns 3-5 of line 1 of console input (unit 5)");
+  EXPECT_EQ(report("1 0*3\n"), "bad integer value \"0*3\" in columns 3-5 of line 1 of console input (unit 5)");
+  EXPECT_EQ(report("1\n"), "end of console input after 1 of the 2 values of the statement (unit 5)");
+  EXPECT_EQ(report(""), "end of console input (unit 5)");
+  Console c("x\n");
+  std::string s(4, ' ');
+  EXPECT_THROW(c.units.read_list({s}), std::invalid_argument);
+}
+
+TEST(ListInput, ComplexAndArrays) {
+  Console c("1 2 3\n4 5\n");
+  rec::Complex z;
+  std::vector<double> v(3);
+  c.units.read_list({z, v});
+  EXPECT_EQ(z, rec::Complex(1, 2));
+  EXPECT_EQ(v, (std::vector<double>{3, 4, 5}));
+}
+
+// pause_run: what it shows, and which answers let the run go on.
+TEST(Pause, Answers) {
+  for (const char* go : {"\n", "go\n", "  go \n", "GO\n", "\r\n"}) {
+    Console c(go);
+    EXPECT_NO_THROW(c.units.pause_run("Maximum iterations reached.")) << go;
+    EXPECT_EQ(c.out.str(),
+              "PAUSE Maximum iterations reached.\n"
+              "To go on, press Enter or type go; any other answer ends the run.\n");
+  }
+  Console stop("stop\n");
+  try {
+    stop.units.pause_run("Maximum iterations reached.");
+    ADD_FAILURE();
+  } catch (const rec::Failure& e) {
+    EXPECT_STREQ(e.what(), "run ended at the pause \"Maximum iterations reached.\" by the answer \"stop\" (unit 5)");
+  }
+  Console none("");
+  try {
+    none.units.pause_run("x");
+    ADD_FAILURE();
+  } catch (const rec::Failure& e) {
+    EXPECT_STREQ(e.what(), "end of console input at the pause \"x\" (unit 5)");
+  }
+}
+
+}  // namespace
