@@ -1,0 +1,3 @@
+#include "zumfel.hpp"
+
+int main() { return rec::program_main("zumfel", run_zumfel); }
