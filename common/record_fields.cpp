@@ -1,11 +1,14 @@
 // Single-field conversions of the record layer (see record_fields.hpp).
 //
-// Output goes through snprintf, whose %f and %e conversions round the exact binary
-// value to the nearest decimal, ties to even; the layout around the digits (sign, the
-// optional zero, the exponent) is ours. Input is normalised into a plain decimal
-// string and converted by strtod, so that reading is correctly rounded too.
+// Output goes through std::to_chars with a precision, which gives the digits of printf's
+// %f and %e: the exact binary value rounded to the nearest decimal, ties to even; the
+// layout around the digits (sign, the optional zero, the exponent) is ours. Input is
+// normalised into a plain decimal string and converted by std::from_chars, so that
+// reading is correctly rounded too.
 #include "record_fields.hpp"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,20 @@
 
 namespace rec::fields {
 namespace {
+
+// 10^n for the widths of a field, 0 <= n <= 255, as a bound.
+double power_of_ten(int n) {
+  static const auto table = [] {
+    std::array<double, 256> t{};
+    double p = 1.0;
+    for (double& v : t) {
+      v = p;
+      p *= 10.0;
+    }
+    return t;
+  }();
+  return table[static_cast<std::size_t>(n)];
+}
 
 void put_stars(std::string& record, int w) { record.append(static_cast<std::size_t>(w), '*'); }
 
@@ -46,8 +63,8 @@ void put_nonfinite(std::string& record, int w, double value) {
 
 void put_int(std::string& record, int w, std::int32_t value) {
   char buf[16];
-  int n = std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value));
-  put_right(record, w, buf, static_cast<std::size_t>(n));
+  const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  put_right(record, w, buf, static_cast<std::size_t>(end - buf));
 }
 
 void put_fixed(std::string& record, int w, int d, double value) {
@@ -56,12 +73,12 @@ void put_fixed(std::string& record, int w, int d, double value) {
     return;
   }
   // A value of w or more integer digits cannot fit; this also bounds the buffer.
-  if (std::fabs(value) >= std::pow(10.0, w)) {
+  if (std::fabs(value) >= power_of_ten(w)) {
     put_stars(record, w);
     return;
   }
   char buf[640];  // sign, at most w (<= 255) integer digits, point, d (<= 255) digits
-  int n = std::snprintf(buf, sizeof buf, "%.*f", d, value);
+  int n = static_cast<int>(std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, d).ptr - buf);
   char* s = buf;
   if (d == 0) buf[n++] = '.';  // "%.0f" has no point; the field always shows one
   // Leave out the zero before the point when the field has no room for it.
@@ -97,7 +114,8 @@ void put_exp(std::string& record, int w, int d, double value) {
     // "%.*e" with d-1 decimals gives the d significant digits correctly rounded,
     // carry included (9.996 -> 1.00e+01); the exponent of 0.ddd is one more.
     char buf[320];
-    std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(value));
+    char* end = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, d - 1).ptr;
+    *end = '\0';
     const char* p = buf;
     body[n++] = *p++;
     if (*p == '.') ++p;
@@ -105,13 +123,11 @@ void put_exp(std::string& record, int w, int d, double value) {
     exponent = std::atoi(p + 1) + 1;
   }
   const int mag = exponent < 0 ? -exponent : exponent;
-  if (mag <= 99) {
-    n += static_cast<std::size_t>(
-        std::snprintf(body + n, sizeof body - n, "D%c%02d", exponent < 0 ? '-' : '+', mag));
-  } else {
-    n += static_cast<std::size_t>(
-        std::snprintf(body + n, sizeof body - n, "%c%03d", exponent < 0 ? '-' : '+', mag));
-  }
+  if (mag <= 99) body[n++] = 'D';
+  body[n++] = exponent < 0 ? '-' : '+';
+  if (mag > 99) body[n++] = static_cast<char>('0' + mag / 100);
+  body[n++] = static_cast<char>('0' + mag / 10 % 10);
+  body[n++] = static_cast<char>('0' + mag % 10);
   const char* s = body;
   if (n > static_cast<std::size_t>(w)) {  // no room for the zero before the point
     std::memmove(body + zero_at, body + zero_at + 1, n - zero_at - 1);
@@ -208,10 +224,19 @@ bool get_real(std::string_view field, int d, double& value) {
     if (neg) exponent = -exponent;
   }
   exponent -= static_cast<long>(point ? fraction : static_cast<std::size_t>(d));
-  k += static_cast<std::size_t>(std::snprintf(norm + k, sizeof norm - k, "e%ld", exponent));
+  norm[k++] = 'e';
+  k = static_cast<std::size_t>(std::to_chars(norm + k, norm + sizeof norm - 1, exponent).ptr - norm);
   norm[k] = '\0';
-  double v = std::strtod(norm, nullptr);
-  if (std::isinf(v)) return false;
+  double v = 0;
+  auto [end, ec] = std::from_chars(norm, norm + k, v);
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond the range of a double, or below its smallest normal value: strtod tells
+    // the two apart and gives the subnormal or zero result.
+    v = std::strtod(norm, nullptr);
+    if (std::isinf(v)) return false;
+  } else if (ec != std::errc() || end != norm + k) {
+    return false;
+  }
   value = v;
   return true;
 }
