@@ -380,18 +380,27 @@ TEST(Svd, DiagonalInputWithEqualValues) {
   expect_svd(a0, n, n);
 }
 
-// A block that never splits: the pause comes after the sweep limit with its message.
+// Blocks that never split: the pause comes after the sweep limit with its message.
+// [[0, 1], [0, 1]]: the shift and both rotations are the identity. Two equal diagonal
+// values with a superdiagonal of half a unit in their last place: the shift equals
+// the diagonal, every sweep swaps the two rows and only flips the sign of E.
 TEST(Svd, PausesWhenTheIterationDoesNotSettle) {
-  Matrix a{Complex(0, 0), Complex(0, 0), Complex(1, 0), Complex(1, 0)}, u(4), vh(4);
-  std::vector<double> s(2);
-  std::string message;
-  struct Stop {};
-  const PauseFn pause = [&](std::string_view text) {
-    message = text;
-    throw Stop{};
-  };
-  EXPECT_THROW(svd(a, u, s, vh, 2, 2, pause), Stop);
-  EXPECT_EQ(message, "Maximum iterations reached.");
+  const double d = std::ldexp(0x1900000000000dp0, -46);  // 100 + 13 units in the last place
+  const std::vector<Matrix> cases{
+      {Complex(0, 0), Complex(0, 0), Complex(1, 0), Complex(1, 0)},
+      {Complex(d, 0), Complex(0, 0), Complex(std::ldexp(1.0, -47), 0), Complex(d, 0)}};
+  for (const Matrix& a0 : cases) {
+    Matrix a = a0, u(4), vh(4);
+    std::vector<double> s(2);
+    std::string message;
+    struct Stop {};
+    const PauseFn pause = [&](std::string_view text) {
+      message = text;
+      throw Stop{};
+    };
+    EXPECT_THROW(svd(a, u, s, vh, 2, 2, pause), Stop);
+    EXPECT_EQ(message, "Maximum iterations reached.");
+  }
 }
 
 }  // namespace
