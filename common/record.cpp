@@ -167,8 +167,8 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
   std::FILE* fp = std::fopen(path.c_str(), reading ? "rb" : "wb");
   if (!fp) {
     int err = errno;
-    throw Failure((reading ? "cannot open file " : "cannot create file ") + name + " " + where + ": " +
-                  error_text(err));
+    const char* what = reading ? "cannot open file " : exists ? "cannot write file " : "cannot create file ";
+    throw Failure(what + name + " " + where + ": " + error_text(err));
   }
   std::setvbuf(fp, nullptr, _IOFBF, 1 << 16);
   struct stat fst {};

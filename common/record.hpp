@@ -15,7 +15,17 @@
 // Failures: every failure (missing file, end of file, malformed field, failed write)
 // throws rec::Failure carrying the whole report. A program's run function lets it
 // pass; run_program() prints "<program>: <report>" on the error stream, closes the
-// units (their records stay) and returns exit status 2.
+// units (their records stay) and returns exit status 2. Reports name the condition,
+// the file and the unit, and for a refused field its record and columns, e.g.
+//   bad real value "1.2.3" in columns 32-42 of record 17 of 2009a.eops (unit 1)
+//   end of file reading record 4444 of 2009a.eops (unit 1)
+//   file 2009a.eops not found (unit 1)
+//
+// Faults of the program itself, not of its input (a malformed format text, a unit
+// number outside 1 to 7, an unconnected unit, a unit used in the wrong direction, an
+// item of the wrong kind for its element, items given to a format without data
+// elements) throw std::invalid_argument; run_program reports them as
+// "<program>: program fault: ..." with exit status 3.
 #pragma once
 
 #include <complex>
@@ -142,10 +152,15 @@ class Units {
   // used is passed over.
   void read_formatted(int unit, const Format& format, std::initializer_list<In> items);
 
-  // One free-form statement on console input (integers and Reals).
+  // One free-form statement on console input (integers and Reals; a Complex takes two
+  // Reals). Values are separated by blanks, commas or line ends and may span lines;
+  // r*c is r copies of c; an empty value between commas, or r*, leaves its item
+  // unchanged; "/" ends the statement. The rest of the last line is discarded.
   void read_list(std::initializer_list<In> items);
 
-  // The normal end: closes every connected file (a failed close is a Failure).
+  // The normal end: closes every connected file (a failed close is a Failure). It
+  // returns to its caller, which then returns from the run function; run_program gives
+  // status 0. The console units stay usable; file units are no longer connected.
   void stop_run();
 
   // Shows the text on the console with how to go on, then waits for the go-ahead on
@@ -172,7 +187,10 @@ using RunFunction = void (*)(Units&);
 
 // Runs a program on the given console and working folder and returns its exit status:
 // 0 at a normal end; 2 after a Failure, whose report goes to err as
-// "<program>: <report>" on one line, with the units closed and their records kept.
+// "<program>: <report>" on one line, with the units closed and their records kept;
+// 3 after a program fault (any other exception). The units still connected when the
+// run function returns are closed as by stop_run (a failed close is a Failure), so a
+// run whose output is incomplete never ends with 0.
 int run_program(const char* program, RunFunction run, std::istream& in, std::ostream& out,
                 std::ostream& err, const std::filesystem::path& dir);
 

@@ -217,6 +217,11 @@ TEST(Open, Failures) {
     EXPECT_EQ(open_failure(t, 1, "folder/x.dat", Status::UNKNOWN),
               "cannot create file folder/x.dat (unit 1): Permission denied");
     fs::permissions(t.dir / "folder", fs::perms::owner_all);
+    write_file(t.dir / "locked.dat", "x\n");
+    fs::permissions(t.dir / "locked.dat", fs::perms::owner_read);
+    EXPECT_EQ(open_failure(t, 1, "locked.dat", Status::UNKNOWN),
+              "cannot write file locked.dat (unit 1): Permission denied");
+    EXPECT_EQ(read_file(t.dir / "locked.dat"), "x\n");
   }
 }
 
