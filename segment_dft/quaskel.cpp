@@ -180,12 +180,13 @@ void run_quaskel(rec::Units& units) {
         el(US, M, J, K) = K <= NKEEP ? rdiv(cconj(el(VH, M, K, J)), S[K - 1]) : Complex(0.0, 0.0);
       }
     }
-    Real sumsv2 = 0.0;
-    for (int J = 1; J <= M; ++J) {
-      Complex sum(0.0, 0.0);
-      for (int K = 1; K <= M; ++K) sum = cadd(sum, cmul(el(US, M, J, K), B[K - 1]));
-      SV[J - 1] = sum;
+    // SV(J) = sum over K of US(J,K) B(K), each sum in increasing K, taken column by
+    // column of US.
+    for (int J = 1; J <= M; ++J) SV[J - 1] = Complex(0.0, 0.0);
+    for (int K = 1; K <= M; ++K) {
+      for (int J = 1; J <= M; ++J) SV[J - 1] = cadd(SV[J - 1], cmul(el(US, M, J, K), B[K - 1]));
     }
+    Real sumsv2 = 0.0;
     for (int J = 1; J <= M; ++J) sumsv2 = sumsv2 + abs2(SV[J - 1]);
     const Real PFRAC = sumsv2 / (SL * E0);
 
