@@ -98,7 +98,7 @@ void Units::Impl::emit(int unit, FileUnit* f, const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), f->fp) != text.size() || std::putc('\n', f->fp) == EOF ||
       std::ferror(f->fp)) {
     int err = errno;
-    throw Failure("cannot write record " + std::to_string(f->records + 1) + " of " + f->name + " " +
+    throw Failure("cannot write record " + std::to_string(f->records + 1) + " of " + f->label + " " +
                   unit_text(unit) + ": " + error_text(err));
   }
   ++f->records;
@@ -135,8 +135,9 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
     throw std::invalid_argument("unit " + std::to_string(unit) + " is the console and is never opened");
   FileUnit& f = impl_->files[unit];
   if (f.connected)
-    throw std::invalid_argument("unit " + std::to_string(unit) + " is connected already, to " + f.name);
+    throw std::invalid_argument("unit " + std::to_string(unit) + " is connected already, to " + f.label);
   const std::string name = trimmed(name_given);
+  const std::string label = fields::escaped(name);
   const std::string where = unit_text(unit);
   if (name.empty()) throw Failure("no file name given " + where);
   const fs::path path = impl_->dir / name;
@@ -145,11 +146,11 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
   const bool exists = ::stat(path.c_str(), &st) == 0;
   const int stat_err = errno;
   if (status == Status::OLD && !exists) {
-    if (stat_err == ENOENT || stat_err == ENOTDIR) throw Failure("file " + name + " not found " + where);
-    throw Failure("cannot open file " + name + " " + where + ": " + error_text(stat_err));
+    if (stat_err == ENOENT || stat_err == ENOTDIR) throw Failure("file " + label + " not found " + where);
+    throw Failure("cannot open file " + label + " " + where + ": " + error_text(stat_err));
   }
   if (exists && S_ISDIR(st.st_mode))
-    throw Failure("cannot open " + name + " " + where + ": it is a folder, not a file");
+    throw Failure("cannot open " + label + " " + where + ": it is a folder, not a file");
 
   std::error_code ec;
   fs::path canon = fs::weakly_canonical(path, ec);
@@ -159,8 +160,8 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
     if (!g.connected) continue;
     const bool same = exists ? (g.dev == st.st_dev && g.ino == st.st_ino) : g.canon == canon;
     if (same)
-      throw Failure("cannot connect " + name + " " + where + ": it is the file already connected to unit " +
-                    std::to_string(other) + " as " + g.name);
+      throw Failure("cannot connect " + label + " " + where + ": it is the file already connected to unit " +
+                    std::to_string(other) + " as " + g.label);
   }
 
   const bool reading = status == Status::OLD;
@@ -168,7 +169,7 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
   if (!fp) {
     int err = errno;
     const char* what = reading ? "cannot open file " : exists ? "cannot write file " : "cannot create file ";
-    throw Failure(what + name + " " + where + ": " + error_text(err));
+    throw Failure(what + label + " " + where + ": " + error_text(err));
   }
   std::setvbuf(fp, nullptr, _IOFBF, 1 << 16);
   struct stat fst {};
@@ -180,6 +181,7 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
   f.reading = reading;
   f.fp = fp;
   f.name = name;
+  f.label = label;
   f.canon = canon;
   f.records = 0;
   f.last.clear();
@@ -242,7 +244,7 @@ namespace {
 // Where a record came from, for the reports.
 std::string record_place(int unit, const FileUnit* f, long console_lines) {
   if (f == nullptr) return "line " + std::to_string(console_lines) + " of console input (unit 5)";
-  return "record " + std::to_string(f->records) + " of " + f->name + " " + unit_text(unit);
+  return "record " + std::to_string(f->records) + " of " + f->label + " " + unit_text(unit);
 }
 
 }  // namespace
@@ -266,10 +268,10 @@ void Units::read_formatted(int unit, const Format& format, std::initializer_list
     if (n < 0) {
       if (std::ferror(f->fp)) {
         int err = errno;
-        throw Failure("cannot read record " + std::to_string(f->records + 1) + " of " + f->name + " " +
+        throw Failure("cannot read record " + std::to_string(f->records + 1) + " of " + f->label + " " +
                       unit_text(unit) + ": " + error_text(err));
       }
-      throw Failure("end of file reading record " + std::to_string(f->records + 1) + " of " + f->name + " " +
+      throw Failure("end of file reading record " + std::to_string(f->records + 1) + " of " + f->label + " " +
                     unit_text(unit));
     }
     std::size_t len = static_cast<std::size_t>(n);
@@ -350,7 +352,7 @@ void Units::stop_run() {
     f.fp = nullptr;
     f.connected = false;
     if (bad && first.empty())
-      first = "cannot close " + f.name + " " + unit_text(unit) + " after " + std::to_string(f.records) +
+      first = "cannot close " + f.label + " " + unit_text(unit) + " after " + std::to_string(f.records) +
               " records: " + error_text(err);
   }
   if (!first.empty()) throw Failure(first);

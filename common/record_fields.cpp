@@ -258,9 +258,12 @@ std::string shown(std::string_view field) {
   std::size_t b = field.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
   std::size_t e = field.find_last_not_of(' ');
-  field = field.substr(b, e - b + 1);
+  return escaped(field.substr(b, e - b + 1));
+}
+
+std::string escaped(std::string_view text) {
   std::string s;
-  for (char c : field) {
+  for (char c : text) {
     unsigned char u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       s += '\\';

@@ -52,4 +52,7 @@ void get_chars(std::string_view field, int w, std::string& item);
 // characters outside printable ASCII written as \xNN, '"' and '\' escaped.
 std::string shown(std::string_view field);
 
+// The same escapes without removing blanks: a file name as it is shown in a report.
+std::string escaped(std::string_view text);
+
 }  // namespace rec::fields

@@ -159,6 +159,24 @@ TEST(Layouts, EopRecordWithTextAndShortRecords) {
   }
 }
 
+// A title held in ten 7-character fields of 8-character items: read under "(10A7)",
+// written under "(5X,10A7)".
+TEST(Layouts, ModelTitle) {
+  Files t;
+  const std::string title = "Test model, isotropic, no ocean; 1 s reference period      rows 1-94  ";
+  ASSERT_EQ(title.size(), 70u);
+  write_file(t.dir / "model.dat", title + "extra\n");
+  t.units.open_unit(1, "model.dat", Status::OLD);
+  t.units.open_unit(2, "fsolns.dat", Status::UNKNOWN);
+  std::vector<std::string> words(10, std::string(8, '?'));
+  t.units.read_formatted(1, Format("(10A7)"), {words});
+  EXPECT_EQ(words[0], "Test mo ");
+  EXPECT_EQ(words[9], " 1-94   ");
+  t.units.write_formatted(2, Format("(5X,10A7)"), {words});
+  t.units.stop_run();
+  EXPECT_EQ(read_file(t.dir / "fsolns.dat"), "     " + title + "\n");
+}
+
 // Opening: status OLD and UNKNOWN, and the files the layer refuses to connect.
 TEST(Open, UnknownEmptiesALongerFile) {
   Files t;
@@ -212,6 +230,7 @@ TEST(Open, Failures) {
   EXPECT_EQ(open_failure(t, 1, "folder", Status::OLD), "cannot open folder (unit 1): it is a folder, not a file");
   EXPECT_EQ(open_failure(t, 1, "folder", Status::UNKNOWN), "cannot open folder (unit 1): it is a folder, not a file");
   EXPECT_EQ(open_failure(t, 1, "                    ", Status::OLD), "no file name given (unit 1)");
+  EXPECT_EQ(open_failure(t, 1, "odd\tname\xff", Status::OLD), "file odd\\x09name\\xFF not found (unit 1)");
   if (geteuid() != 0) {
     fs::permissions(t.dir / "folder", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(open_failure(t, 1, "folder/x.dat", Status::UNKNOWN),

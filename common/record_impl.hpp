@@ -22,6 +22,7 @@ struct FileUnit {
   bool reading = false;          // opened OLD (read) or UNKNOWN (written)
   std::FILE* fp = nullptr;
   std::string name;              // the name as given, trailing blanks removed
+  std::string label;             // the name as reports show it (escaped)
   std::filesystem::path canon;   // its weakly canonical path
   dev_t dev = 0;                 // identity of the open file
   ino_t ino = 0;
