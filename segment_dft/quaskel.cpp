@@ -68,14 +68,17 @@ void run_quaskel(rec::Units& units) {
   Real SL = 0.0, TMID = 0.0;
   units.write_formatted(6, ASK_SEGMENT);
   units.read_list({SL, TMID});
-  if (SL == 0.0) throw rec::Failure("the segment length is 0; the window width and the frequency step need a nonzero length");
+  if (SL == 0.0) {
+    throw rec::Failure("the segment length typed at the console is 0; it is the width of the window and the "
+                       "inverse of the frequency step, so it must not be 0");
+  }
 
   std::int32_t N1 = 0, N2 = 0;
   units.write_formatted(6, ASK_POINTS);
   units.read_list({N1, N2});
   if (N2 < N1) {
-    throw rec::Failure("the last point number " + std::to_string(N2) + " is before the first point number " +
-                       std::to_string(N1));
+    throw rec::Failure("the last point number " + std::to_string(N2) + " typed at the console is before the "
+                       "first point number " + std::to_string(N1));
   }
 
   // 2. Segment size and order.

@@ -305,9 +305,9 @@ TEST(Quaskel, RefusesBadInputBeforeTheFirstPass) {
       {"long output name", dialogue("seg.dat", long_name + "bc", "1 1", "1 5", {"0", "0"}), "has 23 characters",
        false},
       {"missing input", dialogue("none.dat", "dft.dat", "1 1", "1 5", {"0", "0"}), "none.dat", false},
-      {"zero length", dialogue("seg.dat", "dft.dat", "0 1", "1 5", {"0", "0"}), "segment length is 0", true},
+      {"zero length", dialogue("seg.dat", "dft.dat", "0 1", "1 5", {"0", "0"}), "segment length typed at the console is 0", true},
       {"last before first", dialogue("seg.dat", "dft.dat", "1 1", "9 5", {"0", "0"}),
-       "last point number 5 is before the first point number 9", true},
+       "last point number 5 typed at the console is before the first point number 9", true},
       {"two points", dialogue("seg.dat", "dft.dat", "1 1", "4 5", {"0", "0"}), "holds 2 points", true},
       {"too many points", dialogue("seg.dat", "dft.dat", "1 1", "1 4001", {"0", "0"}), "holds 4001 points", true},
       {"zero weight", dialogue("seg.dat", "dft.dat", "1 1", "3 8", {"0", "0"}),
@@ -351,7 +351,8 @@ TEST(Quaskel, PauseOfTheDecompositionAsksTheConsole) {
 TEST(Quaskel, ExecutableRunsTheDialogue) {
   TempDir dir;
   write_pole_file(dir / "seg.dat", even_samples(9, 0.0, 0.1));
-  const RunResult r = run_executable("quaskel", dir.path(), dialogue("seg.dat", "out.dat", "0.9 0.4", "1 9", {"1", "0"}));
+  const RunResult r =
+      run_executable("quaskel", dir.path(), dialogue("seg.dat", "out.dat", "0.9 0.4", "1 9", {"1", "0"}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(read_lines(dir / "out.dat").size(), 9u);
