@@ -10,7 +10,8 @@
 //
 // Items: a 32-bit integer, a Real (double), a Complex (two data elements, real part
 // first), a fixed-length character item (a std::string whose size is its length L),
-// or a contiguous array of any of these, transferred in index order.
+// or a contiguous array of any of these (std::vector, std::array, a built-in array or a
+// std::span), transferred in index order.
 //
 // Failures: every failure (missing file, end of file, malformed field, failed write)
 // throws rec::Failure carrying the whole report. A program's run function lets it
@@ -28,6 +29,7 @@
 // "<program>: program fault: ..." with exit status 3.
 #pragma once
 
+#include <array>
 #include <complex>
 #include <cstdint>
 #include <filesystem>
@@ -94,6 +96,10 @@ class Out {
   Out(std::span<const std::string> v) : kind_(Chars), ptr_(v.data()), count_(v.size()) {}
   template <class T>
   Out(const std::vector<T>& v) : Out(std::span<const T>(v.data(), v.size())) {}
+  template <class T, std::size_t N>
+  Out(const std::array<T, N>& v) : Out(std::span<const T>(v.data(), N)) {}
+  template <class T, std::size_t N>
+  Out(const T (&v)[N]) : Out(std::span<const T>(v, N)) {}
   Kind kind() const { return kind_; }
   const void* ptr() const { return ptr_; }
   std::size_t count() const { return count_; }
@@ -119,6 +125,10 @@ class In {
   In(std::span<std::string> v) : kind_(Chars), ptr_(v.data()), count_(v.size()) {}
   template <class T>
   In(std::vector<T>& v) : In(std::span<T>(v.data(), v.size())) {}
+  template <class T, std::size_t N>
+  In(std::array<T, N>& v) : In(std::span<T>(v.data(), N)) {}
+  template <class T, std::size_t N>
+  In(T (&v)[N]) : In(std::span<T>(v, N)) {}
   Kind kind() const { return kind_; }
   void* ptr() const { return ptr_; }
   std::size_t count() const { return count_; }

@@ -115,6 +115,9 @@ TEST(Output, WalkOfTheFormat) {
   EXPECT_EQ(written("(2F6.2)", {z}), "  1.50 -2.25\n");
   EXPECT_EQ(written("(1X,I2,4F5.1)", {3, zs}), "  3  1.0  2.0  3.0  4.0\n");
   EXPECT_EQ(written("(2F5.1)", {zs}), "  1.0  2.0\n  3.0  4.0\n");
+  const std::int32_t date[3] = {1979, 8, 3};
+  const std::array<double, 2> xy = {0.5, -0.25};
+  EXPECT_EQ(written("(3I5,2F6.2)", {date, xy}), " 1979    8    3  0.50 -0.25\n");
   // Repeat counts, lower case letters, a slash without commas.
   EXPECT_EQ(written("(2i3/1x,a3)", {1, 2, std::string("abc")}), "  1  2\n abc\n");
   EXPECT_EQ(written("()", {}), "\n");
@@ -278,14 +281,22 @@ TEST(Input, CarriageReturnEndsTheLine) {
 TEST(Input, WalkOfTheFormat) {
   // Reuse on new records; a slash moves to the next record; the rest of the last record
   // used is passed over.
-  Console c("  1  2\n  3\n  4  5  6\n  7\n");
+  Console c("  1  2\n  3\n  4  5  6\n  7\n  8  9\n 10\n");
   std::vector<std::int32_t> v(3);
   c.units.read_formatted(5, Format("(2I3)"), {v});
   EXPECT_EQ(v, (std::vector<std::int32_t>{1, 2, 3}));
+  std::int32_t two[2] = {};
+  std::array<std::int32_t, 1> one = {};
+  c.units.read_formatted(5, Format("(3I3)"), {two, one});
+  EXPECT_EQ(two[0], 4);
+  EXPECT_EQ(two[1], 5);
+  EXPECT_EQ(one[0], 6);
   std::int32_t a = 0, b = 0;
   c.units.read_formatted(5, Format("(I3,/,I3)"), {a, b});
-  EXPECT_EQ(a, 4);
-  EXPECT_EQ(b, 7);
+  EXPECT_EQ(a, 7);
+  EXPECT_EQ(b, 8);
+  c.units.read_formatted(5, Format("(I3)"), {a});
+  EXPECT_EQ(a, 10);
   EXPECT_THROW(c.units.read_formatted(5, Format("(I3)"), {a}), rec::Failure);
 }
 
