@@ -222,6 +222,21 @@ TEST(Zumfel, RefusedInputKeepsTheRecordsWrittenBeforeIt) {
   }
 }
 
+TEST(Zumfel, RunsOnTheBundledSeries) {
+  const std::vector<std::string> input = ts::read_lines(ts::data_dir() / "nut.dat");
+  ASSERT_GE(input.size(), static_cast<std::size_t>(NREC));
+  const std::vector<std::string> out = run_on(ts::read_file(ts::data_dir() / "nut.dat"));
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(NREC));
+  for (int n = 0; n < NREC; ++n) {
+    // The bundled file has the output's layout, so the carried fields keep their text.
+    EXPECT_EQ(out[n].substr(0, 5), input[n].substr(0, 5));
+    EXPECT_EQ(out[n].substr(30, 10), input[n].substr(30, 10));
+    EXPECT_EQ(out[n].substr(50, 10), input[n].substr(50, 10));
+    EXPECT_EQ(out[n].find('*'), std::string::npos) << out[n];
+    EXPECT_NEAR(parse(out[n]).tau - parse(input[n]).tau, 0.8618055, 0.5e-6 + 1e-9) << out[n];
+  }
+}
+
 TEST(Zumfel, ExecutableRunsSilently) {
   ts::TempDir dir;
   ts::write_file(dir / "nut.dat", nut_file(NREC, daily));

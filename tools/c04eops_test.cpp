@@ -1,0 +1,293 @@
+#include "c04eops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "c04.hpp"
+#include "sampling.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace ts = testing_support;
+namespace fs = std::filesystem;
+
+// The C04 header lines and one data line in the C04 layout.
+const char* const HEADER =
+    "               EOP (IERS) 14 C04 TIME SERIES\n"
+    "\n"
+    "             FORMAT(3(I4),I7,2(F11.6),2(F12.7),2(F11.6),2(F11.6),2(F11.7),2(F12.6))\n"
+    "##################################################################################\n"
+    "      Date      MJD      x          y        UT1-UTC       LOD         dX        dY\n"
+    "     (0h UTC)\n"
+    "\n";
+
+// A made-up day whose every value tells its MJD apart; dX and dY are zero before
+// MJD offsets_from (45700, 1984 January 1, in the real series).
+C04Day made_up(int mjd, int offsets_from = 45700) {
+  C04Day d;
+  d.year = 1858 + (mjd + 321) / 365;  // only for the text; not a real calendar
+  d.month = 1 + mjd % 12;
+  d.day = 1 + mjd % 28;
+  d.mjd = mjd;
+  const double s = std::sin(0.0172 * mjd), c = std::cos(0.0145 * mjd);
+  d.x = std::round(0.25 * s * 1e6) / 1e6;
+  d.y = std::round((0.3 + 0.2 * c) * 1e6) / 1e6;
+  d.ut1 = std::round(0.8 * c * 1e7) / 1e7;
+  d.lod = std::round(0.002 * (1 + s) * 1e7) / 1e7;
+  d.dX = mjd < offsets_from ? 0.0 : std::round(0.0003 * c * 1e6) / 1e6;
+  d.dY = mjd < offsets_from ? 0.0 : std::round(-0.0002 * s * 1e6) / 1e6;
+  d.ex = (32 + mjd % 7) / 1e6;
+  d.ey = (22 + mjd % 5) / 1e6;
+  d.eut1 = 0.0000094;
+  d.elod = 0.0000070;
+  d.edX = 0.000067;
+  d.edY = (51 + mjd % 3) / 1e6;
+  return d;
+}
+
+std::string c04_line(const C04Day& d) {
+  char line[200];
+  std::snprintf(line, sizeof line, "%4d%4d%4d%7d%11.6f%11.6f%12.7f%12.7f%11.6f%11.6f%11.6f%11.6f%11.7f%11.7f%12.6f%12.6f\n",
+                d.year, d.month, d.day, d.mjd, d.x, d.y, d.ut1, d.lod, d.dX, d.dY, d.ex, d.ey, d.eut1, d.elod,
+                d.edX, d.edY);
+  return line;
+}
+
+// A C04-like file of the made-up days from MJD first to last.
+std::string c04_file(int first, int last, int offsets_from = 45700) {
+  std::string text = HEADER;
+  for (int m = first; m <= last; ++m) text += c04_line(made_up(m, offsets_from));
+  return text;
+}
+
+// Runs the conversion in-process in dir; returns the report of a refusal, or "".
+std::string convert(const fs::path& dir, const std::string& c04_text) {
+  ts::write_file(dir / "c04.txt", c04_text);
+  std::istringstream in;
+  std::ostringstream out;
+  rec::Units units(in, out, dir);
+  try {
+    c04eops((dir / "c04.txt").string(), "2009a.eops", "nut.dat", units);
+  } catch (const rec::Failure& f) {
+    units.close_all();
+    return f.what();
+  }
+  return "";
+}
+
+TEST(Sampling, EopsDaysFollowTheRecordRanges) {
+  const std::vector<int> days = eops_days();
+  ASSERT_EQ(days.size(), static_cast<std::size_t>(NEOPS));
+  // Records 1 .. 47: from the first day at or after the origin epoch to the last day
+  // before 4.0 years.
+  EXPECT_LT(years_of(days[0] - 1), 0.0);
+  EXPECT_GE(years_of(days[0]), 0.0);
+  EXPECT_LT(years_of(days[NHEAD - 1]), 4.0);
+  EXPECT_GE(years_of(days[NHEAD - 1] + 1), 4.0);
+  for (int k = 1; k < NHEAD; ++k) {
+    const int step = days[k] - days[k - 1];
+    EXPECT_TRUE(step == 31 || step == 32) << "record " << k + 1 << " step " << step;
+  }
+  // Records 48 .. 3560: the first and last days strictly inside (4.0, 30.25) years,
+  // steps of 2 and 3 days between them.
+  const int a = NHEAD, b = NHEAD + NGRID - 1;
+  EXPECT_LE(years_of(days[a] - 1), 4.0);
+  EXPECT_GT(years_of(days[a]), 4.0);
+  EXPECT_LT(years_of(days[b]), 30.25);
+  EXPECT_GE(years_of(days[b] + 1), 30.25);
+  int twos = 0, threes = 0;
+  for (int k = a + 1; k <= b; ++k) {
+    const int step = days[k] - days[k - 1];
+    if (step == 2) ++twos;
+    else if (step == 3) ++threes;
+    else ADD_FAILURE() << "record " << k + 1 << " step " << step;
+  }
+  EXPECT_EQ(twos + threes, NGRID - 1);
+  // As even as the grid allows: every day within half a day of the even spread.
+  const double spacing = static_cast<double>(days[b] - days[a]) / (NGRID - 1);
+  for (int k = a; k <= b; ++k) EXPECT_LE(std::abs(days[k] - (days[a] + (k - a) * spacing)), 0.5);
+  // The rest: the following days, one by one.
+  for (int k = b + 1; k < NEOPS; ++k) EXPECT_EQ(days[k], days[k - 1] + 1) << "record " << k + 1;
+  // The values the chain depends on: MJD 44090 is the first day, 45551 the first after
+  // 4.0 years, 55138 the last before 30.25 years.
+  EXPECT_EQ(days[0], 44090);
+  EXPECT_EQ(days[a], 45551);
+  EXPECT_EQ(days[b], 55138);
+  EXPECT_EQ(days.back(), 56021);
+}
+
+TEST(Sampling, NutDaysTakeTheLargestRegularStep) {
+  const struct {
+    int first, last, step;
+  } cases[] = {{45700, 45700 + 3342, 1}, {45700, 59912, 4}, {100, 100 + 3 * 3342 + 2, 3}, {0, 3341, 0}};
+  for (const auto& c : cases) {
+    const std::vector<int> days = nut_days(c.first, c.last);
+    if (c.step == 0) {
+      EXPECT_TRUE(days.empty());
+      continue;
+    }
+    ASSERT_EQ(days.size(), static_cast<std::size_t>(NNUT));
+    EXPECT_EQ(days.front(), c.first);
+    for (std::size_t k = 1; k < days.size(); ++k) ASSERT_EQ(days[k] - days[k - 1], c.step);
+    EXPECT_LE(days.back(), c.last);
+    EXPECT_GT(c.first + (c.step + 1) * (NNUT - 1), c.last);  // a longer step would not fit
+  }
+}
+
+TEST(ReadC04, ReadsTheDataLinesOfARealExtract) {
+  const std::vector<C04Day> days = read_c04(C04_SAMPLE);
+  ASSERT_EQ(days.size(), 4u);
+  const C04Day& d = days[2];
+  EXPECT_EQ(d.year, 1984);
+  EXPECT_EQ(d.month, 1);
+  EXPECT_EQ(d.day, 1);
+  EXPECT_EQ(d.mjd, 45700);
+  const double expected[] = {-0.133145, 0.088674, 0.3957414, 0.0017690, 0.001887,  -0.003052,
+                             0.000819,  0.000745, 0.0000913, 0.0001290, 0.000922,  0.000587};
+  const double got[] = {d.x, d.y, d.ut1, d.lod, d.dX, d.dY, d.ex, d.ey, d.eut1, d.elod, d.edX, d.edY};
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(got[k], expected[k]) << "value " << k + 1;
+  EXPECT_EQ(days.front().mjd, 45698);
+  EXPECT_EQ(days.back().mjd, 45701);
+}
+
+TEST(ReadC04, RefusesBrokenFiles) {
+  std::string bad_value = c04_file(45000, 45010);
+  bad_value[bad_value.find("45005") + 12] = 'x';  // inside x of MJD 45005
+  std::string short_line = c04_file(45000, 45003);
+  short_line.resize(short_line.size() - 20);
+  short_line += "\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* report;
+  } cases[] = {
+      {"a letter in a value", bad_value, "columns 20-30 of line"},
+      {"a short data line", short_line, "columns 132-143"},
+      {"days out of order", std::string(HEADER) + c04_line(made_up(45001)) + c04_line(made_up(45000)),
+       "does not follow MJD 45001"},
+      {"only a header", HEADER, "no data lines"},
+  };
+  for (const auto& c : cases) {
+    ts::TempDir dir;
+    ts::write_file(dir / "c04.txt", c.text);
+    try {
+      read_c04((dir / "c04.txt").string());
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const rec::Failure& f) {
+      EXPECT_NE(std::string(f.what()).find(c.report), std::string::npos) << c.what << ": " << f.what();
+    }
+  }
+  EXPECT_THROW(read_c04("/nonexistent/c04.txt"), rec::Failure);
+}
+
+TEST(C04eops, OutputReadsBackUnderTheSeriesFormats) {
+  ts::TempDir dir;
+  ASSERT_EQ(convert(dir.path(), c04_file(43000, 60000)), "");
+  const std::vector<int> days = eops_days();
+
+  // Every record of the EOP series, all 31 fields, under the EOP format.
+  std::istringstream in;
+  std::ostringstream out;
+  rec::Units units(in, out, dir.path());
+  units.open_unit(1, "2009a.eops", rec::Status::OLD);
+  for (int k = 0; k < NEOPS; ++k) {
+    double f[29];
+    std::int32_t f17 = 0;
+    std::string f18(7, ' '), f23(8, ' '), f24(8, ' '), f28(8, ' '), f29(8, ' '), f30(33, ' '), f31(33, ' ');
+    units.read_formatted(1, eops_format(),
+                         {f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12], f[13],
+                          f[14], f[15], f[16], f17, f18, f[19], f[20], f[21], f[22], f23, f24, f[25],
+                          f[26], f[27], f28, f29, f30, f31});
+    const C04Day d = made_up(days[k]);
+    ASSERT_EQ(f[1], days[k] + 0.5) << "record " << k + 1;
+    EXPECT_EQ(f[2], d.x);
+    EXPECT_EQ(f[3], d.y);
+    EXPECT_EQ(f[4], d.ut1);
+    EXPECT_NEAR(f[5], 1000 * d.dX, 1e-9);
+    EXPECT_NEAR(f[6], 1000 * d.dY, 1e-9);
+    EXPECT_EQ(f[7], d.ex);
+    EXPECT_EQ(f[8], d.ey);
+    EXPECT_EQ(f[9], d.eut1);
+    EXPECT_NEAR(f[10], 1000 * d.edX, 1e-9);
+    EXPECT_NEAR(f[11], 1000 * d.edY, 1e-9);
+    EXPECT_EQ(f17, days[k]);
+    EXPECT_EQ(f[22], d.lod);
+    EXPECT_EQ(f[27], d.elod);
+  }
+  const std::vector<std::string> eops = ts::read_lines(dir / "2009a.eops");
+  ASSERT_EQ(eops.size(), static_cast<std::size_t>(NEOPS));
+  for (const std::string& r : eops) {
+    ASSERT_EQ(r.size(), 300u);
+    ASSERT_EQ(r.find('*'), std::string::npos) << r;  // no field too narrow for its value
+  }
+
+  // The nutation series: from the first day with offsets (MJD 45700) every 4 days.
+  units.open_unit(3, "nut.dat", rec::Status::OLD);
+  for (int k = 0; k < NNUT; ++k) {
+    std::int32_t label = 0;
+    double tau = 0, u = 0, eu = 0, v = 0, ev = 0;
+    units.read_formatted(3, nut_format(), {label, tau, u, eu, v, ev});
+    const C04Day d = made_up(45700 + 4 * k);
+    ASSERT_EQ(label, k + 1);
+    ASSERT_NEAR(tau, (d.mjd + 0.5) - 44089.99375, 0.5e-6) << "record " << k + 1;
+    EXPECT_NEAR(u, 1000 * d.dX, 1e-9);
+    EXPECT_NEAR(eu, 1000 * d.edX, 1e-9);
+    EXPECT_NEAR(v, 1000 * d.dY, 1e-9);
+    EXPECT_NEAR(ev, 1000 * d.edY, 1e-9);
+  }
+  EXPECT_EQ(ts::read_lines(dir / "nut.dat").size(), static_cast<std::size_t>(NNUT));
+}
+
+TEST(C04eops, RefusesASeriesThatDoesNotCoverTheDays) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* report;
+    bool eops_written;
+  } cases[] = {
+      {"ends before the last EOP day", c04_file(43000, 56020), "no day MJD 56021, needed for record 4443",
+       false},
+      {"starts after the origin", c04_file(44091, 60000), "no day MJD 44090, needed for record 1", false},
+      {"a gap", c04_file(43000, 50000) + c04_file(50002, 60000).substr(std::string(HEADER).size()),
+       "no day MJD 50001", false},
+      {"too few offset days", c04_file(43000, 60000, 60000 - 3340), "fewer than 3343 days", true},
+      {"no offsets at all", c04_file(43000, 60000, 70000), "no celestial pole offsets", true},
+  };
+  for (const auto& c : cases) {
+    ts::TempDir dir;
+    ts::write_file(dir / "2009a.eops", "older\n");
+    const std::string report = convert(dir.path(), c.text);
+    EXPECT_NE(report.find(c.report), std::string::npos) << c.what << ": " << report;
+    EXPECT_EQ(ts::read_file(dir / "2009a.eops") == "older\n", !c.eops_written) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "nut.dat")) << c.what;
+  }
+}
+
+TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
+  ts::TempDir dir;
+  const ts::RunResult r = ts::run_executable("c04eops", dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("usage: c04eops C04-FILE EOPS-FILE NUT-FILE", 0), 0u) << r.err;
+
+  ts::write_file(dir / "c04.txt", c04_file(43000, 60000));
+  const std::string bin = std::getenv("SUITE_BIN");
+  const std::string command = "cd '" + dir.path().string() + "' && '" + bin + "/c04eops' c04.txt a.eops n.dat";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ts::read_lines(dir / "a.eops").size(), static_cast<std::size_t>(NEOPS));
+  EXPECT_EQ(ts::read_lines(dir / "n.dat").size(), static_cast<std::size_t>(NNUT));
+  const std::string missing = "cd '" + dir.path().string() + "' && '" + bin + "/c04eops' none.txt b.eops m.dat 2>err";
+  const int status = std::system(missing.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+  EXPECT_EQ(ts::read_file(dir / "err").rfind("c04eops: cannot open C04 file none.txt", 0), 0u);
+}
+
+}  // namespace
