@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <cstdio>
+#include <random>
 #include <sstream>
 
+#include "record_fields.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -453,6 +457,72 @@ TEST(Pause, Answers) {
     ADD_FAILURE();
   } catch (const rec::Failure& e) {
     EXPECT_STREQ(e.what(), "end of console input at the pause \"x\" (unit 5)");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The digits of F and D fields against C's printf, the reference for rounding the exact
+// binary value (ties to even), on random values of every magnitude the fields meet.
+TEST(Output, DigitsAgreeWithPrintf) {
+  std::mt19937_64 gen(1979);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  std::uniform_int_distribution<int> digits(1, 15), scale(-12, 12);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int k = 0; k < 50000; ++k) {
+    // Half the values are random doubles near a decimal scale, half exact decimal halves
+    // (ties) such as 0.125 or 2.5.
+    double v = k % 2 ? unit(gen) * std::pow(10.0, scale(gen))
+                     : static_cast<double>(static_cast<std::int64_t>(bits(gen) % 2000001) - 1000000) /
+                           std::pow(2.0, static_cast<double>(bits(gen) % 12));
+    const int d = digits(gen);
+    char ref[128];
+    std::string got;
+    std::snprintf(ref, sizeof ref, "%.*f", d, v);
+    rec::fields::put_fixed(got, 40, d, v);
+    ASSERT_EQ(got.substr(got.find_first_not_of(' ')), ref) << "F40." << d << " of " << v;
+    if (v == 0) continue;
+    std::snprintf(ref, sizeof ref, "%.*e", d - 1, std::fabs(v));
+    // d.ddde+X  ->  0.dddd with exponent X+1
+    std::string mant = std::string(1, ref[0]) + (d > 1 ? std::string(ref + 2, ref + 1 + d) : "");
+    const int e = std::atoi(std::strchr(ref, 'e') + 1) + 1;
+    char expo[8];
+    std::snprintf(expo, sizeof expo, std::abs(e) <= 99 ? "D%+03d" : "%+04d", e);
+    const std::string want = (v < 0 ? "-0." : "0.") + mant + expo;
+    got.clear();
+    rec::fields::put_exp(got, 40, d, v);
+    ASSERT_EQ(got.substr(got.find_first_not_of(' ')), want) << "D40." << d << " of " << v;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Reading is correctly rounded: random decimal texts against strtod, the reference,
+// from subnormal values to beyond the range of a double (refused).
+TEST(Input, DigitsAgreeWithStrtod) {
+  std::mt19937_64 gen(2009);
+  std::uniform_int_distribution<int> len(1, 25), digit(0, 9), expo(-330, 330), coin(0, 3);
+  for (int k = 0; k < 50000; ++k) {
+    std::string text = coin(gen) == 0 ? "-" : "";
+    const int n = len(gen), point = std::uniform_int_distribution<int>(0, n - 1)(gen);
+    for (int j = 0; j < n; ++j) {
+      if (j == point) text += '.';
+      text += static_cast<char>('0' + digit(gen));
+    }
+    if (coin(gen) != 0) text += "e" + std::to_string(coin(gen) == 1 ? expo(gen) : expo(gen) / 30);
+    const double want = std::strtod(text.c_str(), nullptr);
+    double got = -7;
+    const bool ok = rec::fields::get_real(text, 3, got);
+    if (std::isinf(want)) {
+      EXPECT_FALSE(ok) << text;
+      continue;
+    }
+    ASSERT_TRUE(ok) << text;
+    ASSERT_EQ(got, want) << text;
   }
 }
 
