@@ -333,6 +333,28 @@ TEST(Brindor, DegreeZero) {
   EXPECT_EQ(third.back().substr(0, 7), "6371.00");
 }
 
+// One hundred rows fill the tables exactly; degree 1 runs to the surface.
+TEST(Brindor, HundredRowsAndDegreeOne) {
+  std::vector<Row> rows;
+  for (int k = 0; k < 99; ++k) {
+    const double r = k * 64.4;
+    rows.push_back({r, 5.5, 3000.0, 1460.0, 4.0 / 3.0 * kPI * kG * 5500.0 * r * 1e5});
+  }
+  rows.push_back({6371.0, 5.5, 3000.0, 1460.0, 979.6});
+  ASSERT_EQ(rows.size(), 100u);
+  Folder r;
+  run(r, model_file(rows), "model.dat\n48 1 1 1\n1\n");
+  ASSERT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_NE(r.result.out.find("     6311.2      5.50    3000.0    1460.0"), std::string::npos);
+  const std::vector<std::string> f = r.lines("fsolns.dat");
+  ASSERT_EQ(f.size(), 37u);
+  EXPECT_EQ(f[4], "     Period (sec.) of computed fundamental solutions = 172800.0");
+  // Degree 1: rows 2 and 4 of the first solution start at zero.
+  EXPECT_EQ(f[12].substr(0, 20), "      0.00000000D+00");
+  EXPECT_EQ(f[14].substr(0, 20), "      0.00000000D+00");
+  EXPECT_EQ(r.lines("fs2.dat").back().substr(0, 7), "6371.00");
+}
+
 // The refusals, each with the answer or record it names; the output files exist after
 // every refusal that comes after the file name.
 TEST(Brindor, Refusals) {
