@@ -95,13 +95,15 @@ void run(Folder& r, const std::string& model, const std::string& answers, const 
 }
 
 // h2 and k2 of a stress-free surface under an external potential of degree n and
-// amplitude 1 at the surface, from the last records (at the surface radius a) of the
-// three fs files. With y_i = r^p z_i the combination sum_j c_j a^K_j z(.,j) satisfies
-//   y2 = 0, y4 = 0 and y6 + (n+1)/a y5 = (2n+1)/a,
-// the last because outside the sphere y5 = r^n + k (a/r)^(n+1) (external plus induced
-// potential, y5 = 1 + k at a) and y6 = dy5/dr there (no mass), continuous across the
-// surface since the surface mass layer rho y1 makes dy5/dr jump by exactly the
-// 4 pi G rho y1 that y6 subtracts: y6 + (n+1)/a y5 = n/a - (n+1)k/a + (n+1)/a (1 + k).
+// amplitude 1 at the surface, from the values of the three solutions at the surface
+// radius a. With y_i = r^p z_i the combination sum_j c_j a^K_j z(.,j) must satisfy
+//   y2 = 0, y4 = 0 and y6 + (n+1)/a y5 = (2n+1)/a.
+// The last: rows 5 and 6 of the system are Poisson's equation with the potential taken
+// positive, lap y5 = -4 pi G (density change), so the surface mass layer rho y1 makes
+// dy5/dr drop by 4 pi G rho y1 across the surface, exactly what y6 = dy5/dr -
+// 4 pi G rho y1 subtracts inside: y6 is continuous and equals dy5/dr just outside.
+// There y5 = (r/a)^n + k (a/r)^(n+1) (external plus induced potential, 1 + k at a), so
+// y6 + (n+1)/a y5 = n/a - (n+1)k/a + (n+1)(1 + k)/a = (2n+1)/a.
 // Then h = g y1 and k = y5 - 1.
 // z[j][i] is component i+1 of solution j+1 at the surface.
 void love_numbers(const double z[3][6], double n, double a, double g, double& h, double& k) {
