@@ -1,0 +1,327 @@
+// The kernels of fast_kernels.hpp. Each one is compiled twice (AVX2 and the baseline)
+// and the loader picks the version the processor supports. A vector of four doubles
+// holds four independent elements; all arithmetic on it is lane by lane, so each lane
+// does exactly the Real operations of the scalar code.
+#include "fast_kernels.hpp"
+
+#include <cstring>
+
+namespace svdfast {
+namespace {
+
+typedef double v4d __attribute__((vector_size(32)));
+typedef long long v4i __attribute__((vector_size(32)));
+
+#define INL inline __attribute__((always_inline))
+
+INL v4d ld(const double* p) {
+  v4d v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+INL void st(double* p, v4d v) { std::memcpy(p, &v, sizeof v); }
+INL v4d bc(double x) { return v4d{x, x, x, x}; }
+
+// Rows of a 4 x 4 block given as its four columns (and back).
+INL void transpose(v4d& a, v4d& b, v4d& c, v4d& d) {
+  const v4d t0 = __builtin_shuffle(a, b, v4i{0, 4, 2, 6});
+  const v4d t1 = __builtin_shuffle(a, b, v4i{1, 5, 3, 7});
+  const v4d t2 = __builtin_shuffle(c, d, v4i{0, 4, 2, 6});
+  const v4d t3 = __builtin_shuffle(c, d, v4i{1, 5, 3, 7});
+  a = __builtin_shuffle(t0, t2, v4i{0, 1, 4, 5});
+  b = __builtin_shuffle(t1, t3, v4i{0, 1, 4, 5});
+  c = __builtin_shuffle(t0, t2, v4i{2, 3, 6, 7});
+  d = __builtin_shuffle(t1, t3, v4i{2, 3, 6, 7});
+}
+
+// ---- left_pass ----------------------------------------------------------------
+
+// NV vectors of rows starting at row i, columns j0..j1-1.
+template <int NV>
+INL void left_block(Planes A, int i, int j0, int j1, const double* w2r, const double* w2i,
+                    const double* qr, const double* qi, const double* wr, const double* wi,
+                    double* pr, double* pi, bool sums) {
+  v4d ar_[NV], ai_[NV], cr[NV], ci[NV], sr[NV], si[NV];
+  for (int v = 0; v < NV; ++v) {
+    cr[v] = ld(w2r + i + 4 * v);
+    ci[v] = ld(w2i + i + 4 * v);
+    sr[v] = ld(pr + i + 4 * v);
+    si[v] = ld(pi + i + 4 * v);
+  }
+  for (int j = j0; j < j1; ++j) {
+    double* colr = A.re + i + j * A.LD;
+    double* coli = A.im + i + j * A.LD;
+    const v4d br = bc(qr[j]), bi = bc(qi[j]);
+    for (int v = 0; v < NV; ++v) {
+      ar_[v] = ld(colr + 4 * v);
+      ai_[v] = ld(coli + 4 * v);
+      // A - cmul(w2, q)
+      const v4d tr = cr[v] * br - ci[v] * bi;
+      const v4d ti = cr[v] * bi + ci[v] * br;
+      ar_[v] = ar_[v] - tr;
+      ai_[v] = ai_[v] - ti;
+      st(colr + 4 * v, ar_[v]);
+      st(coli + 4 * v, ai_[v]);
+    }
+    if (sums) {
+      // p + cmul(A, conj(w))
+      const v4d xr = bc(wr[j]), xi = bc(-wi[j]);
+      for (int v = 0; v < NV; ++v) {
+        sr[v] = sr[v] + (ar_[v] * xr - ai_[v] * xi);
+        si[v] = si[v] + (ar_[v] * xi + ai_[v] * xr);
+      }
+    }
+  }
+  for (int v = 0; v < NV; ++v) {
+    st(pr + i + 4 * v, sr[v]);
+    st(pi + i + 4 * v, si[v]);
+  }
+}
+
+// ---- right_pass ---------------------------------------------------------------
+
+// Columns j..j+7, rows i0..i1-1.
+INL void right_block(Planes A, int i0, int i1, int j, const double* t2r, const double* t2i,
+                     const double* wr, const double* wi, const double* vr, const double* vi,
+                     double* qr, double* qi, bool update) {
+  constexpr int NC = 8;
+  v4d sr[2] = {v4d{0.0, 0.0, 0.0, 0.0}, v4d{0.0, 0.0, 0.0, 0.0}};
+  v4d si[2] = {v4d{0.0, 0.0, 0.0, 0.0}, v4d{0.0, 0.0, 0.0, 0.0}};
+  double bwr[NC], bwi[NC];
+  for (int c = 0; c < NC; ++c) {
+    bwr[c] = wr[j + c];
+    bwi[c] = wi[j + c];
+  }
+  int i = i0;
+  for (; i + 4 <= i1; i += 4) {
+    v4d xr[NC], xi[NC];
+    const v4d cr = ld(t2r + i), ci = ld(t2i + i);
+    for (int c = 0; c < NC; ++c) {
+      double* colr = A.re + i + (j + c) * A.LD;
+      double* coli = A.im + i + (j + c) * A.LD;
+      xr[c] = ld(colr);
+      xi[c] = ld(coli);
+      if (update) {
+        // A - cmul(2q, w)
+        const v4d br = bc(bwr[c]), bi = bc(bwi[c]);
+        const v4d tr = cr * br - ci * bi;
+        const v4d ti = cr * bi + ci * br;
+        xr[c] = xr[c] - tr;
+        xi[c] = xi[c] - ti;
+        st(colr, xr[c]);
+        st(coli, xi[c]);
+      }
+    }
+    // Now lanes run along the columns: xr[4h + r] is row i + r of columns j + 4h ...
+    for (int h = 0; h < 2; ++h) {
+      transpose(xr[4 * h], xr[4 * h + 1], xr[4 * h + 2], xr[4 * h + 3]);
+      transpose(xi[4 * h], xi[4 * h + 1], xi[4 * h + 2], xi[4 * h + 3]);
+    }
+    for (int r = 0; r < 4; ++r) {
+      // q + cmul(conj(v), A)
+      const v4d ur = bc(vr[i + r]), ui = bc(-vi[i + r]);
+      for (int h = 0; h < 2; ++h) {
+        const v4d yr = xr[4 * h + r], yi = xi[4 * h + r];
+        sr[h] = sr[h] + (ur * yr - ui * yi);
+        si[h] = si[h] + (ur * yi + ui * yr);
+      }
+    }
+  }
+  for (; i < i1; ++i) {
+    double yr[NC], yi[NC];
+    for (int c = 0; c < NC; ++c) {
+      double& ar = A.re[i + (j + c) * A.LD];
+      double& ai = A.im[i + (j + c) * A.LD];
+      if (update) {
+        const double tr = t2r[i] * bwr[c] - t2i[i] * bwi[c];
+        const double ti = t2r[i] * bwi[c] + t2i[i] * bwr[c];
+        ar = ar - tr;
+        ai = ai - ti;
+      }
+      yr[c] = ar;
+      yi[c] = ai;
+    }
+    const v4d ur = bc(vr[i]), ui = bc(-vi[i]);
+    for (int h = 0; h < 2; ++h) {
+      const v4d zr = ld(yr + 4 * h), zi = ld(yi + 4 * h);
+      sr[h] = sr[h] + (ur * zr - ui * zi);
+      si[h] = si[h] + (ur * zi + ui * zr);
+    }
+  }
+  for (int h = 0; h < 2; ++h) {
+    st(qr + j + 4 * h, sr[h]);
+    st(qi + j + 4 * h, si[h]);
+  }
+}
+
+// ---- replay_group -------------------------------------------------------------
+
+constexpr int G = GROUP;
+constexpr int NV = G / 4;  // vectors per part of one element
+constexpr int ES = 2 * G;  // doubles per element
+
+struct Elem {
+  v4d r[NV], i[NV];
+};
+INL Elem lde(const double* p) {
+  Elem e;
+  for (int v = 0; v < NV; ++v) {
+    e.r[v] = ld(p + 4 * v);
+    e.i[v] = ld(p + G + 4 * v);
+  }
+  return e;
+}
+INL void ste(double* p, const Elem& e) {
+  for (int v = 0; v < NV; ++v) {
+    st(p + 4 * v, e.r[v]);
+    st(p + G + 4 * v, e.i[v]);
+  }
+}
+// s + cmul(conj(w), x)
+INL void acc_conj(Elem& s, double wr, double wi, const Elem& x) {
+  const v4d ar = bc(wr), ai = bc(-wi);
+  for (int v = 0; v < NV; ++v) {
+    s.r[v] = s.r[v] + (ar * x.r[v] - ai * x.i[v]);
+    s.i[v] = s.i[v] + (ar * x.i[v] + ai * x.r[v]);
+  }
+}
+
+template <bool LEFT>
+INL void reflect(Elem& x, double wr, double wi, const Elem& p) {
+  for (int v = 0; v < NV; ++v) {
+    v4d tr, ti;
+    if (LEFT) {
+      // cmul(2w, p)
+      const v4d ar = bc(2.0 * wr), ai = bc(2.0 * wi);
+      tr = ar * p.r[v] - ai * p.i[v];
+      ti = ar * p.i[v] + ai * p.r[v];
+    } else {
+      // cmul(2p, w)
+      const v4d ar = 2.0 * p.r[v], ai = 2.0 * p.i[v];
+      const v4d br = bc(wr), bi = bc(wi);
+      tr = ar * br - ai * bi;
+      ti = ar * bi + ai * br;
+    }
+    x.r[v] = x.r[v] - tr;
+    x.i[v] = x.i[v] - ti;
+  }
+}
+
+template <bool LEFT>
+INL void reflections(double* buf, const Replay& R) {
+  const int n = R.n;
+  const int nk = static_cast<int>(R.off.size());
+  if (nk == 0) return;
+  Elem p;
+  for (int v = 0; v < NV; ++v) p.r[v] = p.i[v] = v4d{0.0, 0.0, 0.0, 0.0};
+  {
+    const double* wr = R.wr.data() + R.off[0] - R.first;
+    const double* wi = R.wi.data() + R.off[0] - R.first;
+    for (int e = R.first; e < n; ++e) acc_conj(p, wr[e], wi[e], lde(buf + e * ES));
+  }
+  for (int k = 0; k < nk; ++k) {
+    const int f = R.first + k;
+    const double* wr = R.wr.data() + R.off[k] - f;
+    const double* wi = R.wi.data() + R.off[k] - f;
+    const bool more = k + 1 < nk;
+    const double* nwr = more ? R.wr.data() + R.off[k + 1] - (f + 1) : nullptr;
+    const double* nwi = more ? R.wi.data() + R.off[k + 1] - (f + 1) : nullptr;
+    Elem q;
+    for (int v = 0; v < NV; ++v) q.r[v] = q.i[v] = v4d{0.0, 0.0, 0.0, 0.0};
+    {
+      Elem x = lde(buf + f * ES);
+      reflect<LEFT>(x, wr[f], wi[f], p);
+      ste(buf + f * ES, x);
+    }
+    if (more) {
+      for (int e = f + 1; e < n; ++e) {
+        Elem x = lde(buf + e * ES);
+        reflect<LEFT>(x, wr[e], wi[e], p);
+        ste(buf + e * ES, x);
+        acc_conj(q, nwr[e], nwi[e], x);
+      }
+    } else {
+      for (int e = f + 1; e < n; ++e) {
+        Elem x = lde(buf + e * ES);
+        reflect<LEFT>(x, wr[e], wi[e], p);
+        ste(buf + e * ES, x);
+      }
+    }
+    p = q;
+  }
+}
+
+INL void phases(double* buf, const Replay& R) {
+  for (int e = R.phase_first; e < R.n; ++e) {
+    Elem x = lde(buf + e * ES);
+    const v4d br = bc(R.phr[e]), bi = bc(R.phi[e]);
+    for (int v = 0; v < NV; ++v) {
+      // cmul(x, ph)
+      const v4d xr = x.r[v], xi = x.i[v];
+      x.r[v] = xr * br - xi * bi;
+      x.i[v] = xr * bi + xi * br;
+    }
+    ste(buf + e * ES, x);
+  }
+}
+
+INL void rotations(double* buf, const Replay& R) {
+  const int ns = static_cast<int>(R.sw_first.size());
+  for (int m = 0; m < ns; ++m) {
+    const int e0 = R.sw_first[m], cnt = R.sw_count[m];
+    const double* cc = R.c.data() + R.sw_off[m];
+    const double* ss = R.s.data() + R.sw_off[m];
+    Elem x = lde(buf + e0 * ES);
+    for (int t = 0; t < cnt; ++t) {
+      const int e = e0 + t;
+      Elem y = lde(buf + (e + 1) * ES);
+      const v4d c = bc(cc[t]), s = bc(ss[t]);
+      Elem nx, ny;
+      for (int v = 0; v < NV; ++v) {
+        // (c x - s y, s x + c y)
+        nx.r[v] = c * x.r[v] - s * y.r[v];
+        nx.i[v] = c * x.i[v] - s * y.i[v];
+        ny.r[v] = s * x.r[v] + c * y.r[v];
+        ny.i[v] = s * x.i[v] + c * y.i[v];
+      }
+      ste(buf + e * ES, nx);
+      x = ny;
+    }
+    ste(buf + (e0 + cnt) * ES, x);
+  }
+}
+
+}  // namespace
+
+#define CLONES __attribute__((target_clones("avx2", "default")))
+
+CLONES void left_pass(Planes A, int i0, int i1, int j0, int j1, const double* w2r,
+                      const double* w2i, const double* qr, const double* qi, const double* wr,
+                      const double* wi, double* pr, double* pi, bool sums) {
+  const int iend = i0 + ((i1 - i0 + 3) / 4) * 4;
+  for (int i = i0; i < iend; ++i) pr[i] = pi[i] = 0.0;
+  constexpr int CB = 16;
+  for (int jb = j0; jb < j1; jb += CB) {
+    const int je = jb + CB < j1 ? jb + CB : j1;
+    int i = i0;
+    for (; i + 16 <= iend; i += 16) left_block<4>(A, i, jb, je, w2r, w2i, qr, qi, wr, wi, pr, pi, sums);
+    for (; i < iend; i += 4) left_block<1>(A, i, jb, je, w2r, w2i, qr, qi, wr, wi, pr, pi, sums);
+  }
+}
+
+CLONES void right_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
+                       const double* t2i, const double* wr, const double* wi, const double* vr,
+                       const double* vi, double* qr, double* qi, bool update) {
+  for (int j = j0; j < j1; j += 8) right_block(A, i0, i1, j, t2r, t2i, wr, wi, vr, vi, qr, qi, update);
+}
+
+CLONES void replay_group(double* buf, const Replay& R) {
+  if (R.left)
+    reflections<true>(buf, R);
+  else
+    reflections<false>(buf, R);
+  phases(buf, R);
+  rotations(buf, R);
+}
+
+}  // namespace svdfast

@@ -1,0 +1,76 @@
+// Kernels of the fast decomposition: the fused passes of the bidiagonal reduction of
+// A and the replay of the recorded transformations on groups of columns of U (rows of
+// V).
+//
+// Every kernel repeats, element by element, the Real operations of the plain routines
+// bidiag and svd in their order: a complex product is (ar*br - ai*bi, ar*bi + ai*br),
+// a sum starts at 0 and adds its terms in the plain order of its index. Vector lanes
+// hold independent elements (rows, columns or whole columns of U), never parts of one
+// sum, and no multiply is fused with an add. The kernels are compiled for AVX2 and
+// for the baseline and the wider version is chosen at run time.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace svdfast {
+
+// The matrix being reduced, as two planes (real and imaginary parts) stored column by
+// column with leading dimension LD; element (i, j) counted from 0 is at i + j * LD.
+// LD leaves at least three spare rows below the last one and the planes have at least
+// seven spare columns, so that blocks of rows (four) and of columns (eight) may run
+// past the end.
+struct Planes {
+  double* re;
+  double* im;
+  long LD;
+};
+
+// Left update of rows i0..i1-1, columns j0..j1-1, fused with the sums of the next right
+// reflection:
+//   A(i,j) := A(i,j) - (w2r(i), w2i(i)) * (qr(j), qi(j))
+//   pr(i), pi(i) := sum over j = j0..j1-1 of A(i,j) * conj(wr(j), wi(j))   (if sums)
+// Row-indexed arrays are read (and pr, pi written) up to i1 rounded up to a block of 4.
+void left_pass(Planes A, int i0, int i1, int j0, int j1, const double* w2r, const double* w2i,
+               const double* qr, const double* qi, const double* wr, const double* wi, double* pr,
+               double* pi, bool sums);
+
+// Right update of rows i0..i1-1, columns j0..j1-1 (if update), fused with the sums of
+// the next left reflection:
+//   A(i,j) := A(i,j) - (t2r(i), t2i(i)) * (wr(j), wi(j))
+//   qr(j), qi(j) := sum over i = i0..i1-1 of conj(vr(i), vi(i)) * A(i,j)
+// Column-indexed arrays are read (and qr, qi written) up to j1 rounded up to a block of
+// 8; those spare columns of A are updated too.
+void right_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r, const double* t2i,
+                const double* wr, const double* wi, const double* vr, const double* vi, double* qr,
+                double* qi, bool update);
+
+// The recorded transformations of one factor, in the order in which the plain routines
+// apply them to each column of U (each row of V).
+struct Replay {
+  int n = 0;
+  // Reflection k acts on elements first + k .. n-1; its vector starts at off[k].
+  int first = 0;
+  std::vector<long> off;
+  std::vector<double> wr, wi;
+  // true: x := x - (2w) * p (left reflections); false: x := x - (2p) * w (right ones).
+  bool left = true;
+  // Phase ph(e) multiplies element e for e = phase_first .. n-1.
+  int phase_first = 0;
+  std::vector<double> phr, phi;
+  // Sweep m: rotations of the pairs (e, e+1) for e = sw_first[m] .. sw_first[m] +
+  // sw_count[m] - 1 in increasing e, with c, s starting at sw_off[m].
+  std::vector<int> sw_first, sw_count;
+  std::vector<long> sw_off;
+  std::vector<double> c, s;
+};
+
+// Number of columns that replay_group handles at once.
+constexpr int GROUP = 8;
+
+// Replays all transformations on GROUP independent vectors of n elements stored as
+// buf[e * 2 * GROUP + lane] (real parts) and buf[e * 2 * GROUP + GROUP + lane]
+// (imaginary parts).
+void replay_group(double* buf, const Replay& R);
+
+}  // namespace svdfast

@@ -1,0 +1,25 @@
+// svd_fast: the singular value decomposition of svd, computed faster with results
+// identical bit for bit.
+#pragma once
+
+#include <span>
+
+#include "svd.hpp"
+
+// svd_fast(A, U, S, VH, N, NP, pause): the same arguments and results as svd: A0 = U *
+// diag(S) * VH for the leading N x N block A0 of A (column by column, leading dimension
+// NP); S, U and VH are equal bit for bit to those of svd for every finite A0, and the
+// pause "Maximum iterations reached." comes at the same sweeps.
+//
+// How: the bidiagonal reduction updates only the elements of A that are not yet
+// reduced (the plain routine also subtracts exact zeros from the reduced rows and
+// columns, which changes nothing else), in two fused passes per step; the reflections,
+// phases and rotations are recorded and then replayed on groups of columns of U and
+// rows of V, each group held in cache, each element going through the same operations
+// in the same order as in svd.
+//
+// Watch for: on return A holds the bidiagonal form (diagonal and superdiagonal as svd
+// leaves them, every other element of the leading block +0). Working storage is about
+// two Real N x N matrices plus the recorded transformations (about N^2 Complex).
+void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
+              std::span<Complex> VH, int N, int NP, const PauseFn& pause);

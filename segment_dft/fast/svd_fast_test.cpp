@@ -1,0 +1,217 @@
+// svd_fast against svd, bit for bit: S, U and VH (and the pauses) must be identical on
+// random matrices, on the Hermitian Toeplitz normal matrices of the DFT program, on a
+// pole series segment and on matrices whose zeros test the skipped updates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "svd.hpp"
+#include "svd_fast.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using Matrix = std::vector<Complex>;  // column by column, leading dimension NP
+
+constexpr double kPi = 3.141592653589793;
+
+Matrix random_matrix(int n, int np, unsigned seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> d(-1.0, 1.0);
+  Matrix m(static_cast<std::size_t>(np) * np, Complex(7.0, -7.0));  // junk outside n x n
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) m[i + j * np] = Complex(d(gen), d(gen));
+  return m;
+}
+
+// The normal matrix of the DFT program for samples at times t with variances var, in
+// its order of operations: the first column summed, the rest copied.
+Matrix normal_matrix(const std::vector<double>& t, const std::vector<double>& var, double SL,
+                     int n) {
+  Matrix a(static_cast<std::size_t>(n) * n);
+  for (int k = 1; k <= n; ++k) {
+    Complex sum(0.0, 0.0);
+    for (std::size_t m = 0; m < t.size(); ++m) {
+      const double th = ((kPi * (-2.0)) * t[m]) / SL * (k - 1);
+      sum += Complex(std::cos(th) / var[m], std::sin(th) / var[m]);
+    }
+    a[k - 1] = sum;
+  }
+  for (int k = 2; k <= n; ++k)
+    for (int i = 1; i <= n; ++i)
+      a[(i - 1) + (k - 1) * n] = i >= k ? a[i - k] : std::conj(a[k - i]);
+  return a;
+}
+
+Matrix toeplitz_matrix(int npts, unsigned seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> d(0.0, 1.0);
+  const double SL = 10.0;
+  std::vector<double> t(npts), var(npts);
+  for (int k = 0; k < npts; ++k) {
+    t[k] = SL * (k + 0.8 * d(gen)) / npts;
+    var[k] = 0.5 + d(gen);
+  }
+  return normal_matrix(t, var, SL, npts % 2 ? npts : npts - 1);
+}
+
+// Times and variances of a pole series segment of npts points: the bundled dated pole
+// file where it exists, otherwise a generated series with its gaps and weights.
+void pole_segment(int first, int npts, std::vector<double>& t, std::vector<double>& var) {
+  t.clear();
+  var.clear();
+  const std::filesystem::path file = testing_support::data_dir() / "ppy2009a.dat";
+  std::ifstream in(file);
+  std::string line;
+  for (int rec = 1; std::getline(in, line) && static_cast<int>(t.size()) < npts; ++rec) {
+    if (rec < first || line.size() < 75) continue;
+    t.push_back(std::stod(line.substr(21, 10)));
+    const double sx = std::stod(line.substr(53, 11)), sy = std::stod(line.substr(64, 11));
+    var.push_back(sx * sx + sy * sy);
+  }
+  if (static_cast<int>(t.size()) == npts) return;
+  t.clear();
+  var.clear();
+  std::mt19937_64 gen(2009);
+  std::uniform_real_distribution<double> d(0.0, 1.0);
+  double time = 4.0;
+  for (int k = 0; k < npts; ++k) {
+    time += (d(gen) < 0.05 ? 0.03 : 0.0075) * (0.9 + 0.2 * d(gen));
+    t.push_back(time);
+    const double s = 0.02 + 0.3 * std::exp(-0.2 * (time - 4.0)) * (0.8 + 0.4 * d(gen));
+    var.push_back(2.0 * s * s);
+  }
+}
+
+struct Result {
+  Matrix A, U, VH;
+  std::vector<Real> S;
+  int pauses = 0;
+};
+
+template <class F>
+Result run(F f, const Matrix& a0, int n, int np) {
+  Result r;
+  r.A = a0;
+  r.U.assign(a0.size(), Complex(-3.0, 3.0));
+  r.VH.assign(a0.size(), Complex(5.0, -5.0));
+  r.S.assign(n, -1.0);
+  f(r.A, r.U, r.S, r.VH, n, np, [&](std::string_view msg) {
+    EXPECT_EQ(msg, "Maximum iterations reached.");
+    ++r.pauses;
+  });
+  return r;
+}
+
+bool same_bits(const void* a, const void* b, std::size_t bytes) {
+  return std::memcmp(a, b, bytes) == 0;
+}
+
+// The first element (row, column from 1) where two matrices differ in a bit, for the
+// failure report.
+std::string first_difference(const Matrix& x, const Matrix& y, int np) {
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    if (!same_bits(&x[k], &y[k], sizeof(Complex))) {
+      std::ostringstream os;
+      os.precision(17);
+      os << "(" << k % np + 1 << "," << k / np + 1 << "): " << x[k] << " vs " << y[k];
+      return os.str();
+    }
+  }
+  return "none";
+}
+
+void expect_identical(const Matrix& a0, int n, int np, const std::string& what) {
+  SCOPED_TRACE(what + ", order " + std::to_string(n));
+  const Result plain = run(svd, a0, n, np);
+  const Result fast = run(svd_fast, a0, n, np);
+  EXPECT_TRUE(same_bits(plain.S.data(), fast.S.data(), n * sizeof(Real)));
+  EXPECT_TRUE(same_bits(plain.U.data(), fast.U.data(), plain.U.size() * sizeof(Complex)))
+      << "U differs first at " << first_difference(plain.U, fast.U, np);
+  EXPECT_TRUE(same_bits(plain.VH.data(), fast.VH.data(), plain.VH.size() * sizeof(Complex)))
+      << "VH differs first at " << first_difference(plain.VH, fast.VH, np);
+  EXPECT_EQ(plain.pauses, fast.pauses);
+  // The bidiagonal form left in A; the other elements are zeros of either sign.
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const Complex p = plain.A[i + j * np], f = fast.A[i + j * np];
+      if (i == j || i + 1 == j)
+        EXPECT_TRUE(same_bits(&p, &f, sizeof p))
+            << "A(" << i + 1 << "," << j + 1 << "): " << p << " vs " << f;
+      else
+        EXPECT_TRUE(p == Complex(0.0, 0.0) && f == Complex(0.0, 0.0))
+            << "A(" << i + 1 << "," << j + 1 << "): " << p << " vs " << f;
+    }
+  }
+}
+
+TEST(SvdFast, RandomMatricesOfSeveralOrders) {
+  const int orders[] = {1, 2, 3, 4, 5, 8, 9, 17, 100, 300};
+  for (int n : orders) expect_identical(random_matrix(n, n, 100 + n), n, n, "random");
+  // A leading dimension larger than the order, with junk outside the block.
+  expect_identical(random_matrix(37, 45, 7), 37, 45, "random, NP = 45");
+}
+
+TEST(SvdFast, HermitianToeplitzNormalMatrices) {
+  for (int npts : {3, 12, 31, 101, 200}) expect_identical(toeplitz_matrix(npts, npts), npts % 2 ? npts : npts - 1, npts % 2 ? npts : npts - 1, "Toeplitz");
+}
+
+TEST(SvdFast, PoleSeriesSegment) {
+  std::vector<double> t, var;
+  pole_segment(48, 151, t, var);
+  ASSERT_EQ(t.size(), 151u);
+  const double SL = t.back() - t.front() + (t.back() - t.front()) / 150.0;
+  expect_identical(normal_matrix(t, var, SL, 151), 151, 151, "pole segment");
+}
+
+// Matrices whose exact zeros, signed zeros and repeated values exercise the reflections
+// of zero ranges, the rotations of two zeros, the phases of zero elements and the sort
+// of equal values.
+TEST(SvdFast, ZerosSignedZerosAndEqualValues) {
+  const int n = 7;
+  auto blank = [&] { return Matrix(n * n, Complex(0.0, 0.0)); };
+
+  Matrix identity = blank();
+  for (int i = 0; i < n; ++i) identity[i + i * n] = Complex(1.0, 0.0);
+  expect_identical(identity, n, n, "identity");
+  expect_identical(blank(), n, n, "zero matrix");
+
+  Matrix negzero = random_matrix(n, n, 10);
+  for (int j = 0; j < n; ++j)
+    for (int i = j + 1; i < n; ++i) negzero[i + j * n] = Complex(-0.0, -0.0);
+  expect_identical(negzero, n, n, "upper triangle, negative zeros below");
+
+  Matrix zero_column = random_matrix(n, n, 11);
+  for (int i = 0; i < n; ++i) zero_column[i + 2 * n] = Complex(-0.0, 0.0);
+  expect_identical(zero_column, n, n, "zero column");
+
+  Matrix zero_row = random_matrix(n, n, 12);
+  for (int j = 0; j < n; ++j) zero_row[3 + j * n] = Complex(0.0, -0.0);
+  expect_identical(zero_row, n, n, "zero row");
+
+  Matrix bidiagonal = blank();
+  for (int i = 0; i < n; ++i) {
+    bidiagonal[i + i * n] = Complex(1.0 + i, 0.0);
+    if (i + 1 < n) bidiagonal[i + (i + 1) * n] = Complex(i % 3 == 0 ? 0.0 : 0.5, 0.0);
+  }
+  expect_identical(bidiagonal, n, n, "real bidiagonal with zero superdiagonals");
+
+  Matrix rank_one = blank();
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) rank_one[i + j * n] = Complex(i + 1.0, -1.0) * Complex(1.0, j);
+  expect_identical(rank_one, n, n, "rank one");
+
+  Matrix equal_values = blank();
+  for (int i = 0; i < n; ++i) equal_values[i + ((i + 2) % n) * n] = Complex(0.0, i % 2 ? 2.0 : -2.0);
+  expect_identical(equal_values, n, n, "permuted equal values");
+}
+
+}  // namespace
