@@ -206,37 +206,47 @@ TEST(Series, PolynomialFactors) {
 }
 
 TEST(Yprime, CentralValuesAtTheStartingRadius) {
-  // A four-row model whose outer rows differ from the centre: at R0 none of them counts.
-  RunData run;
-  earth::set_period(run, 24.0, 2, 1, 1);
-  run.NKNOT = 4;
-  const double rows[4][5] = {{0.0, 13.0, 13000.0, 1700.0, 0.0},
-                             {1000.0, 12.0, 12000.0, 1600.0, 300.0},
-                             {3000.0, 5.0, 6000.0, 1200.0, 1000.0},
-                             {6371.0, 3.0, 1000.0, 500.0, 982.0}};
-  for (int i = 0; i < 4; ++i) earth::set_row(run, i + 1, rows[i][0], rows[i][1], rows[i][2], rows[i][3], rows[i][4]);
-  earth::set_tables(run);
-  EXPECT_EQ(run.RSURF, 6371000.0);
-  EXPECT_EQ(run.RADIUS[0], 1200.0);
-  double rho, mu, lam, g;
-  earth::model_at(run.R0, run, rho, mu, lam, g);
-  EXPECT_EQ(rho, 13000.0);
-  EXPECT_EQ(mu, 1700.0e8);
-  EXPECT_EQ(lam, 13000.0e8);
-  EXPECT_EQ(g, (4.0 * run.PI * run.GCONST * rho - 2.0 * run.OMEGA2) * run.R0 / 3.0);
-  // GZERO(1) is the same law, GAMMA0 * 1200, rounded in the other order.
-  EXPECT_NEAR(g, run.GZERO[0], 2e-16 * g);
-  // Just beyond R0 the spline takes over and still starts from the central values.
-  earth::model_at(run.R0 * (1.0 + 1e-12), run, rho, mu, lam, g);
-  EXPECT_NEAR(rho, 13000.0, 1e-6);
-  EXPECT_NEAR(g, run.GZERO[0], 1e-9);
+  // Four-row models whose outer rows differ from the centre: at R0 none of them counts.
+  // GZERO(1) is the same law as the central gravity, GAMMA0 * 1200, rounded in the
+  // other order: equal for 13 g/cm^3, one unit in the last place apart for 5.5.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double centre : {13.0, 5.5}) {
+    RunData run;
+    earth::set_period(run, 24.0, 2, 1, 1);
+    run.NKNOT = 4;
+    const double rows[4][5] = {{0.0, centre, 13000.0, 1700.0, 0.0},
+                               {1000.0, 12.0, 12000.0, 1600.0, 300.0},
+                               {3000.0, 5.0, 6000.0, 1200.0, 1000.0},
+                               {6371.0, 3.0, 1000.0, 500.0, 982.0}};
+    for (int i = 0; i < 4; ++i) earth::set_row(run, i + 1, rows[i][0], rows[i][1], rows[i][2], rows[i][3], rows[i][4]);
+    earth::set_tables(run);
+    EXPECT_EQ(run.RSURF, 6371000.0);
+    EXPECT_EQ(run.RADIUS[0], 1200.0);
+    double rho, mu, lam, g;
+    earth::model_at(run.R0, run, rho, mu, lam, g);
+    EXPECT_EQ(rho, centre * 1000.0);
+    EXPECT_EQ(mu, 1700.0e8);
+    EXPECT_EQ(lam, 13000.0e8);
+    EXPECT_EQ(g, (4.0 * run.PI * run.GCONST * rho - 2.0 * run.OMEGA2) * run.R0 / 3.0);
+    if (centre == 13.0) {
+      EXPECT_EQ(g, run.GZERO[0]);
+    } else {
+      EXPECT_NE(g, run.GZERO[0]);
+    }
+    EXPECT_TRUE(g == run.GZERO[0] || g == std::nextafter(run.GZERO[0], inf) ||
+                g == std::nextafter(run.GZERO[0], -inf));
+    // Just beyond R0 the spline takes over and still starts from the central values.
+    earth::model_at(run.R0 * (1.0 + 1e-12), run, rho, mu, lam, g);
+    EXPECT_NEAR(rho, centre * 1000.0, 1e-6);
+    EXPECT_NEAR(g, run.GZERO[0], 1e-9);
+  }
 }
 
 TEST(Yprime, DegreeZeroLeavesTangentialRowsAndAZeroColumnAlone) {
   RunData run = central_run(13000.0, 14e11, 1.6e11, 24.0, 1, 1, 1, 0);
   Mat63 Y, DY;
   for (int i = 1; i <= 6; ++i) Y(i, 3) = (i == 3 || i == 4) ? 0.0 : 0.1 * i + 1.0;
-  for (int i = 1; i <= 6; ++i) Y(i, 2) = 0.5 + i;  // solution 2 is carried but not counted
+  for (int i = 1; i <= 6; ++i) Y(i, 2) = 0.5 + i;  // does not leak into the zero column 1
   const double r = 1000.0;
   earth::yprime(r, Y, DY, run);
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(DY(i, 1), 0.0) << i;
