@@ -223,9 +223,10 @@ TEST(Zumfel, RefusedInputKeepsTheRecordsWrittenBeforeIt) {
 }
 
 TEST(Zumfel, RunsOnTheBundledSeries) {
-  const std::vector<std::string> input = ts::read_lines(ts::data_dir() / "nut.dat");
+  const std::filesystem::path nut = std::filesystem::path(BUNDLED_DATA) / "nut.dat";
+  const std::vector<std::string> input = ts::read_lines(nut);
   ASSERT_GE(input.size(), static_cast<std::size_t>(NREC));
-  const std::vector<std::string> out = run_on(ts::read_file(ts::data_dir() / "nut.dat"));
+  const std::vector<std::string> out = run_on(ts::read_file(nut));
   ASSERT_EQ(out.size(), static_cast<std::size_t>(NREC));
   for (int n = 0; n < NREC; ++n) {
     // The bundled file has the output's layout, so the carried fields keep their text.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,10 +18,13 @@ namespace {
 
 namespace ts = testing_support;
 
+// The folder of the bundled data, fixed at build time.
+const std::filesystem::path DATA = BUNDLED_DATA;
+
 struct Reader {
   std::istringstream in;
   std::ostringstream out;
-  rec::Units units{in, out, ts::data_dir()};
+  rec::Units units{in, out, DATA};
 };
 
 TEST(BundledData, EopsSeriesFollowsTheSampling) {
@@ -43,7 +47,7 @@ TEST(BundledData, EopsSeriesFollowsTheSampling) {
     ASSERT_GT(f[7], 0.0) << "record " << k + 1;
     ASSERT_GT(f[8], 0.0) << "record " << k + 1;
   }
-  EXPECT_EQ(ts::read_lines(ts::data_dir() / "2009a.eops").size(), static_cast<std::size_t>(NEOPS));
+  EXPECT_EQ(ts::read_lines(DATA / "2009a.eops").size(), static_cast<std::size_t>(NEOPS));
 }
 
 TEST(BundledData, NutationSeriesIsRegular) {
@@ -126,7 +130,7 @@ TEST(BundledData, EarthModelsFollowTheirFormulas) {
 }
 
 TEST(BundledData, AnswerFilesNameBundledOrMadeFiles) {
-  const std::vector<std::string> q = ts::read_lines(ts::data_dir() / "quaskel.answers");
+  const std::vector<std::string> q = ts::read_lines(DATA / "quaskel.answers");
   ASSERT_GE(q.size(), 5u);
   EXPECT_EQ(q[0], "ppy2009a.dat");
   EXPECT_LE(q[1].size(), 20u);
@@ -146,10 +150,10 @@ TEST(BundledData, AnswerFilesNameBundledOrMadeFiles) {
   EXPECT_NEAR(TMID, 0.5 * (t1 + t2), 1e-5);
   EXPECT_NEAR(SL, (t2 - t1) * NPTS / (NPTS - 1), 1e-5);
 
-  const std::vector<std::string> b = ts::read_lines(ts::data_dir() / "brindor.answers");
+  const std::vector<std::string> b = ts::read_lines(DATA / "brindor.answers");
   ASSERT_EQ(b.size(), 3u);
   EXPECT_LE(b[0].size(), 20u);
-  EXPECT_TRUE(std::ifstream(ts::data_dir() / b[0]).good()) << b[0];
+  EXPECT_TRUE(std::ifstream(DATA / b[0]).good()) << b[0];
 }
 
 }  // namespace
