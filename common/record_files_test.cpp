@@ -427,3 +427,25 @@ TEST(Run, ConsoleDialogue) {
 }
 
 }  // namespace
+
+namespace {
+
+void prompt_only(Units& u) {
+  u.write_formatted(6, Format("(1X,'Type in Earth model file name.')"));
+  u.stop_run();
+}
+
+// Console output that cannot be written (a closed or full terminal) ends the run too.
+TEST(Run, AFailedConsoleWriteEndsTheRun) {
+  struct Full : std::streambuf {
+    int overflow(int) override { return traits_type::eof(); }
+  } full;
+  std::ostream out(&full);
+  std::istringstream in;
+  std::ostringstream err;
+  TempDir dir;
+  EXPECT_EQ(rec::run_program("brindor", prompt_only, in, out, err, dir.path()), 2);
+  EXPECT_EQ(err.str(), "brindor: cannot write to console output (unit 6)\n");
+}
+
+}  // namespace
