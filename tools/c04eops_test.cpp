@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "c04.hpp"
 #include "sampling.hpp"
 #include "test_support.hpp"
