@@ -58,14 +58,17 @@ enum class Status { OLD, UNKNOWN };
 // One element of a parsed format text.
 struct Element {
   enum Kind { I, F, D, A, X, Slash, Text } kind;
-  int width = 0;     // w of Iw, Fw.d, Dw.d, Aw; n of nX
+  int width = 0;     // w of Iw, Fw.d, Dw.d, Aw (0 for a bare A: the item's length); n of nX
   int digits = 0;    // d of Fw.d and Dw.d
   std::string text;  // quoted text
 };
 
 // A format text parsed once: "(1X,I4,F16.6,4F10.6)". Repeat counts are expanded,
-// so "4F10.6" becomes four F10.6 elements. A malformed format text is a fault of
-// the program, not of its input: the constructor throws std::invalid_argument.
+// so "4F10.6" becomes four F10.6 elements. Elements: rIw, rFw.d, rDw.d, rAw, nX, r/
+// and 'quoted text' ('' inside is one apostrophe), upper or lower case, separated by
+// commas (optional next to a slash); no nested groups. A malformed format text is a
+// fault of the program, not of its input: the constructor throws
+// std::invalid_argument. Declare each as a static const object beside its layout.
 class Format {
  public:
   explicit Format(std::string_view text);
@@ -155,11 +158,21 @@ class Units {
   void open_unit(int unit, std::string_view name, Status status);
 
   // One output statement: the items under the format, from a new record on; ends the
-  // last record it began.
+  // last record it began. At the closing parenthesis with items left, the record ends
+  // and the format starts again on a new one; nX, "/" and text after the last item are
+  // written up to the next data element. Fields: right-justified, w asterisks when
+  // the value does not fit; F and D round the exact binary value (ties to even), write
+  // the zero before the point only where there is room, keep the minus sign of a
+  // negative value that rounds to zero; D is [-][0].ddddD+nn, or [-][0].dddd+nnn
+  // beyond 99; NaN, Infinity, -Infinity (Inf, -Inf when narrow). Unit 6 or a unit
+  // opened UNKNOWN.
   void write_formatted(int unit, const Format& format, std::initializer_list<Out> items = {});
 
   // One input statement: from the start of the next record; the rest of the last record
-  // used is passed over.
+  // used is passed over. A short record reads as if filled out with blanks; a line end
+  // CR LF is a line end. I and F (and D) fields: blanks ignored, all blanks read as 0;
+  // F takes an optional point (without one the last d digits are the fraction) and an
+  // exponent E, D (either case) or a bare sign. Unit 5 or a unit opened OLD.
   void read_formatted(int unit, const Format& format, std::initializer_list<In> items);
 
   // One free-form statement on console input (integers and Reals; a Complex takes two
