@@ -7,12 +7,13 @@ origin = 302615460.0
 set xdata time
 set timefmt "%s"
 set format x "%Y"
+set autoscale xfix
 unset key
 set multiplot layout 2,1 title "Nutation residuals after the built-in model (zumfel.dat)" font ",13"
-set ylabel "first quantity (columns 21-30)"
+set ylabel "u - U(t), columns 21-30 (mas for the bundled data)"
 unset xlabel
 plot sprintf('%s/zumfel.dat', work) using (origin + $2 * 86400):3 with points pt 7 ps 0.25 lc rgb blue notitle
-set ylabel "second quantity (columns 41-50)"
+set ylabel "v - V(t), columns 41-50 (mas for the bundled data)"
 set xlabel "time"
 plot sprintf('%s/zumfel.dat', work) using (origin + $2 * 86400):5 with points pt 7 ps 0.25 lc rgb red notitle
 unset multiplot

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""End-to-end check of the main job.
+
+    check_main_job.py --repo REPO --bin-dir BIN [--keep]
+
+Runs REPO/scripts/run-main-job with the programs of BIN in a fresh temporary folder
+and checks that every program ran, that every output has the records it should, that
+the Chandler wobble (prograde, period near 433 days) and the annual wobble (prograde
+stronger than retrograde) stand out in the spectrum and in the printed summary, and
+that the plots were drawn (or, without gnuplot, that the summary says how to get it).
+The folder is removed when every check passes and kept for inspection otherwise.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+YEAR_DAYS = 365.25636
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def number(field):
+    text = field.strip().replace("D", "E")
+    if "E" not in text:
+        text = re.sub(r"(?<=[0-9.])([+-][0-9]+)$", r"E\1", text)
+    return float(text)
+
+
+def lines_of(path):
+    with open(path) as f:
+        return f.read().splitlines()
+
+
+def spectrum(work):
+    rows = [(number(l[1:16]), number(l[16:42])) for l in lines_of(os.path.join(work, "gannix.dat"))]
+    return [r[0] for r in rows], [r[1] for r in rows]
+
+
+def strongest_in_band(freq, power, positive, low, high):
+    best = None
+    for j, f in enumerate(freq):
+        if f != 0 and (f > 0) == positive and low <= YEAR_DAYS / abs(f) <= high:
+            if best is None or power[j] > power[best]:
+                best = j
+    return best
+
+
+def check_records(work):
+    counts = {"oskarn.dat": 4443, "ppy2009a.dat": 3560, "veltrop.dat": 3513,
+              "gannix.dat": 3513, "zumfel.dat": 3343}
+    for name, n in counts.items():
+        path = os.path.join(work, name)
+        if check(os.path.isfile(path), f"{name} is missing"):
+            check(len(lines_of(path)) == n, f"{name} has {len(lines_of(path))} records, not {n}")
+
+    # quaskel: the names and the segment come from its answer file.
+    qa = lines_of(os.path.join(work, "quaskel.answers"))
+    dft = qa[1][:20].rstrip()
+    n1, n2 = (int(v) for v in re.split(r"[,\s]+", qa[3].strip())[:2])
+    npts = n2 - n1 + 1
+    m = npts if npts % 2 else npts - 1
+    for name in ("sv.dat", "rec.dat", "err.dat", dft):
+        check(os.path.isfile(os.path.join(work, name)), f"quaskel output {name} is missing")
+    if not failures:
+        sv = lines_of(os.path.join(work, "sv.dat"))
+        check(sv[0].strip() == "Singular values are:" and len(sv) == m + 1,
+              f"sv.dat has {len(sv)} records, not the header and {m} values")
+        values = [number(l) for l in sv[1:]]
+        check(all(a >= b for a, b in zip(values, values[1:])), "sv.dat is not in descending order")
+        passes = len(lines_of(os.path.join(work, "err.dat")))
+        check(passes >= 1, "err.dat is empty")
+        check(len(lines_of(os.path.join(work, "rec.dat"))) == passes * npts,
+              f"rec.dat does not hold {passes} passes of {npts} samples")
+        check(len(lines_of(os.path.join(work, dft))) == m, f"{dft} does not hold {m} records")
+        log = open(os.path.join(work, "quaskel.log")).read()
+        check(log.count(lines_of(os.path.join(work, "err.dat"))[0].strip()) >= 1,
+              "quaskel did not echo its error measures on the console")
+
+    # brindor: three solution tables from 1.2 km to the surface of the model.
+    ba = lines_of(os.path.join(work, "brindor.answers"))
+    model = lines_of(os.path.join(work, ba[0][:20].rstrip()))
+    nknot = int(model[2][:10])
+    surface_km = float(model[2 + nknot][1:11])
+    tables = []
+    for name in ("fsolns.dat", "fs1.dat", "fs2.dat", "fs3.dat"):
+        check(os.path.isfile(os.path.join(work, name)), f"brindor output {name} is missing")
+    if not failures:
+        for name in ("fs1.dat", "fs2.dat", "fs3.dat"):
+            rows = lines_of(os.path.join(work, name))
+            tables.append(len(rows))
+            check(len(rows) >= 2 and rows[0][:7] == "   1.20", f"{name} does not start at 1.20 km")
+            check(abs(float(rows[-1][:7]) - surface_km) < 0.006,
+                  f"{name} ends at {rows[-1][:7]} km, not at the surface {surface_km} km")
+        check(len(set(tables)) == 1, f"the three solution tables differ in length: {tables}")
+
+
+def check_spectrum(work, summary):
+    freq, power = spectrum(work)
+    chandler = strongest_in_band(freq, power, True, 400.0, 470.0)
+    chandler_retro = strongest_in_band(freq, power, False, 400.0, 470.0)
+    annual = strongest_in_band(freq, power, True, 340.0, 390.0)
+    annual_retro = strongest_in_band(freq, power, False, 340.0, 390.0)
+    check(power[chandler] > 10 * power[chandler_retro],
+          "the Chandler band is not much stronger prograde than retrograde")
+    check(power[annual] > power[annual_retro], "the annual wobble is not stronger prograde than retrograde")
+    ordered = sorted(power)
+    median = ordered[len(ordered) // 2]
+    check(power[chandler] > 1e4 * median and power[annual] > 1e3 * median,
+          "the Chandler and annual wobbles do not stand out above the spectrum's median")
+
+    # The summary's table of peaks.
+    table = re.findall(r"^\s+(\d+)\s+(-?\d+\.\d+)\s+([\d.]+|-)\s+(prograde|retrograde|-)\s+(\S+)(.*)$",
+                       summary, re.M)
+    check(len(table) >= 5, "the summary lists fewer than five peaks")
+    peaks = [(int(r), float(f), None if d == "-" else float(d), s, float(p)) for r, f, d, s, p, _ in table]
+    top = [p for p in peaks if p[0] <= 3]
+    check(any(s == "prograde" and d and 400 <= d <= 470 for _, _, d, s, _ in top),
+          "the Chandler wobble (prograde, 400-470 days) is not among the three largest peaks of the summary")
+    pro = [p for p in peaks if p[3] == "prograde" and p[2] and 340 <= p[2] <= 390]
+    retro = [p for p in peaks if p[3] == "retrograde" and p[2] and 340 <= p[2] <= 390]
+    if check(pro and pro[0][0] <= 5, "the prograde annual wobble is not among the five largest peaks of the summary"):
+        check(not retro or retro[0][4] < pro[0][4], "the summary shows the annual wobble stronger retrograde")
+    check("Chandler wobble" in summary, "the summary does not name the Chandler wobble")
+
+
+def check_plots(work, out):
+    names = ["spectrum.png", "singular_values.png", "errors.png", "nutation.png", "fundamental.png"]
+    if shutil.which("gnuplot"):
+        for name in names:
+            path = os.path.join(work, "plots", name)
+            if check(os.path.isfile(path), f"plot {name} is missing"):
+                with open(path, "rb") as f:
+                    check(f.read(8) == b"\x89PNG\r\n\x1a\n", f"plot {name} is not a PNG picture")
+    else:
+        check("apt-get install gnuplot-nox" in out, "without gnuplot the job does not say how to get it")
+
+
+def check_refuses_foreign_folder(repo, bin_dir, base):
+    """A folder that holds files of its own is never emptied."""
+    folder = os.path.join(base, "foreign")
+    os.makedirs(folder)
+    keep = os.path.join(folder, "notes.txt")
+    with open(keep, "w") as f:
+        f.write("mine\n")
+    r = subprocess.run(["bash", os.path.join(repo, "scripts", "run-main-job"), "--bin-dir", bin_dir, folder],
+                       capture_output=True, text=True)
+    check(r.returncode != 0 and os.path.isfile(keep), "run-main-job emptied a folder that it had not made")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--repo", required=True)
+    parser.add_argument("--bin-dir", required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = parser.parse_args()
+
+    base = tempfile.mkdtemp(prefix="main_job_")
+    work = os.path.join(base, "work")
+    run = subprocess.run(["bash", os.path.join(args.repo, "scripts", "run-main-job"), "--bin-dir",
+                          args.bin_dir, work], capture_output=True, text=True)
+    sys.stdout.write(run.stdout)
+    sys.stderr.write(run.stderr)
+    if check(run.returncode == 0, f"run-main-job ended with exit status {run.returncode}"):
+        check_records(work)
+        if not failures:
+            check_spectrum(work, run.stdout)
+        check_plots(work, run.stdout)
+    check_refuses_foreign_folder(args.repo, args.bin_dir, base)
+
+    if failures:
+        print("\nmain job check FAILED:")
+        for message in failures:
+            print("  " + message)
+        print(f"The outputs are kept in {work}")
+        return 1
+    if args.keep:
+        print(f"The outputs are in {work}")
+    else:
+        shutil.rmtree(base)
+    print("\nmain job check passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
