@@ -64,17 +64,17 @@ RunResult run_in(const char* program, rec::RunFunction run, const fs::path& dir,
   return r;
 }
 
-static fs::path env_path(const char* name) {
+// A folder from the environment variable, else the one this build was configured with.
+static fs::path env_path(const char* name, const char* built_in) {
   const char* v = std::getenv(name);
-  if (!v) throw std::runtime_error(std::string(name) + " is not set: run the tests through ctest");
-  return v;
+  return v && *v ? fs::path(v) : fs::path(built_in);
 }
 
-fs::path data_dir() { return env_path("SUITE_DATA"); }
+fs::path data_dir() { return env_path("SUITE_DATA", SUITE_DATA_DIR); }
 
 RunResult run_executable(const std::string& program, const fs::path& dir,
                          const std::string& console_input) {
-  fs::path exe = env_path("SUITE_BIN") / program;
+  fs::path exe = env_path("SUITE_BIN", SUITE_BIN_DIR) / program;
   write_file(dir / ".console-in", console_input);
   fs::path out = dir / ".console-out", err = dir / ".console-err";
   pid_t pid = fork();
