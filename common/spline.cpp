@@ -36,16 +36,65 @@ Operator right_hand_side(int m, const double* t) {
   return r;
 }
 
-// The interior inverse, row by row into X, by the forward and backward sweeps over the
-// matrix [A | I], A the tridiagonal interior system. Each column of [A | I] evolves on
-// its own under the row operations, so A is carried as its band alone (sub, dia, sup
-// for row r: its entries in columns r-1, r, r+1), which gives the pivots p and the
-// factors f; every other entry of A stays exactly zero. In the right half, row i holds
-// nonzero entries only in columns 1 .. i until the backward sweep reaches it, and the
-// entries beyond are not stored until they are first formed, as 0 - x f. Every entry
-// that is not left out goes through the same operations, in the same order, as in
-// sweeps over all columns.
-void sweeps(int n, const double* t, double* X, std::size_t ldx) {
+// The rows of work that the set-up uses: the lower triangle of the interior inverse
+// as the forward sweep leaves it, two full rows for the backward sweep, and a block of
+// rows of C on their way into C's columns.
+constexpr int BLOCK = 64;
+
+std::size_t triangle(int m) { return static_cast<std::size_t>(m) * (m + 1) / 2; }
+
+std::size_t work_size(int n) {
+  const int m = n - 2;
+  return triangle(m) + 2 * static_cast<std::size_t>(m) + static_cast<std::size_t>(BLOCK) * n;
+}
+
+// Row i (from 1) of C's interior, C(i+1, j) for j = 1 .. n, from the final row x of the
+// interior inverse: the sum over l ascending of x(l) R(l, j), from 0, where column j of
+// R has its nonzero entries in rows j-2, j-1 and j (those within 1 .. m). The zero
+// terms that a sum over every l would add leave the sum unchanged.
+void interior_row(int n, const double* x, const Operator& r, double* out) {
+  const int m = n - 2;
+  double s = 0.0;
+  s = s + x[0] * r.a[1];
+  out[0] = s;
+  s = 0.0;
+  s = s + x[0] * r.b[1];
+  s = s + x[1] * r.a[2];
+  out[1] = s;
+  for (int j = 3; j <= m; ++j) {
+    s = 0.0;
+    s = s + x[j - 3] * r.c[j - 2];
+    s = s + x[j - 2] * r.b[j - 1];
+    s = s + x[j - 1] * r.a[j];
+    out[j - 1] = s;
+  }
+  s = 0.0;
+  s = s + x[m - 2] * r.c[m - 1];
+  s = s + x[m - 1] * r.b[m];
+  out[m] = s;
+  s = 0.0;
+  s = s + x[m - 1] * r.c[m];
+  out[m + 1] = s;
+}
+
+// The set-up of C's rows 2 .. n-1 from the sweeps over [A | I], A the tridiagonal
+// interior system with the end conditions folded in.
+//
+// Each column of [A | I] evolves on its own under the row operations, so A is carried
+// as its band alone (sub, dia, sup for row r: its entries in columns r-1, r, r+1),
+// which gives the pivots p and the factors f; every other entry of A stays exactly
+// zero. In the right half, the forward sweep leaves row i nonzero only in columns
+// 1 .. i: it is kept as a packed lower triangle. The backward sweep then forms the full
+// rows from the last up; row k is final once it is divided (row 1 once it is updated),
+// and is turned into row k+1 of C at once, so the whole inverse is never stored. Every
+// entry that is not left out goes through the same operations, in the same order, as
+// in sweeps over all columns; entries first formed in the backward sweep are formed
+// as 0 - x f, as they are from their zero.
+//
+// If B is given, each final row of the inverse is also stored there, by columns with
+// row capacity ldb.
+void setup(int n, const double* t, double* C, std::size_t ldc, double* W, double* B,
+           std::size_t ldb) {
   auto T = [t](int i) { return t[i - 1]; };
   const int m = n - 2;
   std::vector<double> sub(m + 1, 0.0), dia(m + 1, 0.0), sup(m + 1, 0.0);
@@ -62,10 +111,14 @@ void sweeps(int n, const double* t, double* X, std::size_t ldx) {
   dia[1] = (T(3) - T(1)) * (T(2) - T(1)) / (T(3) - T(2)) + dia[1];
   dia[m] = (T(n) - T(n - 1)) * (T(n) - T(n - 2)) / (T(n - 1) - T(n - 2)) + dia[m];
 
-  auto row = [X, ldx](int i) { return X + static_cast<std::size_t>(i - 1) * ldx; };
+  double* L = W;  // row i (from 1): i entries from L + i (i - 1) / 2
+  double* cur = L + triangle(m);
+  double* prev = cur + m;
+  double* block = prev + m;
+  auto lower = [L](int i) { return L + static_cast<std::size_t>(i - 1) * i / 2; };
 
   // Forward sweep: row i divided by its pivot, then row i+1 less f times row i.
-  row(1)[0] = 1.0;
+  lower(1)[0] = 1.0;
   for (int i = 1; i <= m - 1; ++i) {
     const double p = dia[i];
     const double f = sub[i + 1];
@@ -74,8 +127,8 @@ void sweeps(int n, const double* t, double* X, std::size_t ldx) {
     sup[i] = sup[i] / p;
     sub[i + 1] = sub[i + 1] - dia[i] * f;
     dia[i + 1] = dia[i + 1] - sup[i] * f;
-    double* xi = row(i);
-    double* xn = row(i + 1);
+    double* xi = lower(i);
+    double* xn = lower(i + 1);
     for (int j = 0; j < i; ++j) {
       xi[j] = xi[j] / p;
       xn[j] = 0.0 - xi[j] * f;
@@ -83,8 +136,34 @@ void sweeps(int n, const double* t, double* X, std::size_t ldx) {
     xn[i] = 1.0;  // the identity entry: 1 - 0 f
   }
 
+  // Rows of C leave in descending order (m+1, m, ... 2) through a block of rows, which
+  // is copied into C's columns when it is full.
+  const Operator r = right_hand_side(m, t);
+  int in_block = 0, block_top = m + 1;  // block_top: the C row of the block's slot 0
+  // The copy goes by tiles of 8 columns, so that it reads whole cache lines of the
+  // block and writes each column of the tile down its rows.
+  auto flush = [&] {
+    for (int j0 = 0; j0 < n; j0 += 8) {
+      const int j1 = std::min(n, j0 + 8);
+      for (int s = in_block - 1; s >= 0; --s) {
+        const double* bs = block + static_cast<std::size_t>(s) * n;
+        const int row = block_top - 1 - s;  // from 0
+        for (int j = j0; j < j1; ++j) C[static_cast<std::size_t>(j) * ldc + row] = bs[j];
+      }
+    }
+    block_top -= in_block;
+    in_block = 0;
+  };
+  auto finished = [&](int k, const double* x) {
+    if (B)
+      for (int l = 0; l < m; ++l) B[static_cast<std::size_t>(l) * ldb + (k - 1)] = x[l];
+    interior_row(n, x, r, block + static_cast<std::size_t>(in_block) * n);
+    if (++in_block == BLOCK) flush();
+  };
+
   // Backward sweep: row k divided by its pivot, then row k-1 less f times row k. Row 1
   // is divided only in the forward sweep.
+  std::copy(lower(m), lower(m) + m, cur);
   for (int k = m; k >= 2; --k) {
     const double p = dia[k];
     const double f = sup[k - 1];
@@ -93,45 +172,18 @@ void sweeps(int n, const double* t, double* X, std::size_t ldx) {
     if (k < m) sup[k] = sup[k] / p;
     dia[k - 1] = dia[k - 1] - sub[k] * f;
     sup[k - 1] = sup[k - 1] - dia[k] * f;
-    double* xk = row(k);
-    double* xp = row(k - 1);
-    for (int j = 0; j < k - 1; ++j) {
-      xk[j] = xk[j] / p;
-      xp[j] = xp[j] - xk[j] * f;
-    }
-    for (int j = k - 1; j < m; ++j) {
-      xk[j] = xk[j] / p;
-      xp[j] = 0.0 - xk[j] * f;
-    }
+    // Below the last row the pivot comes out exactly 1, and x / 1 is x: the division is
+    // carried out only for a pivot that is not 1.
+    if (p != 1.0)
+      for (int j = 0; j < m; ++j) cur[j] = cur[j] / p;
+    finished(k, cur);
+    const double* lo = lower(k - 1);
+    for (int j = 0; j < k - 1; ++j) prev[j] = lo[j] - cur[j] * f;
+    for (int j = k - 1; j < m; ++j) prev[j] = 0.0 - cur[j] * f;
+    std::swap(cur, prev);
   }
-}
-
-// C(i+1, j) = the sum over l ascending of X(i, l) R(l, j), from 0, where column j of R
-// has its nonzero entries in rows j-2, j-1 and j (those within 1 .. m). The zero terms
-// that a sum over every l would add leave the sum unchanged. Rows of X are taken in
-// blocks so that both X and the columns of C are walked forward.
-void interior_rows(int n, double* C, std::size_t ldc, const double* X, std::size_t ldx,
-                   const Operator& r) {
-  const int m = n - 2;
-  constexpr int block = 16;
-  for (int i0 = 1; i0 <= m; i0 += block) {
-    const int i1 = std::min(m, i0 + block - 1);
-    for (int j = 1; j <= n; ++j) {
-      const bool has_c = j - 2 >= 1, has_b = j - 1 >= 1 && j - 1 <= m, has_a = j <= m;
-      const double rc = has_c ? r.c[j - 2] : 0.0;
-      const double rb = has_b ? r.b[j - 1] : 0.0;
-      const double ra = has_a ? r.a[j] : 0.0;
-      double* cj = C + static_cast<std::size_t>(j - 1) * ldc;
-      for (int i = i0; i <= i1; ++i) {
-        const double* xi = X + static_cast<std::size_t>(i - 1) * ldx;
-        double s = 0.0;
-        if (has_c) s = s + xi[j - 3] * rc;
-        if (has_b) s = s + xi[j - 2] * rb;
-        if (has_a) s = s + xi[j - 1] * ra;
-        cj[i] = s;
-      }
-    }
-  }
+  finished(1, cur);
+  flush();
 }
 
 // Rows 1 and n of C from the end conditions.
@@ -147,17 +199,17 @@ void end_rows(int n, double* C, std::size_t ldc, const double* t) {
 
 }  // namespace
 
-void spmat_lean(int n, double* C, const double* t, int ldc, double* X, int ldx) {
+std::size_t spmat_lean_size(int n) { return n < 4 ? 0 : work_size(n); }
+
+void spmat_lean(int n, double* C, const double* t, int ldc, double* W, std::size_t lw) {
   check_knots("spmat", n);
   if (ldc < n)
     refuse("spmat", std::to_string(n) + " knots exceed the " + std::to_string(ldc) +
                         " rows of the spline matrix");
-  if (ldx < n - 2)
-    refuse("spmat", std::to_string(n - 2) + " interior knots exceed the " +
-                        std::to_string(ldx) + " Reals of a row of the work matrix");
-  sweeps(n, t, X, static_cast<std::size_t>(ldx));
-  interior_rows(n, C, static_cast<std::size_t>(ldc), X, static_cast<std::size_t>(ldx),
-                right_hand_side(n - 2, t));
+  if (lw < work_size(n))
+    refuse("spmat", "a work array of " + std::to_string(lw) + " Reals is smaller than the " +
+                        std::to_string(work_size(n)) + " that " + std::to_string(n) + " knots need");
+  setup(n, t, C, static_cast<std::size_t>(ldc), W, nullptr, 0);
   end_rows(n, C, static_cast<std::size_t>(ldc), t);
 }
 
@@ -177,13 +229,11 @@ void spmat(int n, int w, int m, double* C, const double* t, double* B, int ldc, 
                         std::to_string(colcapB) + " columns is smaller than the " +
                         std::to_string(m) + " by " + std::to_string(w) + " that " +
                         std::to_string(n) + " knots need");
-  // The inverse is formed row by row in the place of B's first m columns and then
-  // turned into their column order.
+  // B's first m columns receive the inverse, the next n the right-hand-side operator.
   const std::size_t ld = static_cast<std::size_t>(ldb);
-  spmat_lean(n, C, t, ldc, B, ldb);
-  for (int i = 0; i < m; ++i)
-    for (int l = i + 1; l < m; ++l) std::swap(B[i * ld + l], B[l * ld + i]);
-  // The right-hand-side operator in the next n columns.
+  std::vector<double> W(work_size(n));
+  setup(n, t, C, static_cast<std::size_t>(ldc), W.data(), B, ld);
+  end_rows(n, C, static_cast<std::size_t>(ldc), t);
   const Operator r = right_hand_side(m, t);
   for (int i = 1; i <= m; ++i) {
     for (int j = 1; j <= n; ++j) B[static_cast<std::size_t>(m + j - 1) * ld + (i - 1)] = 0.0;
@@ -193,20 +243,47 @@ void spmat(int n, int w, int m, double* C, const double* t, double* B, int ldc, 
   }
 }
 
+void spline_moments(int n, const double* C, int ldc, const double* y, double* M) {
+  check_knots("spline_moments", n);
+  if (n > ldc)
+    refuse("spline_moments", std::to_string(n) + " knots exceed the " + std::to_string(ldc) +
+                                 " rows of the spline matrix");
+  for (int k = 0; k < n; ++k) M[k] = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double* ci = C + static_cast<std::size_t>(i) * ldc;
+    const double yi = y[i];
+    for (int k = 0; k < n; ++k) M[k] = M[k] + ci[k] * yi;
+  }
+}
+
+namespace {
+
+// The interval of point: the last k with t(k) <= point < t(k+1), else n-1. The last
+// match of an ascending search is the first of a descending one.
+int interval(double point, int n, const double* t) {
+  for (int i = n - 1; i >= 1; --i)
+    if (t[i - 1] <= point && point < t[i]) return i;
+  return n - 1;
+}
+
+// The cubic of interval k at point, from the second derivatives mk and mk1 at its ends.
+double cubic(double point, int k, const double* t, const double* y, double mk, double mk1) {
+  const double h = t[k] - t[k - 1];
+  const double u = point - t[k - 1];
+  const double v = point - t[k];
+  const double b = u / h;
+  return y[k - 1] + (y[k] - y[k - 1]) * u / h + u * v * ((2.0 - b) * mk + (1.0 + b) * mk1) / 6.0;
+}
+
+}  // namespace
+
 void intpl(double point, double& result, int n, const double* C, const double* t,
            const double* y, int ldc) {
   check_knots("intpl", n);
   if (n > ldc)
     refuse("intpl", std::to_string(n) + " knots exceed the " + std::to_string(ldc) +
                         " rows of the spline matrix");
-  // The last matching interval of an ascending search is the first of a descending one.
-  int k = n - 1;
-  for (int i = n - 1; i >= 1; --i) {
-    if (t[i - 1] <= point && point < t[i]) {
-      k = i;
-      break;
-    }
-  }
+  const int k = interval(point, n, t);
   const std::size_t ld = static_cast<std::size_t>(ldc);
   double mk = 0.0, mk1 = 0.0;
   for (int i = 1; i <= n; ++i) {
@@ -214,9 +291,12 @@ void intpl(double point, double& result, int n, const double* C, const double* t
     mk = mk + ci[k - 1] * y[i - 1];
     mk1 = mk1 + ci[k] * y[i - 1];
   }
-  const double h = t[k] - t[k - 1];
-  const double u = point - t[k - 1];
-  const double v = point - t[k];
-  const double b = u / h;
-  result = y[k - 1] + (y[k] - y[k - 1]) * u / h + u * v * ((2.0 - b) * mk + (1.0 + b) * mk1) / 6.0;
+  result = cubic(point, k, t, y, mk, mk1);
+}
+
+void spline_eval(double point, double& result, int n, const double* t, const double* y,
+                 const double* M) {
+  check_knots("spline_eval", n);
+  const int k = interval(point, n, t);
+  result = cubic(point, k, t, y, M[k - 1], M[k]);
 }

@@ -8,6 +8,8 @@
 // Arrays of knots and values hold t(1) .. t(n) at positions 0 .. n-1.
 #pragma once
 
+#include <cstddef>
+
 // spmat(n, w, m, C, t, B, ldc, colcapB, ldb): the spline matrix of the n knots t,
 // strictly increasing, n >= 4; the caller passes w = 2n - 2 and m = n - 2.
 //   C: n by n, row capacity ldc >= n. Row i applied to the values y(1..n) gives the
@@ -19,7 +21,9 @@
 // conditions folded into its first and last rows) is inverted explicitly by a forward
 // and a backward sweep without pivoting; C's interior rows are the inverse times the
 // right-hand-side operator, summed over its three nonzero entries per column in
-// ascending order; rows 1 and n follow from the end conditions.
+// ascending order; rows 1 and n follow from the end conditions. B ends as the plain
+// steps leave it; the sweeps themselves run as in spmat_lean, on a work array of about
+// (n - 2)^2 / 2 Reals that spmat allocates for the call.
 //
 // Watch for: the knots are not checked. Equal consecutive knots give infinities or
 // not-a-number values in C; knots out of order give a matrix without meaning. Fewer
@@ -28,13 +32,15 @@
 void spmat(int n, int w, int m, double* C, const double* t, double* B, int ldc, int colcapB,
            int ldb);
 
-// spmat_lean(n, C, t, ldc, X, ldx): the same C as spmat, bit for bit, with a work
-// array of only m = n - 2 rows of m Reals: X holds the interior inverse row by row, row
-// i (from 1) at X + (i - 1) * ldx, ldx >= m. This is the set-up for large knot counts:
-// it sweeps along contiguous rows and leaves out the entries that stay exactly zero
-// (before the backward sweep the inverse is lower triangular).
-// Watch for: fewer than 4 knots, ldc < n or ldx < m throw rec::Failure.
-void spmat_lean(int n, double* C, const double* t, int ldc, double* X, int ldx);
+// spmat_lean(n, C, t, ldc, W, lw): the same C as spmat, bit for bit, with a work array
+// W of lw >= spmat_lean_size(n) Reals in place of B: about (n - 2)^2 / 2, for the lower
+// triangle that the forward sweep leaves, two rows and a block of rows of C. This is
+// the set-up for large knot counts: it sweeps along contiguous rows, leaves out the
+// entries that stay exactly zero, and turns each row of the inverse into its row of C
+// as soon as the backward sweep has finished it, so the whole inverse is never stored.
+// Watch for: fewer than 4 knots, ldc < n or lw too small throw rec::Failure.
+std::size_t spmat_lean_size(int n);
+void spmat_lean(int n, double* C, const double* t, int ldc, double* W, std::size_t lw);
 
 // intpl(point, result, n, C, t, y, ldc): the spline through the values y at the n knots
 // t, with the C that spmat prepared for those knots, evaluated at point. The interval
@@ -47,3 +53,14 @@ void spmat_lean(int n, double* C, const double* t, int ldc, double* X, int ldx);
 // Watch for: n < 4 or n > ldc throw rec::Failure.
 void intpl(double point, double& result, int n, const double* C, const double* t,
            const double* y, int ldc);
+
+// spline_moments(n, C, ldc, y, M): the second derivatives M(k) = the sum over i
+// ascending of C(k, i) y(i), from 0, for every k = 1 .. n at once, walking C by columns:
+// the same sums, bit for bit, as intpl forms for the two ends of its interval.
+// spline_eval(point, result, n, t, y, M): intpl's result, bit for bit, from those M.
+// For many evaluations of one series on large knot counts, where intpl's walk along two
+// rows of C dominates.
+// Watch for: n < 4 (or n > ldc for spline_moments) throw rec::Failure; M has n entries.
+void spline_moments(int n, const double* C, int ldc, const double* y, double* M);
+void spline_eval(double point, double& result, int n, const double* t, const double* y,
+                 const double* M);

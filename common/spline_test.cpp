@@ -155,11 +155,15 @@ TEST(Spmat, MatchesThePlainStepsBitForBit) {
       const Prepared got = fast(t, 100, 98, 198);
       EXPECT_TRUE(same_bits(got.C, ref.C)) << "C, n = " << n << ", trial " << trial;
       EXPECT_TRUE(same_bits(got.B, ref.B)) << "B, n = " << n << ", trial " << trial;
+      std::vector<double> C(100 * 100, -7.25), W(spmat_lean_size(n));
+      spmat_lean(n, C.data(), t.data(), 100, W.data(), W.size());
+      EXPECT_TRUE(same_bits(C, ref.C)) << "lean C, n = " << n << ", trial " << trial;
     }
   }
 }
 
-// The lean set-up on the real knot count gives C and the interior inverse bit for bit.
+// The lean set-up on the real knot count gives C bit for bit, and so does the
+// evaluation from the moments.
 TEST(Spmat, LeanSetUpMatchesThePlainStepsOnTheRealShape) {
   for (int variant = 0; variant < 2; ++variant) {
     const std::vector<double> t =
@@ -167,18 +171,22 @@ TEST(Spmat, LeanSetUpMatchesThePlainStepsOnTheRealShape) {
     const int n = static_cast<int>(t.size()), m = n - 2;
     const Prepared ref = plain(t, n, m, 2 * n - 2);
     std::vector<double> C(static_cast<std::size_t>(n) * n, -7.25);
-    std::vector<double> X(static_cast<std::size_t>(m) * m, -7.25);
-    spmat_lean(n, C.data(), t.data(), n, X.data(), m);
+    std::vector<double> W(spmat_lean_size(n), -7.25);
+    spmat_lean(n, C.data(), t.data(), n, W.data(), W.size());
     EXPECT_TRUE(same_bits(C, ref.C)) << "variant " << variant;
-    bool inverse_same = true;
-    for (int i = 0; i < m && inverse_same; ++i)
-      for (int l = 0; l < m; ++l)
-        if (std::memcmp(&X[static_cast<std::size_t>(i) * m + l],
-                        &ref.B[static_cast<std::size_t>(l) * m + i], sizeof(double)) != 0) {
-          inverse_same = false;
-          break;
-        }
-    EXPECT_TRUE(inverse_same) << "variant " << variant;
+    // Evaluation from the moments equals intpl, at the grid of the resampling program.
+    std::vector<double> y(n), M(n);
+    for (int i = 0; i < n; ++i) y[i] = 20.0 * std::sin(5.3 * t[i]) + 0.01 * (i % 13);
+    spline_moments(n, C.data(), n, y.data(), M.data());
+    const double step = 26.25 / 3513;
+    double point = 4.0 - step / 2.0;
+    for (int i = 0; i < 3513 + 3; ++i) {
+      point = point + step;
+      double a = 0.0, b = 0.0;
+      intpl(point, a, n, C.data(), t.data(), y.data(), n);
+      spline_eval(point, b, n, t.data(), y.data(), M.data());
+      ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "variant " << variant << ", point " << i;
+    }
   }
 }
 
@@ -285,8 +293,12 @@ TEST(Spline, RefusesCountsOutsideItsDomain) {
           "smaller than");
   refused([&] { spmat(10, 20, 8, C.data(), t.data(), B.data(), 100, 198, 98); },
           "work columns must be 18");
-  refused([&] { spmat_lean(2, C.data(), t.data(), 100, B.data(), 98); }, "at least 4");
-  refused([&] { spmat_lean(100, C.data(), t.data(), 100, B.data(), 97); }, "exceed");
+  refused([&] { spmat_lean(2, C.data(), t.data(), 100, B.data(), B.size()); }, "at least 4");
+  refused([&] { spmat_lean(101, C.data(), t.data(), 100, B.data(), B.size()); }, "exceed");
+  refused([&] { spmat_lean(100, C.data(), t.data(), 100, B.data(), spmat_lean_size(100) - 1); },
+          "smaller than");
+  std::vector<double> M(101);
+  refused([&] { spline_moments(101, C.data(), 100, t.data(), M.data()); }, "exceed");
   double r = 0.0;
   refused([&] { intpl(0.5, r, 3, C.data(), t.data(), t.data(), 100); }, "at least 4");
   refused([&] { intpl(0.5, r, 101, C.data(), t.data(), t.data(), 100); }, "exceed");
