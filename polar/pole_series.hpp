@@ -1,0 +1,62 @@
+// The pole series files that pass between the programs of the polar motion chain, and
+// the constants of the chain. Each file has one record format, for writing and reading
+// alike; the columns below count the blank first column.
+//
+//   2009a.eops    EOP input series (from outside the suite), read by oskarn
+//   oskarn.dat    extracted pole file, written by oskarn, read by marlune
+//   ppy2009a.dat  dated pole file, written by marlune, read by veltrop and quaskel
+//   veltrop.dat   interpolated pole file, written by veltrop, read by gannix
+#pragma once
+
+#include "record.hpp"
+
+namespace pole {
+
+// The origin epoch, in days on the time scale of the EOP input series: time in the
+// extracted pole file counts days from it, in the dated and interpolated files years.
+inline constexpr double ORIGIN_EPOCH = 44089.99375;
+// The year length in days, by which days are turned into years and back.
+inline constexpr double YEAR_LENGTH = 365.25636;
+// A time on the scale of the EOP input series plus this offset, cut toward zero, is the
+// Julian day number of its calendar date.
+inline constexpr double JULIAN_OFFSET = 2400000.0;
+
+inline constexpr const char* EOP_FILE = "2009a.eops";
+inline constexpr const char* EXTRACTED_FILE = "oskarn.dat";
+inline constexpr const char* DATED_FILE = "ppy2009a.dat";
+inline constexpr const char* INTERPOLATED_FILE = "veltrop.dat";
+
+// EOP input series, 31 fields: 1 epoch in days (2-13), 2 x (14-22), 3 y (23-31),
+// 4-6 not used (32-60), 7 uncertainty of x (61-69), 8 uncertainty of y (70-78), 9-31
+// not used (79-300; field 17 is I7, fields 18, 23, 24, 28-31 text). Every numeric field
+// must hold a number or blanks, also those that are not used.
+inline const rec::Format EOP_FORMAT(
+    "(1X,F12.6,2F9.6,F11.7,2F9.3,2F9.6,F10.7,2F8.3,F8.2,4F7.4,I7,A7,F6.2,2F10.6,F11.7,"
+    "2A3,2F10.6,F11.7,2A3,2A33)");
+
+// Extracted pole file, 61 columns: record number from 1 (2-5), t = epoch minus the
+// origin epoch in days (6-21), x (22-31), uncertainty of x (32-41), y (42-51),
+// uncertainty of y (52-61).
+inline const rec::Format EXTRACTED_FORMAT("(1X,I4,F16.6,4F10.6)");
+
+// Dated pole file, 75 columns: record number copied from the extracted pole file
+// (2-6), year (7-11), month (12-16), day (17-21), time in years from the origin epoch
+// (22-31), 100 x (32-42), -100 y (43-53), 100 times the uncertainty of x (54-64) and
+// of y (65-75). Columns 32-53 are one Complex pole value, real part first.
+inline const rec::Format DATED_FORMAT("(1X,4I5,F10.6,4F11.6)");
+
+// Interpolated pole file, 57 columns: grid point number from 1 (2-6), year (7-11),
+// month (12-16), day (17-21), grid time in years from the origin epoch (22-33), the
+// spline of 100 x (34-45) and of -100 y (46-57) at that time; columns 34-57 are one
+// Complex value, real part first.
+inline const rec::Format INTERPOLATED_FORMAT("(1X,4I5,F12.7,2F12.6)");
+
+// Record counts of the chain: oskarn reads and writes 4443 records; marlune reads the
+// first 3560 of oskarn.dat and writes 3560; veltrop reads those 3560, discards the first
+// 47 and writes 3513 grid points, which gannix reads.
+inline constexpr int EOP_RECORDS = 4443;
+inline constexpr int DATED_RECORDS = 3560;
+inline constexpr int NSKIP = 47;
+inline constexpr int NGRID = 3513;
+
+}  // namespace pole
