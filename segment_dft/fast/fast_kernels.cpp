@@ -1,5 +1,4 @@
-// The kernels of fast_kernels.hpp. Each one is compiled twice (AVX2 and the baseline)
-// and the loader picks the version the processor supports. A vector of four doubles
+// The kernels of fast_kernels.hpp. A vector of four doubles
 // holds four independent elements; all arithmetic on it is lane by lane, so each lane
 // does exactly the Real operations of the scalar code.
 #include "fast_kernels.hpp"
@@ -34,42 +33,26 @@ INL void transpose(v4d& a, v4d& b, v4d& c, v4d& d) {
   d = __builtin_shuffle(t1, t3, v4i{2, 3, 6, 7});
 }
 
-// ---- left_pass ----------------------------------------------------------------
+// ---- row_sums -----------------------------------------------------------------
 
 // NV vectors of rows starting at row i, columns j0..j1-1.
 template <int NV>
-INL void left_block(Planes A, int i, int j0, int j1, const double* w2r, const double* w2i,
-                    const double* qr, const double* qi, const double* wr, const double* wi,
-                    double* pr, double* pi, bool sums) {
-  v4d ar_[NV], ai_[NV], cr[NV], ci[NV], sr[NV], si[NV];
+INL void sums_block(Planes A, int i, int j0, int j1, const double* wr, const double* wi,
+                    double* pr, double* pi) {
+  v4d sr[NV], si[NV];
   for (int v = 0; v < NV; ++v) {
-    cr[v] = ld(w2r + i + 4 * v);
-    ci[v] = ld(w2i + i + 4 * v);
     sr[v] = ld(pr + i + 4 * v);
     si[v] = ld(pi + i + 4 * v);
   }
   for (int j = j0; j < j1; ++j) {
-    double* colr = A.re + i + j * A.LD;
-    double* coli = A.im + i + j * A.LD;
-    const v4d br = bc(qr[j]), bi = bc(qi[j]);
+    const double* colr = A.re + i + j * A.LD;
+    const double* coli = A.im + i + j * A.LD;
+    // p + cmul(A, conj(w))
+    const v4d xr = bc(wr[j]), xi = bc(-wi[j]);
     for (int v = 0; v < NV; ++v) {
-      ar_[v] = ld(colr + 4 * v);
-      ai_[v] = ld(coli + 4 * v);
-      // A - cmul(w2, q)
-      const v4d tr = cr[v] * br - ci[v] * bi;
-      const v4d ti = cr[v] * bi + ci[v] * br;
-      ar_[v] = ar_[v] - tr;
-      ai_[v] = ai_[v] - ti;
-      st(colr + 4 * v, ar_[v]);
-      st(coli + 4 * v, ai_[v]);
-    }
-    if (sums) {
-      // p + cmul(A, conj(w))
-      const v4d xr = bc(wr[j]), xi = bc(-wi[j]);
-      for (int v = 0; v < NV; ++v) {
-        sr[v] = sr[v] + (ar_[v] * xr - ai_[v] * xi);
-        si[v] = si[v] + (ar_[v] * xi + ai_[v] * xr);
-      }
+      const v4d ar = ld(colr + 4 * v), ai = ld(coli + 4 * v);
+      sr[v] = sr[v] + (ar * xr - ai * xi);
+      si[v] = si[v] + (ar * xi + ai * xr);
     }
   }
   for (int v = 0; v < NV; ++v) {
@@ -78,12 +61,13 @@ INL void left_block(Planes A, int i, int j0, int j1, const double* w2r, const do
   }
 }
 
-// ---- right_pass ---------------------------------------------------------------
+// ---- column_pass --------------------------------------------------------------
 
 // Columns j..j+7, rows i0..i1-1.
-INL void right_block(Planes A, int i0, int i1, int j, const double* t2r, const double* t2i,
-                     const double* wr, const double* wi, const double* vr, const double* vi,
-                     double* qr, double* qi, bool update) {
+INL void column_block(Planes A, int i0, int i1, int j, const double* t2r, const double* t2i,
+                      const double* wr, const double* wi, bool right, const double* vr,
+                      const double* vi, double* qr, double* qi, const double* w2r,
+                      const double* w2i) {
   constexpr int NC = 8;
   v4d sr[2] = {v4d{0.0, 0.0, 0.0, 0.0}, v4d{0.0, 0.0, 0.0, 0.0}};
   v4d si[2] = {v4d{0.0, 0.0, 0.0, 0.0}, v4d{0.0, 0.0, 0.0, 0.0}};
@@ -101,8 +85,8 @@ INL void right_block(Planes A, int i0, int i1, int j, const double* t2r, const d
       double* coli = A.im + i + (j + c) * A.LD;
       xr[c] = ld(colr);
       xi[c] = ld(coli);
-      if (update) {
-        // A - cmul(2q, w)
+      if (right) {
+        // A - cmul(2p, w)
         const v4d br = bc(bwr[c]), bi = bc(bwi[c]);
         const v4d tr = cr * br - ci * bi;
         const v4d ti = cr * bi + ci * br;
@@ -127,12 +111,13 @@ INL void right_block(Planes A, int i0, int i1, int j, const double* t2r, const d
       }
     }
   }
+  const int ivec = i;
   for (; i < i1; ++i) {
     double yr[NC], yi[NC];
     for (int c = 0; c < NC; ++c) {
       double& ar = A.re[i + (j + c) * A.LD];
       double& ai = A.im[i + (j + c) * A.LD];
-      if (update) {
+      if (right) {
         const double tr = t2r[i] * bwr[c] - t2i[i] * bwi[c];
         const double ti = t2r[i] * bwi[c] + t2i[i] * bwr[c];
         ar = ar - tr;
@@ -151,6 +136,28 @@ INL void right_block(Planes A, int i0, int i1, int j, const double* t2r, const d
   for (int h = 0; h < 2; ++h) {
     st(qr + j + 4 * h, sr[h]);
     st(qi + j + 4 * h, si[h]);
+  }
+  // The left update with the sums just formed, while the columns are in cache.
+  for (int c = 0; c < NC; ++c) {
+    double* colr = A.re + (j + c) * A.LD;
+    double* coli = A.im + (j + c) * A.LD;
+    const double qcr = qr[j + c], qci = qi[j + c];
+    const v4d br = bc(qcr), bi = bc(qci);
+    int k = i0;
+    for (; k < ivec; k += 4) {
+      // A - cmul(2w, q)
+      const v4d cr = ld(w2r + k), ci = ld(w2i + k);
+      const v4d tr = cr * br - ci * bi;
+      const v4d ti = cr * bi + ci * br;
+      st(colr + k, ld(colr + k) - tr);
+      st(coli + k, ld(coli + k) - ti);
+    }
+    for (; k < i1; ++k) {
+      const double tr = w2r[k] * qcr - w2i[k] * qci;
+      const double ti = w2r[k] * qci + w2i[k] * qcr;
+      colr[k] = colr[k] - tr;
+      coli[k] = coli[k] - ti;
+    }
   }
 }
 
@@ -293,26 +300,34 @@ INL void rotations(double* buf, const Replay& R) {
 
 }  // namespace
 
-#define CLONES __attribute__((target_clones("avx2", "default")))
+// Three versions of each kernel: AVX-512 (with its 32 vector registers), AVX2 and the
+// baseline, chosen when the program is loaded. SVDFAST_BASELINE builds the baseline
+// alone, for the test that it gives the same bits.
+#ifdef SVDFAST_BASELINE
+#define CLONES
+#else
+#define CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
 
-CLONES void left_pass(Planes A, int i0, int i1, int j0, int j1, const double* w2r,
-                      const double* w2i, const double* qr, const double* qi, const double* wr,
-                      const double* wi, double* pr, double* pi, bool sums) {
+CLONES void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr,
+                     const double* wi, double* pr, double* pi) {
   const int iend = i0 + ((i1 - i0 + 3) / 4) * 4;
   for (int i = i0; i < iend; ++i) pr[i] = pi[i] = 0.0;
   constexpr int CB = 16;
   for (int jb = j0; jb < j1; jb += CB) {
     const int je = jb + CB < j1 ? jb + CB : j1;
     int i = i0;
-    for (; i + 16 <= iend; i += 16) left_block<4>(A, i, jb, je, w2r, w2i, qr, qi, wr, wi, pr, pi, sums);
-    for (; i < iend; i += 4) left_block<1>(A, i, jb, je, w2r, w2i, qr, qi, wr, wi, pr, pi, sums);
+    for (; i + 16 <= iend; i += 16) sums_block<4>(A, i, jb, je, wr, wi, pr, pi);
+    for (; i < iend; i += 4) sums_block<1>(A, i, jb, je, wr, wi, pr, pi);
   }
 }
 
-CLONES void right_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
-                       const double* t2i, const double* wr, const double* wi, const double* vr,
-                       const double* vi, double* qr, double* qi, bool update) {
-  for (int j = j0; j < j1; j += 8) right_block(A, i0, i1, j, t2r, t2i, wr, wi, vr, vi, qr, qi, update);
+CLONES void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
+                        const double* t2i, const double* wr, const double* wi, bool right,
+                        const double* vr, const double* vi, double* qr, double* qi,
+                        const double* w2r, const double* w2i) {
+  for (int j = j0; j < j1; j += 8)
+    column_block(A, i0, i1, j, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);
 }
 
 CLONES void replay_group(double* buf, const Replay& R) {

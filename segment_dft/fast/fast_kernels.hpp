@@ -6,8 +6,8 @@
 // bidiag and svd in their order: a complex product is (ar*br - ai*bi, ar*bi + ai*br),
 // a sum starts at 0 and adds its terms in the plain order of its index. Vector lanes
 // hold independent elements (rows, columns or whole columns of U), never parts of one
-// sum, and no multiply is fused with an add. The kernels are compiled for AVX2 and
-// for the baseline and the wider version is chosen at run time.
+// sum, and no multiply is fused with an add. The kernels are compiled for AVX-512, AVX2
+// and the baseline, and the version is chosen at run time.
 #pragma once
 
 #include <cstddef>
@@ -26,24 +26,23 @@ struct Planes {
   long LD;
 };
 
-// Left update of rows i0..i1-1, columns j0..j1-1, fused with the sums of the next right
-// reflection:
-//   A(i,j) := A(i,j) - (w2r(i), w2i(i)) * (qr(j), qi(j))
-//   pr(i), pi(i) := sum over j = j0..j1-1 of A(i,j) * conj(wr(j), wi(j))   (if sums)
-// Row-indexed arrays are read (and pr, pi written) up to i1 rounded up to a block of 4.
-void left_pass(Planes A, int i0, int i1, int j0, int j1, const double* w2r, const double* w2i,
-               const double* qr, const double* qi, const double* wr, const double* wi, double* pr,
-               double* pi, bool sums);
+// Sums of a right reflection over rows i0..i1-1, columns j0..j1-1:
+//   pr(i), pi(i) := sum over j = j0..j1-1 of A(i,j) * conj(wr(j), wi(j))
+// Row-indexed arrays are written up to i1 rounded up to a block of 4.
+void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr, const double* wi,
+              double* pr, double* pi);
 
-// Right update of rows i0..i1-1, columns j0..j1-1 (if update), fused with the sums of
-// the next left reflection:
-//   A(i,j) := A(i,j) - (t2r(i), t2i(i)) * (wr(j), wi(j))
+// One column-by-column pass over rows i0..i1-1, columns j0..j1-1: for each column j
+//   A(i,j) := A(i,j) - (t2r(i), t2i(i)) * (wr(j), wi(j))            (if right)
 //   qr(j), qi(j) := sum over i = i0..i1-1 of conj(vr(i), vi(i)) * A(i,j)
-// Column-indexed arrays are read (and qr, qi written) up to j1 rounded up to a block of
-// 8; those spare columns of A are updated too.
-void right_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r, const double* t2i,
-                const double* wr, const double* wi, const double* vr, const double* vi, double* qr,
-                double* qi, bool update);
+//   A(i,j) := A(i,j) - (w2r(i), w2i(i)) * (qr(j), qi(j))
+// that is, the right update of one step, then the sums and the left update of the
+// next, while the column sits in cache. Column-indexed arrays are read (and qr, qi
+// written) up to j1 rounded up to a block of 8; those spare columns of A are updated
+// too.
+void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r, const double* t2i,
+                 const double* wr, const double* wi, bool right, const double* vr,
+                 const double* vi, double* qr, double* qi, const double* w2r, const double* w2i);
 
 // The recorded transformations of one factor, in the order in which the plain routines
 // apply them to each column of U (each row of V).

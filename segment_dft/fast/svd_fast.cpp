@@ -21,9 +21,9 @@ constexpr int MAXIT = 50;
 //
 // Step K updates only rows and columns K.. of A: in bidiag the other elements are
 // reduced ones (exact zeros, which stay zeros) or are overwritten by the image of the
-// reflection right after. Passes: the left update of step K fused with the sums of the
-// right reflection of step K, and the right update fused with the sums of the left
-// reflection of step K + 1.
+// reflection right after. Two passes over the matrix per step: the sums of the right
+// reflection of step K (reading only), then column by column the right update of
+// step K, the sums of the left reflection of step K + 1 and its left update.
 void reduce(std::span<const Complex> A0, int N, int NP, Replay& RU, Replay& RV,
             std::vector<Real>& D, std::vector<Real>& F) {
   const long LD = ((N + 3 + 3) / 4) * 4;
@@ -74,33 +74,29 @@ void reduce(std::span<const Complex> A0, int N, int NP, Replay& RU, Replay& RV,
     diag[k] = x[k];
   };
 
-  if (N == 1) diag[0] = A0[0];
-  if (N >= 2) {
-    left_reflector(0);
-    svdfast::right_pass(A, 0, N, 1, N, t2r.data(), t2i.data(), wrr.data(), wri.data(), vlr.data(),
-                        vli.data(), qlr.data(), qli.data(), false);
-  }
-  for (int k = 0; k <= N - 2; ++k) {
-    // Left update of step k: 2w for rows k..N-1; row k first, which the right
-    // reflection needs whole.
-    for (int i = k; i < N; ++i) {
+  auto twice = [&](int from) {
+    for (int i = from; i < N; ++i) {
       w2r[i] = 2.0 * vlr[i];
       w2i[i] = 2.0 * vli[i];
     }
-    for (int j = k + 1; j < N; ++j) {
-      const double tr = w2r[k] * qlr[j] - w2i[k] * qli[j];
-      const double ti = w2r[k] * qli[j] + w2i[k] * qlr[j];
-      are(k, j) = are(k, j) - tr;
-      aim(k, j) = aim(k, j) - ti;
-    }
+  };
+
+  if (N == 1) diag[0] = A0[0];
+  if (N >= 2) {
+    // Step 1: the sums and the left update of the first reflection.
+    left_reflector(0);
+    twice(0);
+    svdfast::column_pass(A, 0, N, 1, N, t2r.data(), t2i.data(), wrr.data(), wri.data(), false,
+                         vlr.data(), vli.data(), qlr.data(), qli.data(), w2r.data(), w2i.data());
+  }
+  for (int k = 0; k <= N - 2; ++k) {
+    // Here the left update of step k is done on rows k.. and columns k+1..
     if (k == N - 2) {
       sup[k] = Complex(are(k, N - 1), aim(k, N - 1));
-      svdfast::left_pass(A, N - 1, N, N - 1, N, w2r.data(), w2i.data(), qlr.data(), qli.data(),
-                         wrr.data(), wri.data(), pr.data(), pi.data(), false);
       diag[N - 1] = Complex(are(N - 1, N - 1), aim(N - 1, N - 1));
       break;
     }
-    // Right reflection of row k.
+    // Right reflection of row k and its sums over rows k+1..
     for (int j = 0; j < N; ++j) x[j] = (j <= k) ? Complex(0.0, 0.0) : Complex(are(k, j), aim(k, j));
     hholder(x, w, k + 2, N, NP);
     record(RV, k + 1);
@@ -109,10 +105,10 @@ void reduce(std::span<const Complex> A0, int N, int NP, Replay& RU, Replay& RV,
       wri[j] = w[j].imag();
     }
     sup[k] = x[k + 1];
-    svdfast::left_pass(A, k + 1, N, k + 1, N, w2r.data(), w2i.data(), qlr.data(), qli.data(),
-                       wrr.data(), wri.data(), pr.data(), pi.data(), true);
-    // Right update of step k: 2p for rows k+1..N-1; column k+1 first, which the next
-    // left reflection needs whole.
+    svdfast::row_sums(A, k + 1, N, k + 1, N, wrr.data(), wri.data(), pr.data(), pi.data());
+    // Right update of step k: column k+1 first, which the next left reflection needs
+    // whole; then the other columns, each with the sums and the left update of step
+    // k+1.
     for (int i = k + 1; i < N; ++i) {
       t2r[i] = 2.0 * pr[i];
       t2i[i] = 2.0 * pi[i];
@@ -124,8 +120,10 @@ void reduce(std::span<const Complex> A0, int N, int NP, Replay& RU, Replay& RV,
       aim(i, k + 1) = aim(i, k + 1) - ti;
     }
     left_reflector(k + 1);
-    svdfast::right_pass(A, k + 1, N, k + 2, N, t2r.data(), t2i.data(), wrr.data(), wri.data(),
-                        vlr.data(), vli.data(), qlr.data(), qli.data(), true);
+    twice(k + 1);
+    svdfast::column_pass(A, k + 1, N, k + 2, N, t2r.data(), t2i.data(), wrr.data(), wri.data(),
+                         true, vlr.data(), vli.data(), qlr.data(), qli.data(), w2r.data(),
+                         w2i.data());
   }
 
   // Phase normalisation, as in bidiag.
