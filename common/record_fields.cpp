@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace rec::fields {
@@ -29,6 +30,78 @@ double power_of_ten(int n) {
     return t;
   }();
   return table[static_cast<std::size_t>(n)];
+}
+
+// The digits of |value| rounded to d decimals, as printf's "%.*f" gives them (without
+// the sign), by exact integer arithmetic: |value| = m * 2^-s, so |value| * 10^d is
+// m * 10^d / 2^s, rounded to the nearest integer, ties to even. Handles d <= 17 and
+// |value| < 2^53, which covers the fields of the suite; returns 0 for the other cases,
+// which go to std::to_chars.
+std::size_t fixed_digits_fast(char* out, int d, double value) {
+  if (d > 17) return 0;
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int s;  // |value| = m * 2^-s
+  if (biased == 0) {
+    s = 1074;
+  } else {
+    m |= std::uint64_t{1} << 52;
+    s = 1075 - biased;
+  }
+  if (s < 0) return 0;  // |value| >= 2^53
+  static const std::uint64_t kTen[18] = {1ULL,
+                                         10ULL,
+                                         100ULL,
+                                         1000ULL,
+                                         10000ULL,
+                                         100000ULL,
+                                         1000000ULL,
+                                         10000000ULL,
+                                         100000000ULL,
+                                         1000000000ULL,
+                                         10000000000ULL,
+                                         100000000000ULL,
+                                         1000000000000ULL,
+                                         10000000000000ULL,
+                                         100000000000000ULL,
+                                         1000000000000000ULL,
+                                         10000000000000000ULL,
+                                         100000000000000000ULL};
+  using u128 = unsigned __int128;
+  const u128 p = static_cast<u128>(m) * kTen[d];  // < 2^53 * 10^17 < 2^110
+  u128 q;
+  if (s == 0) {
+    q = p;
+  } else if (s >= 111) {
+    q = 0;  // p < 2^110 <= 2^(s-1): below one half
+  } else {
+    q = p >> s;
+    const u128 rem = p & ((u128{1} << s) - 1), half = u128{1} << (s - 1);
+    if (rem > half || (rem == half && (q & 1) != 0)) ++q;
+  }
+  if ((q >> 64) != 0) return 0;
+  char digits[24];
+  const std::size_t n =
+      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(q)).ptr - digits);
+  const std::size_t fraction = static_cast<std::size_t>(d);
+  std::size_t k = 0;
+  if (n <= fraction) {  // the integer part is 0
+    out[k++] = '0';
+    out[k++] = '.';
+    std::memset(out + k, '0', fraction - n);
+    k += fraction - n;
+    std::memcpy(out + k, digits, n);
+    k += n;
+  } else {
+    std::memcpy(out, digits, n - fraction);
+    k = n - fraction;
+    out[k++] = '.';
+    std::memcpy(out + k, digits + n - fraction, fraction);
+    k += fraction;
+  }
+  return k;
 }
 
 void put_stars(std::string& record, int w) { record.append(static_cast<std::size_t>(w), '*'); }
@@ -78,9 +151,15 @@ void put_fixed(std::string& record, int w, int d, double value) {
     return;
   }
   char buf[640];  // sign, at most w (<= 255) integer digits, point, d (<= 255) digits
-  int n = static_cast<int>(std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, d).ptr - buf);
+  int n = 0;
+  if (std::signbit(value)) buf[n++] = '-';
+  if (std::size_t k = fixed_digits_fast(buf + n, d, value); k > 0) {
+    n += static_cast<int>(k);
+  } else {
+    n = static_cast<int>(std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, d).ptr - buf);
+    if (d == 0) buf[n++] = '.';  // "%.0f" has no point; the field always shows one
+  }
   char* s = buf;
-  if (d == 0) buf[n++] = '.';  // "%.0f" has no point; the field always shows one
   // Leave out the zero before the point when the field has no room for it.
   if (n > w && d > 0) {
     if (s[0] == '0' && s[1] == '.') {
@@ -182,7 +261,7 @@ bool get_real(std::string_view field, int d, double& value) {
     value = 0.0;
     return true;
   }
-  // The normalised form: [-]<digits>e<exponent>, fed to strtod.
+  // The normalised form: [-]<digits>e<exponent>, for from_chars.
   char norm[600];
   std::size_t k = 0;
   std::size_t i = 0;
@@ -190,7 +269,9 @@ bool get_real(std::string_view field, int d, double& value) {
     if (packed[i] == '-') norm[k++] = '-';
     ++i;
   }
-  std::size_t digits = 0, fraction = 0;
+  const bool negative = k == 1;
+  std::size_t digits = 0, fraction = 0, significant = 0;
+  std::uint64_t mantissa = 0;  // the digit string as an integer, while it has <= 19 digits
   bool point = false;
   for (; i < m; ++i) {
     char c = packed[i];
@@ -198,6 +279,9 @@ bool get_real(std::string_view field, int d, double& value) {
       norm[k++] = c;
       ++digits;
       if (point) ++fraction;
+      if (significant > 0 || c != '0') {
+        if (++significant <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      }
     } else if (c == '.' && !point) {
       point = true;
     } else {
@@ -224,6 +308,17 @@ bool get_real(std::string_view field, int d, double& value) {
     if (neg) exponent = -exponent;
   }
   exponent -= static_cast<long>(point ? fraction : static_cast<std::size_t>(d));
+  // The exact case: an integer below 2^53 times or divided by a power of ten up to
+  // 10^22, both exact doubles, so that the one multiplication or division is the
+  // correctly rounded result.
+  static const double kExact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (significant <= 19 && mantissa < (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+    double v = static_cast<double>(mantissa);
+    v = exponent < 0 ? v / kExact[-exponent] : v * kExact[exponent];
+    value = negative ? -v : v;
+    return true;
+  }
   norm[k++] = 'e';
   k = static_cast<std::size_t>(std::to_chars(norm + k, norm + sizeof norm - 1, exponent).ptr - norm);
   norm[k] = '\0';

@@ -469,20 +469,22 @@ namespace {
 TEST(Output, DigitsAgreeWithPrintf) {
   std::mt19937_64 gen(1979);
   std::uniform_int_distribution<std::uint64_t> bits;
-  std::uniform_int_distribution<int> digits(1, 15), scale(-12, 12);
+  std::uniform_int_distribution<int> digits(1, 15), fixed_digits(0, 18), scale(-12, 20);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  for (int k = 0; k < 50000; ++k) {
-    // Half the values are random doubles near a decimal scale, half exact decimal halves
-    // (ties) such as 0.125 or 2.5.
+  for (int k = 0; k < 100000; ++k) {
+    // Half the values are random doubles near a decimal scale, half exact binary
+    // fractions such as 0.125 or 2.5, which give the ties.
     double v = k % 2 ? unit(gen) * std::pow(10.0, scale(gen))
                      : static_cast<double>(static_cast<std::int64_t>(bits(gen) % 2000001) - 1000000) /
                            std::pow(2.0, static_cast<double>(bits(gen) % 12));
-    const int d = digits(gen);
+    const int f = fixed_digits(gen);
     char ref[128];
     std::string got;
-    std::snprintf(ref, sizeof ref, "%.*f", d, v);
-    rec::fields::put_fixed(got, 40, d, v);
-    ASSERT_EQ(got.substr(got.find_first_not_of(' ')), ref) << "F40." << d << " of " << v;
+    std::snprintf(ref, sizeof ref, "%.*f", f, v);
+    if (f == 0) std::strcat(ref, ".");
+    rec::fields::put_fixed(got, 60, f, v);
+    ASSERT_EQ(got.substr(got.find_first_not_of(' ')), ref) << "F60." << f << " of " << v;
+    const int d = digits(gen);
     if (v == 0) continue;
     std::snprintf(ref, sizeof ref, "%.*e", d - 1, std::fabs(v));
     // d.ddde+X  ->  0.dddd with exponent X+1
