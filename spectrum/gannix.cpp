@@ -6,26 +6,18 @@
 #include <vector>
 
 #include "fft.hpp"
+#include "pole_series.hpp"
 #include "window.hpp"
 
 namespace {
 
 using Complex = std::complex<double>;
 
-// The interpolated pole file: record number, date, grid time, then x and y as one
-// Complex.
-const rec::Format& veltrop_format() {
-  static const rec::Format f("(1X,4I5,F12.7,2F12.6)");
-  return f;
-}
+// The spectrum file: frequency, power spectral density.
+const rec::Format SPECTRUM_FORMAT("(1X,D15.5,D26.15)");
+constexpr const char* SPECTRUM_FILE = "gannix.dat";
 
-// The spectrum file: frequency and power.
-const rec::Format& spectrum_format() {
-  static const rec::Format f("(1X,D15.5,D26.15)");
-  return f;
-}
-
-constexpr int N = 3513;          // samples read, spectrum records written
+constexpr int N = pole::NGRID;   // samples read, spectrum records written
 constexpr int NMAX = 4000;       // the most samples the program is built for
 constexpr double TL = 26.25;     // series length, window width, 1 / frequency step
 constexpr double TC = 17.125;    // window centre
@@ -39,8 +31,8 @@ void run_gannix(rec::Units& units) {
   const double pi = 3.141592653589793;
   const double twopi = pi + pi;
 
-  units.open_unit(1, "veltrop.dat", rec::Status::OLD);
-  units.open_unit(2, "gannix.dat", rec::Status::UNKNOWN);
+  units.open_unit(1, pole::INTERPOLATED_FILE, rec::Status::OLD);
+  units.open_unit(2, SPECTRUM_FILE, rec::Status::UNKNOWN);
 
   std::vector<double> T(N);
   std::vector<Complex> GT(N);
@@ -52,7 +44,7 @@ void run_gannix(rec::Units& units) {
   double sr = 0.0, si = 0.0;
   for (int j = 0; j < N; ++j) {
     std::int32_t number = 0, year = 0, month = 0, day = 0;
-    units.read_formatted(1, veltrop_format(), {number, year, month, day, T[j], GT[j]});
+    units.read_formatted(1, pole::INTERPOLATED_FORMAT, {number, year, month, day, T[j], GT[j]});
     sr = sr + GT[j].real();
     si = si + GT[j].imag();
   }
@@ -87,7 +79,7 @@ void run_gannix(rec::Units& units) {
     P = (P * 560.0) / (TL * 151.0);
     freq[j - 1] = f;
     power[j - 1] = P;
-    units.write_formatted(2, spectrum_format(), {freq[j - 1], power[j - 1]});
+    units.write_formatted(2, SPECTRUM_FORMAT, {freq[j - 1], power[j - 1]});
   }
 
   units.stop_run();
