@@ -1,0 +1,72 @@
+// The polar motion chain from a generated EOP series to the spectrum: oskarn, marlune
+// and veltrop as their real executables, then gannix.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gannix.hpp"
+#include "test_support.hpp"
+#include "window.hpp"
+
+namespace {
+
+namespace ts = testing_support;
+
+TEST(GannixChain, CircularPoleMotionPeaksInTheSpectrum) {
+  // A pole turning counter-clockwise in (x, y) at k0 / TL cycles per year with
+  // radius 0.2. The dated pole file holds 100 x and -100 y, so gannix sees a clockwise
+  // motion of radius 20 and peaks at -k0 / TL.
+  const int N = 3513, NH = 1756, k0 = 22;
+  const double TL = 26.25, DT = TL / N, year = 365.25636, origin = 44089.99375;
+  const double two_pi = 2.0 * 3.141592653589793, f0 = k0 / TL, radius = 0.2;
+
+  // Records 48 to 3560 (the ones veltrop uses) at the grid midpoints from 4.0 to 30.25
+  // years, 47 before them and the rest after.
+  std::string eops;
+  char line[100];
+  for (int r = 1; r <= 4443; ++r) {
+    const double years = 4.0 + (r - 47.5) * DT;
+    const double phase = two_pi * f0 * years;
+    std::snprintf(line, sizeof line, " %12.6f%9.6f%9.6f%11.7f%9.3f%9.3f%9.6f%9.6f\n",
+                  origin + years * year, radius * std::cos(phase), radius * std::sin(phase), 0.0,
+                  0.0, 0.0, 0.0001, 0.0002);
+    eops += line;
+  }
+
+  ts::TempDir dir;
+  ts::write_file(dir / "2009a.eops", eops);
+  for (const char* program : {"oskarn", "marlune", "veltrop"}) {
+    const ts::RunResult r = ts::run_executable(program, dir.path());
+    ASSERT_EQ(r.status, 0) << program << ": " << r.err;
+  }
+  ASSERT_EQ(ts::read_lines(dir / "veltrop.dat").size(), static_cast<std::size_t>(N));
+  const ts::RunResult r = ts::run_in("gannix", run_gannix, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  std::vector<double> P;
+  for (std::string rec : ts::read_lines(dir / "gannix.dat")) {
+    std::string field = rec.substr(16, 26);
+    std::replace(field.begin(), field.end(), 'D', 'E');
+    P.push_back(std::strtod(field.c_str(), nullptr));
+  }
+  ASSERT_EQ(P.size(), static_cast<std::size_t>(N));
+
+  const int peak = static_cast<int>(std::max_element(P.begin(), P.end()) - P.begin()) + 1;
+  EXPECT_EQ(peak, NH + 1 - k0);
+  double sw = 0.0;
+  for (int n = 0; n < N; ++n) {
+    double w = 0.0;
+    window(4.0 + (n + 0.5) * DT, 17.125, TL, w);
+    sw += w;
+  }
+  const double expected = DT * DT * (100.0 * radius * sw) * (100.0 * radius * sw) * 560.0 / (151.0 * TL);
+  EXPECT_NEAR(P[peak - 1] / expected, 1.0, 1e-4);
+  EXPECT_LT(P[NH + k0], 1e-6 * P[peak - 1]);
+}
+
+}  // namespace
