@@ -266,6 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"(F6.1)", "NaN", "bad real value \"NaN\" in columns 1-6 of line 2 of console input (unit 5)"},
         BadField{"(F5.1)", "1\xC3\xA9", "bad real value \"1\\xC3\\xA9\" in columns 1-5 of line 2 of console input (unit 5)"},
         BadField{"(F5.1)", "1\t2", "bad real value \"1\\x092\" in columns 1-5 of line 2 of console input (unit 5)"},
+        BadField{"(F6.1)", "******", "bad real value \"******\" in columns 1-6 of line 2 of console input (unit 5)"},
+        BadField{"(I5)", "*****", "bad integer value \"*****\" in columns 1-5 of line 2 of console input (unit 5)"},
         BadField{"(I5)", "  2.5", "bad integer value \"2.5\" in columns 1-5 of line 2 of console input (unit 5)"},
         BadField{"(I5)", "    -", "bad integer value \"-\" in columns 1-5 of line 2 of console input (unit 5)"},
         BadField{"(I5)", "1-2", "bad integer value \"1-2\" in columns 1-5 of line 2 of console input (unit 5)"},
