@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "complex_ops.hpp"
+#include "pole_series.hpp"
 #include "svd.hpp"
 #include "window.hpp"
 
 namespace {
-
-// The dated pole file record: point number, year, month, day, time in years, the
-// complex pole value (real part, imaginary part) and the two uncertainties.
-const rec::Format POLE_RECORD("(1X,4I5,F10.6,4F11.6)");
 
 const rec::Format ASK_INPUT("(1X,'Type in name of input sequence file.')");
 const rec::Format ASK_OUTPUT("(1X,'Type in name of output DFT file.')");
@@ -100,11 +97,11 @@ void run_quaskel(rec::Units& units) {
   Real tt = 0.0, gx = 0.0, gy = 0.0, sx = 0.0, sy = 0.0;
   const int NSKIP = N1 > 1 ? N1 - 1 : 0;
   for (int n = 1; n <= NSKIP; ++n) {
-    units.read_formatted(INPUT, POLE_RECORD, {ipt, iyr, imo, idy, tt, gx, gy, sx, sy});
+    units.read_formatted(INPUT, pole::DATED_FORMAT, {ipt, iyr, imo, idy, tt, gx, gy, sx, sy});
   }
   Real sumx = 0.0, sumy = 0.0;
   for (int n = 1; n <= NPTS; ++n) {
-    units.read_formatted(INPUT, POLE_RECORD, {ipt, iyr, imo, idy, tt, gx, gy, sx, sy});
+    units.read_formatted(INPUT, pole::DATED_FORMAT, {ipt, iyr, imo, idy, tt, gx, gy, sx, sy});
     T[n - 1] = tt;
     G[n - 1] = Complex(gx, gy);
     VAR[n - 1] = sx * sx + sy * sy;
