@@ -36,16 +36,13 @@ Operator right_hand_side(int m, const double* t) {
   return r;
 }
 
-// The rows of work that the set-up uses: the lower triangle of the interior inverse
-// as the forward sweep leaves it, two full rows for the backward sweep, and a block of
-// rows of C on their way into C's columns.
+// The work that the set-up uses besides C: two full rows of the inverse for the
+// backward sweep and a block of rows of C on their way into C's columns.
 constexpr int BLOCK = 64;
-
-std::size_t triangle(int m) { return static_cast<std::size_t>(m) * (m + 1) / 2; }
 
 std::size_t work_size(int n) {
   const int m = n - 2;
-  return triangle(m) + 2 * static_cast<std::size_t>(m) + static_cast<std::size_t>(BLOCK) * n;
+  return 2 * static_cast<std::size_t>(m) + static_cast<std::size_t>(BLOCK) * n;
 }
 
 // Row i (from 1) of C's interior, C(i+1, j) for j = 1 .. n, from the final row x of the
@@ -84,9 +81,13 @@ void interior_row(int n, const double* x, const Operator& r, double* out) {
 // as its band alone (sub, dia, sup for row r: its entries in columns r-1, r, r+1),
 // which gives the pivots p and the factors f; every other entry of A stays exactly
 // zero. In the right half, the forward sweep leaves row i nonzero only in columns
-// 1 .. i: it is kept as a packed lower triangle. The backward sweep then forms the full
-// rows from the last up; row k is final once it is divided (row 1 once it is updated),
-// and is turned into row k+1 of C at once, so the whole inverse is never stored. Every
+// 1 .. i: that lower triangle is kept in C itself, row i of it in the first i entries
+// of C's column i. The backward sweep then forms the full rows from the last up; row k
+// is final once it is divided (row 1 once it is updated), and is turned into row k+1
+// of C at once, so the whole inverse is never stored. When the rows of C from k+1 down
+// are copied into C's columns, the rows of the triangle still to be read (1 .. k-1) lie
+// above them, in rows 1 .. k-1 of their columns, and rows 1 and n of C are formed only
+// afterwards, so the triangle is never overwritten while it is needed. Every
 // entry that is not left out goes through the same operations, in the same order, as
 // in sweeps over all columns; entries first formed in the backward sweep are formed
 // as 0 - x f, as they are from their zero.
@@ -111,11 +112,11 @@ void setup(int n, const double* t, double* C, std::size_t ldc, double* W, double
   dia[1] = (T(3) - T(1)) * (T(2) - T(1)) / (T(3) - T(2)) + dia[1];
   dia[m] = (T(n) - T(n - 1)) * (T(n) - T(n - 2)) / (T(n - 1) - T(n - 2)) + dia[m];
 
-  double* L = W;  // row i (from 1): i entries from L + i (i - 1) / 2
-  double* cur = L + triangle(m);
+  double* cur = W;
   double* prev = cur + m;
   double* block = prev + m;
-  auto lower = [L](int i) { return L + static_cast<std::size_t>(i - 1) * i / 2; };
+  // Row i (from 1) of the triangle: i entries, from the top of C's column i.
+  auto lower = [C, ldc](int i) { return C + static_cast<std::size_t>(i - 1) * ldc; };
 
   // Forward sweep: row i divided by its pivot, then row i+1 less f times row i.
   lower(1)[0] = 1.0;

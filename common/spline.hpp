@@ -22,8 +22,8 @@
 // and a backward sweep without pivoting; C's interior rows are the inverse times the
 // right-hand-side operator, summed over its three nonzero entries per column in
 // ascending order; rows 1 and n follow from the end conditions. B ends as the plain
-// steps leave it; the sweeps themselves run as in spmat_lean, on a work array of about
-// (n - 2)^2 / 2 Reals that spmat allocates for the call.
+// steps leave it; the sweeps themselves run as in spmat_lean, on a work array of some
+// 66 n Reals that spmat allocates for the call.
 //
 // Watch for: the knots are not checked. Equal consecutive knots give infinities or
 // not-a-number values in C; knots out of order give a matrix without meaning. Fewer
@@ -33,11 +33,12 @@ void spmat(int n, int w, int m, double* C, const double* t, double* B, int ldc, 
            int ldb);
 
 // spmat_lean(n, C, t, ldc, W, lw): the same C as spmat, bit for bit, with a work array
-// W of lw >= spmat_lean_size(n) Reals in place of B: about (n - 2)^2 / 2, for the lower
-// triangle that the forward sweep leaves, two rows and a block of rows of C. This is
-// the set-up for large knot counts: it sweeps along contiguous rows, leaves out the
-// entries that stay exactly zero, and turns each row of the inverse into its row of C
-// as soon as the backward sweep has finished it, so the whole inverse is never stored.
+// W of lw >= spmat_lean_size(n) Reals in place of B: two rows and a block of 64 rows of
+// C, some 66 n Reals. This is the set-up for large knot counts: it sweeps along
+// contiguous rows, leaves out the entries that stay exactly zero, keeps the lower
+// triangle that the forward sweep leaves in the part of C not yet formed, and turns
+// each row of the inverse into its row of C as soon as the backward sweep has finished
+// it, so the whole inverse is never stored.
 // Watch for: fewer than 4 knots, ldc < n or lw too small throw rec::Failure.
 std::size_t spmat_lean_size(int n);
 void spmat_lean(int n, double* C, const double* t, int ldc, double* W, std::size_t lw);
