@@ -405,6 +405,33 @@ TEST(Brindor, Refusals) {
   }
 }
 
+// A zero shear modulus in one row makes the differential system divide by zero near
+// that radius: the error estimate of the step there is not a number. The run stops with
+// a report naming the radius, status 2, and the records of the steps before it stay;
+// without the check it went on with NaN values or shrank its step without end.
+TEST(Brindor, ErrorEstimateNotANumberEndsTheRun) {
+  std::vector<Row> rows = homogeneous(6371.0, 5.5, 146000.0, 1460.0);
+  rows[1].mu = 0.0;  // the row at 100 km
+  Folder r;
+  run(r, model_file(rows), "model.dat\n12.0 0 1 1\n2\n");
+  EXPECT_EQ(r.result.status, 2);
+  EXPECT_TRUE(r.result.err.starts_with("brindor: the error estimate of the integration step from radius "))
+      << r.result.err;
+  EXPECT_NE(r.result.err.find(" km (step of "), std::string::npos) << r.result.err;
+  EXPECT_NE(r.result.err.find("is not a number"), std::string::npos) << r.result.err;
+  EXPECT_NE(r.result.err.find("zero shear modulus"), std::string::npos) << r.result.err;
+  const double at = std::stod(r.result.err.substr(r.result.err.find("radius ") + 7));
+  EXPECT_GT(at, 1.2);
+  EXPECT_LT(at, 100.0);
+  // Every fs file holds the same records up to the failing step, none of them NaN, and
+  // none beyond the radius named.
+  const auto fs1 = r.lines("fs1.dat"), fs3 = r.lines("fs3.dat");
+  ASSERT_GT(fs1.size(), 1u);
+  EXPECT_EQ(fs1.size(), fs3.size());
+  for (const auto& line : fs1) EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
+  EXPECT_LE(solution_record(fs1.back()).km, at + 0.005);
+}
+
 // The real executable: a normal end is silent with status 0, a refusal reports on the
 // error stream with status 2.
 TEST(Brindor, Executable) {

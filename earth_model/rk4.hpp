@@ -18,6 +18,10 @@ void rk4(double& r, Mat63& Y, const Mat63& D, double h, const RunData& run);
 // N = 0 only rows 1, 2, 5, 6 of column 3 count. 0 when no element counts.
 double rel(const Mat63& D, const Mat63& YREF, int N);
 
+// rel_is_nan(D, YREF, N): whether an element that rel counts gives |D / YREF| not a
+// number (rel itself passes over such an element, as no comparison with it holds).
+bool rel_is_nan(const Mat63& D, const Mat63& YREF, int N);
+
 // The step size after a rejected attempt with error ratio ERRS (EMAX / TOL):
 // HSTEP * 0.9 * ERRS^(-0.25); and the proposed next step after an accepted one:
 // HSTEP * 0.9 * ERRS^(-0.2) (infinite when ERRS is 0).
@@ -31,8 +35,10 @@ struct Attempt {
 };
 
 // adaptive_step(r, Y, HSTEP, run, log): one full step and two half steps from (r, Y);
-// ERRS = rel(full - halves, halves, NDEG) / TOL. Unless ERRS < 1 (also when it is not a
-// number) the attempt is rejected, r goes back by HSTEP, the step shrinks and the
+// ERRS = rel(full - halves, halves, NDEG) / TOL. When the estimate is not a number
+// (ERRS, or an element that rel counts) the run ends with a rec::Failure naming the
+// radius: such a step could never be accepted, or would carry the NaN on. Unless
+// ERRS < 1 the attempt is rejected, r goes back by HSTEP, the step shrinks and the
 // attempt is repeated from the same Y. On acceptance Y = (full - halves) / 15 + halves,
 // r is at the end of the step and HSTEP is the proposed next step. No bounds on the
 // step size, no limit on the retries. log, when given, receives every attempt.
