@@ -1,0 +1,123 @@
+// The machinery of the bad input tables: a program with its valid inputs, a row of
+// the table (what a user did to those inputs or answers, and what must follow), the
+// runner that checks every row, and the generators and editors of the input files.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record.hpp"
+#include "test_support.hpp"
+
+namespace bad_input {
+
+namespace fs = std::filesystem;
+
+// A program as the tables see it: its run function, how to write a valid set of
+// inputs into a folder, the console answers of a valid run, and every file it writes.
+struct Program {
+  std::string name;
+  rec::RunFunction run;
+  std::function<void(const fs::path& dir)> inputs;
+  std::string console;
+  std::vector<std::string> outputs;
+};
+
+// What an output file must be after the run. Before every run each output file holds
+// some earlier content (as left by an earlier run), so that a file emptied too early
+// shows.
+enum class Left {
+  Untouched,  // still the earlier content
+  Empty,      // created or emptied, nothing written
+  Prefix,     // exactly the first `records` records of the valid run's file
+  Whole,      // exactly the valid run's file
+  Begun,      // the first records of the valid run's file, at least one, as many as
+              // were written before the failure (which may depend on buffer sizes)
+  Records,    // `records` complete records, their text not compared
+  Folder,     // still the empty folder that the row put in its place
+};
+
+struct Output {
+  std::string file;
+  Left state;
+  std::size_t records = 0;
+};
+
+inline Output untouched(std::string f) { return {std::move(f), Left::Untouched}; }
+inline Output empty(std::string f) { return {std::move(f), Left::Empty}; }
+inline Output prefix(std::string f, std::size_t n) { return {std::move(f), Left::Prefix, n}; }
+inline Output whole(std::string f) { return {std::move(f), Left::Whole}; }
+inline Output begun(std::string f) { return {std::move(f), Left::Begun}; }
+inline Output records(std::string f, std::size_t n) { return {std::move(f), Left::Records, n}; }
+inline Output folder(std::string f) { return {std::move(f), Left::Folder}; }
+
+// One bad input. change edits the valid inputs in the folder (it may also replace an
+// output by a folder or a link); console replaces the valid answers when given.
+// status 2 with a report: every piece of report must be in the one line on the
+// error stream, which begins with "<program>: ". status 0: no report at all (input
+// that must read as the valid one). Every file of the folder that is not listed in
+// outputs (the inputs above all) must be unchanged by the run.
+struct Row {
+  std::string what;
+  std::function<void(const fs::path& dir)> change;
+  std::optional<std::string> console;
+  int status = 2;
+  std::vector<std::string> report;
+  std::vector<Output> outputs;
+};
+
+// Runs every row of the table in a fresh folder, in-process (run_in) or as the real
+// executable (run_executable), and checks its status, its report and its files.
+void check_rows(const Program& program, const std::vector<Row>& rows, bool executable = false);
+
+// The records of every output file of a valid run of the program (made once).
+const std::vector<std::string>& reference(const Program& program, const std::string& file);
+
+// ---- Editing files, records counted from 1, columns from 1.
+std::vector<std::string> lines_of(const fs::path& file);
+void write_lines(const fs::path& file, const std::vector<std::string>& lines);
+// Overwrites columns first .. first + text.size() - 1 of a record, filling a short
+// record out with blanks first.
+void set_columns(const fs::path& file, int record, int first, const std::string& text);
+void replace_record(const fs::path& file, int record, const std::string& text);
+void keep_records(const fs::path& file, int n);
+void append_records(const fs::path& file, const std::vector<std::string>& more);
+// Every record cut after `columns` columns, or lengthened by text.
+void cut_records(const fs::path& file, std::size_t columns);
+void lengthen_records(const fs::path& file, const std::string& text);
+// Every line end written as a carriage return and a line feed.
+void to_crlf(const fs::path& file);
+void to_crlf_text(std::string& text);
+// The output file replaced by an empty folder, or by a link to /dev/full.
+void folder_in_place(const fs::path& file);
+void link_to_full_disk(const fs::path& file);
+
+// Bytes that a user's editor or a wrong file can bring: a binary header with NUL and
+// bytes above 127, a Unicode minus sign, a micro sign.
+extern const std::string kBinary;
+extern const std::string kUnicodeMinus;  // U+2212 in UTF-8, three bytes
+extern const std::string kMicro;         // U+00B5 in UTF-8, two bytes
+
+// ---- Valid inputs of the programs.
+// One EOP record of 300 columns and a series of n of them.
+std::string eop_record(int i);
+std::string eop_series(int n);
+// The extracted pole file (oskarn.dat layout), n records.
+std::string extracted_series(int n);
+// The dated pole file (ppy2009a.dat layout): n records whose times from record 48 on
+// lie strictly between 4.0 and 30.25 years, the first 47 before 4.0.
+std::string dated_series(int n);
+// A short dated pole file for quaskel: n records 0.05 years apart from 1.0.
+std::string dated_segment(int n);
+// The interpolated pole file (veltrop.dat layout), n records.
+std::string interpolated_series(int n);
+// The nutation input file, n records.
+std::string nutation_series(int n);
+// An Earth model file: a homogeneous sphere of `rows` rows up to 6371 km, with a
+// short title.
+std::string earth_model(int rows);
+
+}  // namespace bad_input

@@ -1,0 +1,341 @@
+// The runner of the bad input tables and the generators of valid inputs.
+#include "bad_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+namespace bad_input {
+
+namespace ts = testing_support;
+using namespace std::string_literals;
+
+const std::string kBinary = "\x1f\x8b\x08\x00\xc3\xa9\x00\xff\xfe\x7f\x01\x02\x03\x80\x81\x90\x1b[0m"
+                            "\x00\x00\xde\xad\xbe\xef\x04\x05\x06\x07\x10\x11\x12\xa0\xa1\xa2"s;
+const std::string kUnicodeMinus = "\xe2\x88\x92";
+const std::string kMicro = "\xc2\xb5";
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines, std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n && i < lines.size(); ++i) text += lines[i] + "\n";
+  return text;
+}
+
+std::string earlier_content(const std::string& file) { return "earlier content of " + file + "\n"; }
+
+// The regular files of a folder with their contents.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_symlink() || !e.is_regular_file()) continue;
+    files[e.path().filename().string()] = ts::read_file(e.path());
+  }
+  return files;
+}
+
+void check_output(const Program& p, const Row& row, const fs::path& dir, const Output& o) {
+  const fs::path f = dir / o.file;
+  const std::string where = p.name + ", " + row.what + ": " + o.file;
+  if (o.state == Left::Folder) {
+    EXPECT_TRUE(fs::is_directory(f) && fs::is_empty(f)) << where << " is no longer the empty folder";
+    return;
+  }
+  ASSERT_TRUE(fs::is_regular_file(f)) << where << " is not a file";
+  const std::string text = ts::read_file(f);
+  switch (o.state) {
+    case Left::Untouched: EXPECT_EQ(text, earlier_content(o.file)) << where; break;
+    case Left::Empty: EXPECT_EQ(text, "") << where; break;
+    case Left::Prefix: {
+      const auto& ref = reference(p, o.file);
+      ASSERT_LE(o.records, ref.size()) << where;
+      EXPECT_EQ(text, joined(ref, o.records)) << where << " should hold the first " << o.records
+                                              << " records of the valid run";
+      break;
+    }
+    case Left::Whole: {
+      const auto& ref = reference(p, o.file);
+      EXPECT_TRUE(text == joined(ref, ref.size()))
+          << where << " differs from the valid run's file (" << ts::read_lines(f).size() << " records against "
+          << ref.size() << ")";
+      break;
+    }
+    case Left::Begun: {
+      const auto& ref = reference(p, o.file);
+      const std::size_t n = ts::read_lines(f).size();
+      EXPECT_GE(n, 1u) << where;
+      EXPECT_TRUE(n <= ref.size() && text == joined(ref, n))
+          << where << " is not the first " << n << " records of the valid run";
+      break;
+    }
+    case Left::Records:
+      EXPECT_EQ(ts::read_lines(f).size(), o.records) << where;
+      EXPECT_TRUE(text.empty() || text.back() == '\n') << where << " ends inside a record";
+      break;
+    case Left::Folder: break;
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& reference(const Program& p, const std::string& file) {
+  static std::map<std::string, std::map<std::string, std::vector<std::string>>> made;
+  auto it = made.find(p.name);
+  if (it == made.end()) {
+    ts::TempDir dir;
+    p.inputs(dir.path());
+    const ts::RunResult r = ts::run_in(p.name.c_str(), p.run, dir.path(), p.console);
+    if (r.status != 0) throw std::runtime_error("the valid run of " + p.name + " failed: " + r.err);
+    std::map<std::string, std::vector<std::string>> outs;
+    for (const std::string& o : p.outputs) outs[o] = ts::read_lines(dir / o);
+    it = made.emplace(p.name, std::move(outs)).first;
+  }
+  auto f = it->second.find(file);
+  if (f == it->second.end()) throw std::runtime_error(file + " is not an output of " + p.name);
+  return f->second;
+}
+
+void check_rows(const Program& p, const std::vector<Row>& rows, bool executable) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(p.name + ": " + row.what);
+    ts::TempDir dir;
+    p.inputs(dir.path());
+    for (const std::string& o : p.outputs) ts::write_file(dir / o, earlier_content(o));
+    if (row.change) row.change(dir.path());
+    auto before = snapshot(dir.path());
+    for (const Output& o : row.outputs) before.erase(o.file);
+
+    const std::string console = row.console ? *row.console : p.console;
+    const ts::RunResult r = executable ? ts::run_executable(p.name, dir.path(), console)
+                                       : ts::run_in(p.name.c_str(), p.run, dir.path(), console);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    if (row.status == 0) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_TRUE(r.err.starts_with(p.name + ": ")) << r.err;
+      EXPECT_TRUE(!r.err.empty() && r.err.find('\n') == r.err.size() - 1) << "not one line: " << r.err;
+      for (const std::string& piece : row.report)
+        EXPECT_NE(r.err.find(piece), std::string::npos) << "no \"" << piece << "\" in the report " << r.err;
+    }
+    for (const Output& o : row.outputs) check_output(p, row, dir.path(), o);
+    auto after = snapshot(dir.path());
+    for (const auto& [name, text] : before) {
+      auto a = after.find(name);
+      EXPECT_TRUE(a != after.end() && a->second == text) << name << " was changed by the run";
+    }
+  }
+}
+
+// ---- Editing files.
+
+std::vector<std::string> lines_of(const fs::path& file) { return ts::read_lines(file); }
+
+void write_lines(const fs::path& file, const std::vector<std::string>& lines) {
+  ts::write_file(file, joined(lines, lines.size()));
+}
+
+void set_columns(const fs::path& file, int record, int first, const std::string& text) {
+  auto lines = lines_of(file);
+  std::string& line = lines.at(static_cast<std::size_t>(record - 1));
+  const std::size_t end = static_cast<std::size_t>(first - 1) + text.size();
+  if (line.size() < end) line.resize(end, ' ');
+  line.replace(static_cast<std::size_t>(first - 1), text.size(), text);
+  write_lines(file, lines);
+}
+
+void replace_record(const fs::path& file, int record, const std::string& text) {
+  auto lines = lines_of(file);
+  lines.at(static_cast<std::size_t>(record - 1)) = text;
+  write_lines(file, lines);
+}
+
+void keep_records(const fs::path& file, int n) {
+  auto lines = lines_of(file);
+  lines.resize(static_cast<std::size_t>(n));
+  write_lines(file, lines);
+}
+
+void append_records(const fs::path& file, const std::vector<std::string>& more) {
+  auto lines = lines_of(file);
+  lines.insert(lines.end(), more.begin(), more.end());
+  write_lines(file, lines);
+}
+
+void cut_records(const fs::path& file, std::size_t columns) {
+  auto lines = lines_of(file);
+  for (std::string& l : lines)
+    if (l.size() > columns) l.resize(columns);
+  write_lines(file, lines);
+}
+
+void lengthen_records(const fs::path& file, const std::string& text) {
+  auto lines = lines_of(file);
+  for (std::string& l : lines) l += text;
+  write_lines(file, lines);
+}
+
+void to_crlf_text(std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  text = out;
+}
+
+void to_crlf(const fs::path& file) {
+  std::string text = ts::read_file(file);
+  to_crlf_text(text);
+  ts::write_file(file, text);
+}
+
+void folder_in_place(const fs::path& file) {
+  fs::remove(file);
+  fs::create_directory(file);
+}
+
+void link_to_full_disk(const fs::path& file) {
+  fs::remove(file);
+  fs::create_symlink("/dev/full", file);
+}
+
+// ---- Valid inputs.
+
+namespace {
+
+// A number in exactly w columns.
+std::string num(const char* format, int w, double v) {
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, format, w, v);
+  if (n != w) throw std::logic_error(std::string("generated field too wide: ") + buf);
+  return buf;
+}
+std::string fixed(int w, int d, double v) {
+  char format[16];
+  std::snprintf(format, sizeof format, "%%%d.%df", w, d);
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, format, v);
+  if (n != w) throw std::logic_error(std::string("generated field too wide: ") + buf);
+  return buf;
+}
+std::string integer(int w, int v) { return num("%*.0f", w, v); }
+std::string text(int w, const std::string& s) {
+  std::string t = s.substr(0, static_cast<std::size_t>(w));
+  t.resize(static_cast<std::size_t>(w), ' ');
+  return t;
+}
+
+}  // namespace
+
+std::string eop_record(int i) {
+  const double s = std::sin(i * 0.1), c = std::cos(i * 0.1);
+  std::string r = " ";
+  r += fixed(12, 6, 44000.0 + i * 2.5);                       // 1 epoch, 2-13
+  r += fixed(9, 6, 0.1 + 0.05 * s);                           // 2 x, 14-22
+  r += fixed(9, 6, 0.3 + 0.05 * c);                           // 3 y, 23-31
+  r += fixed(11, 7, 0.1234567 - 0.01 * s);                    // 4, 32-42
+  r += fixed(9, 3, -0.125 * c) + fixed(9, 3, 0.25 * s);       // 5-6, 43-60
+  r += fixed(9, 6, 0.000150 + 0.00001 * (i % 7));             // 7 sx, 61-69
+  r += fixed(9, 6, 0.000250 + 0.00001 * (i % 5));             // 8 sy, 70-78
+  r += fixed(10, 7, 0.0012345);                               // 9, 79-88
+  r += fixed(8, 3, 12.5 * s) + fixed(8, 3, -3.25 * c);        // 10-11, 89-104
+  r += fixed(8, 2, 1.25);                                     // 12, 105-112
+  for (int k = 0; k < 4; ++k) r += fixed(7, 4, 0.0125 * k);   // 13-16, 113-140
+  r += integer(7, i);                                         // 17, 141-147
+  r += text(7, "C04 " + std::to_string(i % 100));             // 18, 148-154
+  r += fixed(6, 2, 0.5);                                      // 19, 155-160
+  r += fixed(10, 6, s) + fixed(10, 6, c);                     // 20-21, 161-180
+  r += fixed(11, 7, -0.0001234);                              // 22, 181-191
+  r += text(3, "abc") + text(3, "x1 ");                       // 23-24, 192-197
+  r += fixed(10, 6, 2.0 * s) + fixed(10, 6, 2.0 * c);         // 25-26, 198-217
+  r += fixed(11, 7, 0.25);                                    // 27, 218-228
+  r += text(3, "P  ") + text(3, " Q");                        // 28-29, 229-234
+  r += text(33, "combined series, rapid values") + text(33, "note " + std::to_string(i));  // 30-31
+  if (r.size() != 300) throw std::logic_error("EOP record of " + std::to_string(r.size()) + " columns");
+  return r;
+}
+
+std::string eop_series(int n) {
+  std::string t;
+  for (int i = 1; i <= n; ++i) t += eop_record(i) + "\n";
+  return t;
+}
+
+std::string extracted_series(int n) {
+  std::string t;
+  for (int i = 1; i <= n; ++i) {
+    const double s = std::sin(i * 0.01);
+    t += " " + integer(4, i) + fixed(16, 6, i * 2.7 - 100.0) + fixed(10, 6, 0.1 + 0.05 * s) +
+         fixed(10, 6, 0.00015) + fixed(10, 6, 0.3 - 0.05 * s) + fixed(10, 6, 0.00025) + "\n";
+  }
+  return t;
+}
+
+namespace {
+
+std::string dated_record(int k, double ty) {
+  const double a = 2.0 * 3.141592653589793 * ty;
+  return " " + integer(5, k) + integer(5, 1979 + static_cast<int>(ty)) + integer(5, 1 + k % 12) +
+         integer(5, 1 + k % 28) + fixed(10, 6, ty) + fixed(11, 6, 10.0 * std::cos(a) + 0.5 * ty) +
+         fixed(11, 6, -30.0 + 10.0 * std::sin(a)) + fixed(11, 6, 0.015 + 0.001 * (k % 3)) +
+         fixed(11, 6, 0.025 + 0.001 * (k % 4));
+}
+
+}  // namespace
+
+std::string dated_series(int n) {
+  std::string t;
+  for (int k = 1; k <= n; ++k) {
+    const double ty = k <= 47 ? 3.5 + 0.01 * k : 4.0 + (k - 47) * (26.25 / 3514.0);
+    t += dated_record(k, ty) + "\n";
+  }
+  return t;
+}
+
+std::string dated_segment(int n) {
+  std::string t;
+  for (int k = 1; k <= n; ++k) t += dated_record(k, 1.0 + 0.05 * k) + "\n";
+  return t;
+}
+
+std::string interpolated_series(int n) {
+  std::string t;
+  for (int i = 1; i <= n; ++i) {
+    const double tg = 4.0 + (i - 0.5) * (26.25 / 3513.0);
+    const double a = 2.0 * 3.141592653589793 * tg;
+    t += " " + integer(5, i) + integer(5, 1983 + static_cast<int>(tg - 4.0)) + integer(5, 1 + i % 12) +
+         integer(5, 1 + i % 28) + fixed(12, 7, tg) + fixed(12, 6, 10.0 * std::cos(a) + 3.0 * std::cos(a / 1.2)) +
+         fixed(12, 6, -30.0 + 10.0 * std::sin(a)) + "\n";
+  }
+  return t;
+}
+
+std::string nutation_series(int n) {
+  std::string t;
+  for (int i = 1; i <= n; ++i) {
+    const double s = std::sin(i * 0.02);
+    t += " " + integer(4, i) + fixed(15, 6, i * 5.0 - 2000.0) + fixed(10, 3, 150.0 + s) + fixed(10, 3, 0.125) +
+         fixed(10, 3, 29.0 - s) + fixed(10, 3, -0.25) + "\n";
+  }
+  return t;
+}
+
+std::string earth_model(int rows) {
+  const double pi = 3.141592653589793, G = 6.67428e-11;
+  std::string t = "Homogeneous sphere for the tables\n" + integer(10, 1) + "\n" + integer(10, rows);
+  for (int k = 0; k < 7; ++k) t += integer(10, 0);
+  t += "\n";
+  for (int i = 0; i < rows; ++i) {
+    const double r_km = 6371.0 * i / (rows - 1);
+    const double g = 4.0 / 3.0 * pi * G * 5500.0 * (r_km * 1000.0) * 100.0;
+    t += " " + fixed(10, 1, r_km) + fixed(10, 2, 5.5) + fixed(10, 1, 146000.0) + fixed(10, 1, 1460.0) +
+         fixed(10, 1, g) + "\n";
+  }
+  return t;
+}
+
+}  // namespace bad_input
