@@ -384,22 +384,44 @@ TEST(Svd, DiagonalInputWithEqualValues) {
 // [[0, 1], [0, 1]]: the shift and both rotations are the identity. Two equal diagonal
 // values with a superdiagonal of half a unit in their last place: the shift equals
 // the diagonal, every sweep swaps the two rows and only flips the sign of E.
+// Blocks on which the sweeps do not settle. Two equal diagonal values with a
+// superdiagonal of half a unit in their last place: after the pause and the go-ahead,
+// the superdiagonal counts as negligible at the unit roundoff and the decomposition
+// ends. A zero first diagonal element with a non-zero superdiagonal ([[0,1],[0,1]]):
+// no sweep changes anything, and the pause comes again after every 50 further sweeps,
+// so the user keeps the choice to end the run instead of waiting for ever.
 TEST(Svd, PausesWhenTheIterationDoesNotSettle) {
   const double d = std::ldexp(0x1900000000000dp0, -46);  // 100 + 13 units in the last place
-  const std::vector<Matrix> cases{
-      {Complex(0, 0), Complex(0, 0), Complex(1, 0), Complex(1, 0)},
-      {Complex(d, 0), Complex(0, 0), Complex(std::ldexp(1.0, -47), 0), Complex(d, 0)}};
-  for (const Matrix& a0 : cases) {
+  struct Stop {};
+  {
+    const Matrix a0{Complex(d, 0), Complex(0, 0), Complex(std::ldexp(1.0, -47), 0), Complex(d, 0)};
     Matrix a = a0, u(4), vh(4);
     std::vector<double> s(2);
-    std::string message;
-    struct Stop {};
-    const PauseFn pause = [&](std::string_view text) {
-      message = text;
-      throw Stop{};
+    int pauses = 0;
+    const PauseFn go_on = [&](std::string_view text) {
+      EXPECT_EQ(text, "Maximum iterations reached.");
+      if (++pauses > 1) throw Stop{};
     };
-    EXPECT_THROW(svd(a, u, s, vh, 2, 2, pause), Stop);
-    EXPECT_EQ(message, "Maximum iterations reached.");
+    svd(a, u, s, vh, 2, 2, go_on);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(s[0], d);
+    EXPECT_EQ(s[1], d);
+    Matrix us = u;
+    for (int j = 1; j <= 2; ++j)
+      for (int i = 1; i <= 2; ++i) at(us, 2, i, j) *= s[j - 1];
+    EXPECT_LT(max_diff(product(us, 'N', 2, vh, 'N', 2, 2), 2, a0, 2, 2), 1e-13);
+    EXPECT_LT(unitarity_error(u, 2, 2), 1e-15);
+    EXPECT_LT(unitarity_error(vh, 2, 2), 1e-15);
+  }
+  {
+    Matrix a{Complex(0, 0), Complex(0, 0), Complex(1, 0), Complex(1, 0)}, u(4), vh(4);
+    std::vector<double> s(2);
+    int pauses = 0;
+    const PauseFn third_ends = [&](std::string_view) {
+      if (++pauses == 3) throw Stop{};
+    };
+    EXPECT_THROW(svd(a, u, s, vh, 2, 2, third_ends), Stop);
+    EXPECT_EQ(pauses, 3);
   }
 }
 

@@ -334,8 +334,9 @@ TEST(Quaskel, RefusesBadInputBeforeTheFirstPass) {
 
 // The pause of the decomposition reaches the console through the record layer. On 25
 // evenly spaced samples the sweeps end on a 2 x 2 block of two equal diagonal values
-// and a superdiagonal of half a unit in the last place, which never splits; an answer
-// other than the go-ahead ends the run there.
+// and a superdiagonal of half a unit in the last place, which does not split within
+// 50 sweeps. An answer other than the go-ahead ends the run there; after the go-ahead
+// the decomposition settles and the run ends normally.
 TEST(Quaskel, PauseOfTheDecompositionAsksTheConsole) {
   TempDir dir;
   write_pole_file(dir / "seg.dat", even_samples(25, 1.0, 0.1));
@@ -345,6 +346,12 @@ TEST(Quaskel, PauseOfTheDecompositionAsksTheConsole) {
   EXPECT_NE(r.out.find("Maximum iterations reached."), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Maximum iterations reached."), std::string::npos) << r.err;
   EXPECT_TRUE(read_file(dir / "sv.dat").empty());
+
+  const RunResult go = run_in("quaskel", run_quaskel, dir.path(),
+                              dialogue("seg.dat", "dft.dat", "2.5 2.2", "1 25", {"go", "0", "0"}));
+  EXPECT_EQ(go.status, 0) << go.err;
+  EXPECT_EQ(read_lines(dir / "sv.dat").size(), 26u);
+  EXPECT_EQ(read_lines(dir / "dft.dat").size(), 25u);
 }
 
 // The real executable: a whole run from its console, ending silently with status 0.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -46,13 +47,18 @@ void svd(std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::spa
   for (int I = 1; I <= N - 1; ++I) e(I) = el(A, NP, I, I + 1).real();
 
   // E(I) is negligible when adding it to the smaller neighbouring diagonal element
-  // changes nothing.
+  // changes nothing. A block that has been paused on (more than MAXIT sweeps) also
+  // counts an E(I) no larger than the unit roundoff of that element as negligible:
+  // without it, a 2 x 2 block of two equal diagonal values and a superdiagonal of half
+  // a unit in their last place never splits (the addition rounds the tie to even, and
+  // each sweep only flips the sign of E), and the iteration would never end.
+  int ITER = 0, L = 1, K = N;
   auto negligible = [&](int I) {
     const Real m = std::min(std::fabs(s_(I)), std::fabs(s_(I + 1)));
-    return std::fabs(e(I)) + m == m;
+    if (std::fabs(e(I)) + m == m) return true;
+    return ITER > MAXIT && std::fabs(e(I)) <= std::numeric_limits<Real>::epsilon() * m;
   };
 
-  int ITER = 0, L = 1, K = N;
   while (N > 1) {
     ++ITER;
     const int L0 = L, K0 = K;
@@ -103,7 +109,9 @@ void svd(std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::spa
     K = L + 1;
     while (K <= N - 1 && !negligible(K)) ++K;
     if (L != L0 || K != K0) ITER = 0;
-    if (ITER == MAXIT) pause("Maximum iterations reached.");
+    // The pause comes again after every further MAXIT sweeps on the same block, so a
+    // block that still does not split leaves the user the choice to end the run.
+    if (ITER > 0 && ITER % MAXIT == 0) pause("Maximum iterations reached.");
   }
 
   // U := U^H and VH := VH^H in place.

@@ -24,10 +24,13 @@ using PauseFn = std::function<void(std::string_view)>;
 // of VH; then U and VH are conjugate-transposed and sorted by selection.
 //
 // Watch for: S is compared as signed values and not made non-negative; among equal
-// largest values the sort takes the last. An element E(I) is negligible only when
+// largest values the sort takes the last. An element E(I) is negligible when
 // |E(I)| + min(|S(I)|, |S(I+1)|) equals that minimum. After 50 sweeps on the same
-// block, pause("Maximum iterations reached.") is called once; the iteration then goes
-// on. N = 1 returns S(1) = |A0(1,1)| without iteration. A rotation whose two inputs
+// block, pause("Maximum iterations reached.") is called; the iteration then goes on,
+// and on that block an E(I) no larger than the unit roundoff of the minimum is
+// negligible too (else a block of two equal values and a superdiagonal of half a unit
+// in their last place would never split). The pause comes again after every further
+// 50 sweeps on the same block. N = 1 returns S(1) = |A0(1,1)| without iteration. A rotation whose two inputs
 // are both zero is the identity (c = 1, s = 0).
 void svd(std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
          int N, int NP, const PauseFn& pause);
