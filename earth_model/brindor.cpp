@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver.hpp"
+#include "file_name.hpp"
 
 namespace earth {
 
@@ -13,7 +14,6 @@ namespace {
 
 // The console dialogue.
 const rec::Format kAskFile("(1X,'Type in Earth model file name.')");
-const rec::Format kFileName("(A20)");
 const rec::Format kAskPeriod(
     "(1X,'Enter period in hours, azimuthal number and',1X,'inertial and Coriolis switches',/,"
     "'(1 for in, 0 for out).')");
@@ -45,13 +45,7 @@ RunData read_run(rec::Units& units) {
   RunData run;
 
   units.write_formatted(6, kAskFile);
-  std::string name(20, ' ');
-  units.read_formatted(5, kFileName, {name});
-  const std::string typed = rec::trimmed(units.last_record(5));
-  if (typed.size() > 20) {
-    throw rec::Failure("the Earth model file name typed, " + quoted(typed) + ", has " +
-                       std::to_string(typed.size()) + " characters; at most 20 are allowed");
-  }
+  const std::string name = rec::read_file_name(units, "Earth model file");
   const std::string file = quoted(rec::trimmed(name));
   units.open_unit(1, name, rec::Status::OLD);
   units.open_unit(2, "fsolns.dat", rec::Status::UNKNOWN);

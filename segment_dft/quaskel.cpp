@@ -7,6 +7,7 @@
 
 #include "complex_ops.hpp"
 #include "pole_series.hpp"
+#include "file_name.hpp"
 #include "svd.hpp"
 #include "window.hpp"
 
@@ -19,7 +20,6 @@ const rec::Format ASK_POINTS("(1X,'Enter first and last point numbers of segment
 const rec::Format ASK_NSVE("(1X,'Enter number of singular values to be eliminated.')");
 const rec::Format ASK_AGAIN("(1X,'Enter 1 for new NSVE or 0 to end.')");
 const rec::Format ASK_NEW_NSVE("(1X,'Enter new value of NSVE.')");
-const rec::Format FILE_NAME("(A20)");
 
 const rec::Format SV_HEADER("(1X,'Singular values are:')");
 const rec::Format SV_RECORD("(1X,D23.15)");
@@ -33,28 +33,14 @@ constexpr Real PI = 3.141592653589793;
 // Units of the five files.
 constexpr int INPUT = 1, ERRS = 2, DFT = 3, SVS = 4, RECS = 7;
 
-// Reads a file name typed at the console under (A20); a longer name is refused rather
-// than cut, since a cut name could empty another file.
-std::string read_file_name(rec::Units& units, const char* what) {
-  std::string name(20, ' ');
-  units.read_formatted(5, FILE_NAME, {name});
-  const std::string typed = rec::trimmed(units.last_record(5));
-  if (typed.size() > 20) {
-    throw rec::Failure("the name of the " + std::string(what) + " \"" + typed + "\" has " +
-                       std::to_string(typed.size()) +
-                       " characters; file names of at most 20 characters are accepted");
-  }
-  return name;
-}
-
 }  // namespace
 
 void run_quaskel(rec::Units& units) {
   // 1. File names, the five files, the segment.
   units.write_formatted(6, ASK_INPUT);
-  const std::string input_name = read_file_name(units, "input sequence file");
+  const std::string input_name = rec::read_file_name(units, "input sequence file");
   units.write_formatted(6, ASK_OUTPUT);
-  const std::string dft_name = read_file_name(units, "output DFT file");
+  const std::string dft_name = rec::read_file_name(units, "output DFT file");
 
   units.open_unit(INPUT, input_name, rec::Status::OLD);
   units.open_unit(ERRS, "err.dat", rec::Status::UNKNOWN);
