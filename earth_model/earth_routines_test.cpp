@@ -256,6 +256,20 @@ TEST(Yprime, DegreeZeroLeavesTangentialRowsAndAZeroColumnAlone) {
   EXPECT_EQ(DY(6, 3), (0.0 + (-2.0 / r) * Y(6, 3)) - 1.0 * Y(6, 3) / r);
 }
 
+// The largest degree that can be typed: the scaling exponents N + 1 (solution 3) and
+// N - 1 (solutions 1, 2) are formed without integer overflow. The two columns see the
+// same system, so their difference in a row is the difference of the exponents.
+TEST(Yprime, LargestDegreeFormsItsExponentsWithoutOverflow) {
+  const RunData run = central_run(13000.0, 14e11, 1.6e11, 24.0, 1, 1, 1, 2147483647);
+  Mat63 Y, DY;
+  Y(6, 2) = 1.0;
+  Y(6, 3) = 1.0;
+  const double r = 1000.0;
+  earth::yprime(r, Y, DY, run);
+  EXPECT_NEAR(DY(6, 3) - DY(6, 2), -2.0 / r, 1e-6);
+  EXPECT_LT(DY(6, 3), -2.1e6);
+}
+
 // ---------------------------------------------------------------- rel and the step
 
 TEST(Rel, SkipsZeroReferencesAndTheRowsOfDegreeZero) {

@@ -88,12 +88,14 @@ void yprime(double r, const Mat63& Y, Mat63& DY, const RunData& run) {
     }
   }
 
-  // Exponent of each scaled component: K + (0, -1, 0, -1, 1, 0) by row.
-  static const int offset[7] = {0, 0, -1, 0, -1, 1, 0};
+  // Exponent of each scaled component: K + (0, -1, 0, -1, 1, 0) by row. Formed in Reals,
+  // exactly the integers they stand for, so that a degree typed near the top of the
+  // integer range cannot overflow N + 1.
+  static const double offset[7] = {0.0, 0.0, -1.0, 0.0, -1.0, 1.0, 0.0};
   for (int j = 1; j <= 3; ++j) {
-    const int K = (j == 3) ? N + 1 : N - 1;
+    const double K = (j == 3) ? static_cast<double>(N) + 1.0 : static_cast<double>(N) - 1.0;
     for (int i = 1; i <= 6; ++i) {
-      const double p = static_cast<double>(K + offset[i]);
+      const double p = K + offset[i];
       DY(i, j) = DY(i, j) - p * Y(i, j) / r;
     }
   }
