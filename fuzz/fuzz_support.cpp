@@ -16,8 +16,10 @@ const std::filesystem::path& work_dir() {
   return dir;
 }
 
-void write_input(const std::uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen((work_dir() / "input").c_str(), "wb");
+void write_input(const std::uint8_t* data, std::size_t size) { write_named("input", data, size); }
+
+void write_named(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen((work_dir() / name).c_str(), "wb");
   if (!f) std::abort();
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();
   std::fclose(f);

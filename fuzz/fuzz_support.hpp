@@ -15,4 +15,7 @@ const std::filesystem::path& work_dir();
 // Writes the fuzz input as the whole content of the file "input" in work_dir().
 void write_input(const std::uint8_t* data, std::size_t size);
 
+// Writes the bytes as the whole content of the named file in work_dir().
+void write_named(const std::string& name, const std::uint8_t* data, std::size_t size);
+
 }  // namespace fuzz_support
