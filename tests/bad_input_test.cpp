@@ -93,6 +93,11 @@ TEST(BadInput, Quaskel) {
        quaskel_files(Left::Untouched)},
       {"missing input with a name outside ASCII", {}, "pp" + kMicro + ".dat\nout.dft\n" + kSegment + kPasses, 2,
        {"file pp\\xC2\\xB5.dat not found (unit 1)"}, quaskel_files(Left::Untouched)},
+      {"input name a folder", [](const fs::path& d) { fs::create_directory(d / "series"); },
+       "series\nout.dft\n" + kSegment + kPasses, 2, {"cannot open series (unit 1): it is a folder, not a file"},
+       quaskel_files(Left::Untouched)},
+      {"output name left blank", {}, "ppy2009a.dat\n   \n" + kSegment + kPasses, 2, {"no file name given (unit 3)"},
+       {empty("err.dat"), untouched("out.dft"), untouched("sv.dat"), untouched("rec.dat")}},
       {"empty input", [](const fs::path& d) { testing_support::write_file(d / "ppy2009a.dat", ""); }, {}, 2,
        {"end of file reading record 1 of ppy2009a.dat (unit 1)"}, quaskel_files(Left::Empty)},
       {"input shorter than the segment", [](const fs::path& d) { keep_records(d / "ppy2009a.dat", 20); }, {}, 2,
@@ -205,6 +210,13 @@ TEST(BadInput, Zumfel) {
        {}, 2, {"bad real value \"-\" in columns 41-50 of record 43 of nut.dat"}, {prefix("zumfel.dat", 42)}},
       {"binary garbage as a record", [](const fs::path& d) { replace_record(d / "nut.dat", 100, kBinary); }, {}, 2,
        {"bad integer value", "in columns 2-5 of record 100 of nut.dat"}, {prefix("zumfel.dat", 99)}},
+      {"blanks turned into a tab by an editor",
+       [](const fs::path& d) {
+         auto l = lines_of(d / "nut.dat");
+         l[4] = l[4].substr(0, 5) + "\t" + l[4].substr(8);
+         write_lines(d / "nut.dat", l);
+       },
+       {}, 2, {"bad real value \"\\x09-1975.000000\" in columns 6-20 of record 5 of nut.dat"}, {prefix("zumfel.dat", 4)}},
       {"micro sign in a field", [](const fs::path& d) { set_columns(d / "nut.dat", 7, 51, "  -0.25" + kMicro + " "); },
        {}, 2, {"bad real value \"-0.25\\xC2\\xB5\" in columns 51-60 of record 7"}, {prefix("zumfel.dat", 6)}},
       {"Windows line ends", [](const fs::path& d) { to_crlf(d / "nut.dat"); }, {}, 0, {}, {whole("zumfel.dat")}},
@@ -279,6 +291,8 @@ TEST(BadInput, Brindor) {
        [](const fs::path& d) { lengthen_records(d / "earth.mod", std::string(90, ' ') + "9 extra"); }, {}, 0, {},
        brindor_files(Left::Whole)},
       {"console ends before the name", {}, "", 2, {"end of console input (unit 5)"}, brindor_files(Left::Untouched)},
+      {"model name left blank", {}, "\n" + kPeriod + "2\n", 2, {"no file name given (unit 1)"},
+       brindor_files(Left::Untouched)},
       {"console ends after the name", {}, "earth.mod\n", 2, {"end of console input (unit 5)"},
        brindor_files(Left::Empty)},
       {"console ends within the period answer", {}, "earth.mod\n12.0 2 1\n", 2,
