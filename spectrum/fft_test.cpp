@@ -1,8 +1,12 @@
 #include "fft.hpp"
+#include "fft_reference.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -71,6 +75,57 @@ std::vector<Complex> by_fftn(std::vector<Complex> x, int sign) {
 std::vector<Complex> by_fft2n(std::vector<Complex> x, int sign) {
   fft2n(static_cast<int>(x.size()), x, sign);
   return x;
+}
+
+// Both parts of every entry equal bit for bit (which also tells -0.0 from 0.0).
+void expect_same_bits(const std::vector<Complex>& y, const std::vector<Complex>& ref1,
+                      const char* what, int n, int sign) {
+  ASSERT_EQ(y.size() + 1, ref1.size());
+  int differ = 0;
+  for (std::size_t k = 0; k < y.size(); ++k) {
+    if (std::bit_cast<std::uint64_t>(y[k].real()) != std::bit_cast<std::uint64_t>(ref1[k + 1].real()) ||
+        std::bit_cast<std::uint64_t>(y[k].imag()) != std::bit_cast<std::uint64_t>(ref1[k + 1].imag())) {
+      if (differ++ == 0) {
+        ADD_FAILURE() << what << ", n = " << n << ", sign = " << sign << ": first difference at entry "
+                      << k << ": " << y[k] << " against " << ref1[k + 1];
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0) << what << ", n = " << n << ", sign = " << sign;
+}
+
+std::vector<Complex> one_based(const std::vector<Complex>& x) {
+  std::vector<Complex> x1(x.size() + 1);
+  std::copy(x.begin(), x.end(), x1.begin() + 1);
+  return x1;
+}
+
+// The order of every operation (scale at the exchange, twiddle angle, product, butterfly,
+// chirp, pointwise product) against the separate transcription, on random data and on
+// data of widely different magnitudes.
+TEST(Fft2n, BitForBitAsTheTranscription) {
+  for (int m : {1, 2, 4, 8, 64, 1024, 16384}) {
+    for (int sign : {-1, 1}) {
+      std::vector<Complex> x = random_sequence(m, 5 * m + sign);
+      for (int k = 0; k < m; k += 3) x[k] *= std::ldexp(1.0, (k % 61) - 30);
+      std::vector<Complex> ref = one_based(x);
+      fft_reference::fft2n(m, ref, sign);
+      expect_same_bits(by_fft2n(x, sign), ref, "fft2n", m, sign);
+    }
+  }
+}
+
+TEST(Fftn, BitForBitAsTheTranscription) {
+  for (int n : {1, 2, 3, 5, 97, 1024, 3513, 4000}) {
+    for (int sign : {-1, 1}) {
+      std::vector<Complex> x = random_sequence(n, 7 * n + sign);
+      for (int k = 0; k < n; k += 3) x[k] *= std::ldexp(1.0, (k % 61) - 30);
+      std::vector<Complex> ref = one_based(x);
+      const int M = fft_reference::fftn(n, ref, sign);
+      EXPECT_EQ(M, fftn_size(n));
+      expect_same_bits(by_fftn(x, sign), ref, "fftn", n, sign);
+    }
+  }
 }
 
 TEST(Fftn, AgreesWithTheDirectTransform) {
