@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gannix.hpp"
+#include "gannix_reference.hpp"
 #include "test_support.hpp"
 #include "window.hpp"
 
@@ -67,6 +68,31 @@ TEST(GannixChain, CircularPoleMotionPeaksInTheSpectrum) {
   const double expected = DT * DT * (100.0 * radius * sw) * (100.0 * radius * sw) * 560.0 / (151.0 * TL);
   EXPECT_NEAR(P[peak - 1] / expected, 1.0, 1e-4);
   EXPECT_LT(P[NH + k0], 1e-6 * P[peak - 1]);
+}
+
+TEST(GannixChain, BundledSeriesGivesTheSpectrumOfTheStepByStepTranscription) {
+  // The real pole series through the chain: gannix.dat text for text as the separately
+  // written program gives it from the same veltrop.dat.
+  ts::TempDir dir, ref;
+  ts::write_file(dir / "2009a.eops", ts::read_file(ts::data_dir() / "2009a.eops"));
+  for (const char* program : {"oskarn", "marlune", "veltrop"}) {
+    const ts::RunResult r = ts::run_executable(program, dir.path());
+    ASSERT_EQ(r.status, 0) << program << ": " << r.err;
+  }
+  ts::write_file(ref / "veltrop.dat", ts::read_file(dir / "veltrop.dat"));
+  ASSERT_EQ(ts::run_in("gannix", run_gannix, dir.path()).status, 0);
+  ASSERT_EQ(ts::run_in("gannix", gannix_reference::run, ref.path()).status, 0);
+  const std::vector<std::string> got = ts::read_lines(dir / "gannix.dat");
+  const std::vector<std::string> want = ts::read_lines(ref / "gannix.dat");
+  ASSERT_EQ(got.size(), 3513u);
+  ASSERT_EQ(want.size(), 3513u);
+  int differ = 0;
+  for (std::size_t j = 0; j < got.size(); ++j) {
+    if (got[j] != want[j] && differ++ < 3) {
+      ADD_FAILURE() << "record " << j + 1 << ":\n" << got[j] << "\n" << want[j];
+    }
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

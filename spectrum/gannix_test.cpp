@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gannix_reference.hpp"
 #include "test_support.hpp"
 #include "window.hpp"
 
@@ -154,6 +155,41 @@ TEST(Gannix, ComplexNoiseHasMeanPowerSigmaSquaredTimesDT) {
   for (double p : s.P) mean += p;
   mean /= N;
   EXPECT_NEAR(mean / (3.0 * DT), 1.0, 0.1);
+}
+
+TEST(Gannix, WritesTheSpectrumOfTheStepByStepTranscription) {
+  // gannix.dat text for text as the separately written program gives it, on noise with
+  // an offset, on a wobble with a trend, and on samples spread over many magnitudes.
+  std::mt19937_64 gen(4711);
+  std::normal_distribution<double> g(0.0, 30.0);
+  std::vector<Complex> noise(N);
+  for (Complex& v : noise) v = Complex(150.0 + g(gen), -250.0 + g(gen));
+  const std::function<Complex(int)> samples[] = {
+      [&](int n) { return noise[n]; },
+      [](int n) {
+        const double t = grid_time(n);
+        return Complex(20.0 * std::cos(two_pi * t / 1.18) + 3.0 * t, 35.0 * std::sin(two_pi * t) - 0.5 * t);
+      },
+      [](int n) { return Complex(std::ldexp(1.25, n % 24 - 12), -std::ldexp(0.75, (7 * n) % 24 - 12)); },
+  };
+  for (std::size_t c = 0; c < std::size(samples); ++c) {
+    ts::TempDir a, b;
+    const std::string input = veltrop_file(samples[c]);
+    ts::write_file(a / "veltrop.dat", input);
+    ts::write_file(b / "veltrop.dat", input);
+    ASSERT_EQ(ts::run_in("gannix", run_gannix, a.path()).status, 0);
+    ASSERT_EQ(ts::run_in("gannix", gannix_reference::run, b.path()).status, 0);
+    const std::vector<std::string> got = ts::read_lines(a / "gannix.dat");
+    const std::vector<std::string> want = ts::read_lines(b / "gannix.dat");
+    ASSERT_EQ(got.size(), want.size()) << "case " << c;
+    int differ = 0;
+    for (std::size_t j = 0; j < got.size(); ++j) {
+      if (got[j] != want[j] && differ++ < 3) {
+        ADD_FAILURE() << "case " << c << ", record " << j + 1 << ":\n" << got[j] << "\n" << want[j];
+      }
+    }
+    EXPECT_EQ(differ, 0) << "case " << c;
+  }
 }
 
 TEST(Gannix, IgnoresTheIntegerFieldsAndRecordsAfterTheLast) {
