@@ -3,12 +3,16 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "quaskel.hpp"
+#include "svd.hpp"
 #include "test_support.hpp"
 #include "window.hpp"
 
@@ -364,6 +368,196 @@ TEST(Quaskel, ExecutableRunsTheDialogue) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(read_lines(dir / "out.dat").size(), 9u);
   EXPECT_EQ(read_lines(dir / "sv.dat").size(), 10u);
+}
+
+// ---------------------------------------------------------------- the run, bit for bit
+//
+// A plain transcription of the run's arithmetic, step by step with separate real and
+// imaginary parts, written through the same record formats: every output file of the
+// program must come out byte for byte the same. Any change in the order of a sum, the
+// form of a phase or the operand order of a division shows up in the 15 and 16 digit
+// fields of rec.dat, err.dat and the DFT file. (svd itself is checked against its own
+// transcription in the decomposition tests.)
+struct PlainRun {
+  std::string sv, rec, err, dft, console_err;
+};
+
+PlainRun plain_run(const std::string& file_text, double SL, double TMID, int N1, int N2,
+                   const std::vector<int>& nsves) {
+  const double PI = 3.141592653589793;
+  std::vector<std::string> lines;
+  {
+    std::size_t pos = 0;
+    while (pos < file_text.size()) {
+      const std::size_t end = file_text.find('\n', pos);
+      lines.push_back(file_text.substr(pos, end - pos));
+      pos = end + 1;
+    }
+  }
+  const int NPTS = N2 - N1 + 1;
+  const int M = 2 * (NPTS / 2) == NPTS ? NPTS - 1 : NPTS;
+  const int MH = (M - 1) / 2;
+  const double DT = SL / M;
+  const int first = N1 > 1 ? N1 - 1 : 0;
+  std::vector<double> T(NPTS), GR(NPTS), GI(NPTS), VAR(NPTS);
+  double sum6 = 0.0, sum7 = 0.0;
+  for (int n = 1; n <= NPTS; ++n) {
+    const std::string& l = lines[first + n - 1];
+    auto field = [&](int col, int w) { return std::strtod(l.substr(col - 1, w).c_str(), nullptr); };
+    T[n - 1] = field(22, 10);
+    GR[n - 1] = field(32, 11);
+    GI[n - 1] = field(43, 11);
+    const double f8 = field(54, 11), f9 = field(65, 11);
+    VAR[n - 1] = f8 * f8 + f9 * f9;
+    sum6 = sum6 + GR[n - 1];
+    sum7 = sum7 + GI[n - 1];
+  }
+  const double xm = sum6 / NPTS, ym = sum7 / NPTS;
+  double sumg2 = 0.0;
+  for (int n = 1; n <= NPTS; ++n) {
+    GR[n - 1] = GR[n - 1] - xm;
+    GI[n - 1] = GI[n - 1] - ym;
+    sumg2 = sumg2 + (GR[n - 1] * GR[n - 1] + GI[n - 1] * GI[n - 1]);
+    double w = 0.0;
+    window(T[n - 1], TMID, SL, w);
+    GR[n - 1] = GR[n - 1] * w;
+    GI[n - 1] = GI[n - 1] * w;
+  }
+  const double E0 = sumg2 * DT;
+  const double RMS0 = std::sqrt(sumg2 / NPTS);
+
+  const std::size_t MM = static_cast<std::size_t>(M) * M;
+  std::vector<std::complex<double>> A(MM), U(MM), VH(MM);
+  std::vector<double> BR(M), BI(M), S(M);
+  auto k = [&](int I, int J) { return static_cast<std::size_t>(I - 1) + static_cast<std::size_t>(J - 1) * M; };
+  for (int K = 1; K <= M; ++K) {
+    double ar = 0.0, ai = 0.0, br = 0.0, bi = 0.0;
+    for (int n = 1; n <= NPTS; ++n) {
+      const double theta = ((PI * (-2)) * T[n - 1]) / SL;
+      const double xa = theta * static_cast<double>(K - 1);
+      ar = ar + std::cos(xa) / VAR[n - 1];
+      ai = ai + std::sin(xa) / VAR[n - 1];
+      const double xb = theta * static_cast<double>(K - MH - 1);
+      const double er = std::cos(xb), ei = std::sin(xb);
+      br = br + (er * GR[n - 1] - ei * GI[n - 1]) / VAR[n - 1];
+      bi = bi + (er * GI[n - 1] + ei * GR[n - 1]) / VAR[n - 1];
+    }
+    A[k(K, 1)] = {ar, ai};
+    BR[K - 1] = SL * br;
+    BI[K - 1] = SL * bi;
+  }
+  for (int K = 2; K <= M; ++K)
+    for (int I = 1; I <= M; ++I)
+      A[k(I, K)] = I >= K ? A[k(I - K + 1, 1)] : std::complex<double>(A[k(K - I + 1, 1)].real(),
+                                                                      -A[k(K - I + 1, 1)].imag());
+  svd(A, U, S, VH, M, M, [](std::string_view) { ADD_FAILURE() << "unexpected pause"; });
+  std::vector<double> PR(M), PI_(M);
+  for (int J = 1; J <= M; ++J) {
+    double sr = 0.0, si = 0.0;
+    for (int K = 1; K <= M; ++K) {
+      const double ur = U[k(K, J)].real(), ui = -U[k(K, J)].imag();
+      sr = sr + (ur * BR[K - 1] - ui * BI[K - 1]);
+      si = si + (ur * BI[K - 1] + ui * BR[K - 1]);
+    }
+    PR[J - 1] = sr;
+    PI_[J - 1] = si;
+  }
+
+  TempDir out;
+  std::istringstream in;
+  std::ostringstream console;
+  rec::Units units(in, console, out.path());
+  units.open_unit(2, "err.dat", rec::Status::UNKNOWN);
+  units.open_unit(3, "dft.dat", rec::Status::UNKNOWN);
+  units.open_unit(4, "sv.dat", rec::Status::UNKNOWN);
+  units.open_unit(7, "rec.dat", rec::Status::UNKNOWN);
+  units.write_formatted(4, rec::Format("(1X,'Singular values are:')"));
+  for (int J = 1; J <= M; ++J) units.write_formatted(4, rec::Format("(1X,D23.15)"), {S[J - 1]});
+
+  std::vector<double> SR(M), SI(M);
+  std::string console_err;
+  for (const int NSVE : nsves) {
+    const int NKEEP = M - NSVE;
+    std::vector<double> USR(MM), USI(MM);
+    for (int J = 1; J <= M; ++J)
+      for (int K = 1; K <= M; ++K) {
+        USR[k(J, K)] = K <= NKEEP ? VH[k(K, J)].real() / S[K - 1] : 0.0;
+        USI[k(J, K)] = K <= NKEEP ? -VH[k(K, J)].imag() / S[K - 1] : 0.0;
+      }
+    double sumsv2 = 0.0;
+    for (int J = 1; J <= M; ++J) {
+      double sr = 0.0, si = 0.0;
+      for (int K = 1; K <= M; ++K) {
+        sr = sr + (USR[k(J, K)] * PR[K - 1] - USI[k(J, K)] * PI_[K - 1]);
+        si = si + (USR[k(J, K)] * PI_[K - 1] + USI[k(J, K)] * PR[K - 1]);
+      }
+      SR[J - 1] = sr;
+      SI[J - 1] = si;
+      sumsv2 = sumsv2 + (sr * sr + si * si);
+    }
+    const double PFRAC = sumsv2 / (SL * E0);
+    double sumd2 = 0.0;
+    for (int n = 1; n <= NPTS; ++n) {
+      double gr = 0.0, gi = 0.0;
+      for (int J = 1; J <= M; ++J) {
+        const double x = (((PI + PI) * static_cast<double>(J - MH - 1)) * T[n - 1]) / SL;
+        const double c = std::cos(x), s = std::sin(x);
+        gr = gr + (SR[J - 1] * c - SI[J - 1] * s);
+        gi = gi + (SR[J - 1] * s + SI[J - 1] * c);
+      }
+      gr = gr / SL;
+      gi = gi / SL;
+      const double dr = GR[n - 1] - gr, di = GI[n - 1] - gi;
+      sumd2 = sumd2 + (dr * dr + di * di);
+      units.write_formatted(7, rec::Format("(1X,F12.4,4D15.7)"), {T[n - 1], GR[n - 1], GI[n - 1], gr, gi});
+    }
+    const double ERR = std::sqrt(sumd2 / NPTS) / RMS0;
+    const std::int32_t nsve = NSVE;
+    units.write_formatted(2, rec::Format("(1X,I10,2D15.8)"), {nsve, ERR, PFRAC});
+    units.write_formatted(6, rec::Format("(1X,I10,2D15.8)"), {nsve, ERR, PFRAC});
+  }
+  for (int J = 1; J <= M; ++J) {
+    const double f = static_cast<double>(J - MH - 1) / SL;
+    units.write_formatted(3, rec::Format("(1X,D15.5,2D26.15)"), {f, SR[J - 1], SI[J - 1]});
+  }
+  units.stop_run();
+  return {read_file(out / "sv.dat"), read_file(out / "rec.dat"), read_file(out / "err.dat"),
+          read_file(out / "dft.dat"), console.str()};
+}
+
+TEST(Quaskel, OutputFilesHoldTheBitsOfThePlainSteps) {
+  // Uneven times, a signal of several frequencies, uneven uncertainties, a window
+  // centre off the middle of the segment.
+  TempDir dir;
+  std::vector<Sample> samples;
+  for (int n = 0; n < 60; ++n) {
+    const double t = 3.0 + 0.0521 * n + 0.011 * std::sin(1.7 * n);
+    samples.push_back({t,
+                       {12.0 * std::cos(6.1 * t) + 3.0 * std::sin(17.0 * t) + 40.0, -9.0 * std::sin(6.1 * t) + 0.5 * t},
+                       0.05 + 0.002 * (n % 11), 0.07 + 0.003 * (n % 5)});
+  }
+  write_pole_file(dir / "seg.dat", samples);
+  const std::string text = read_file(dir / "seg.dat");
+  struct Case {
+    const char* what;
+    double SL, TMID;
+    int N1, N2;
+    std::string segment, points;
+  };
+  for (const Case& c : {Case{"odd segment", 2.2, 4.25, 5, 47, "2.2 4.25", "5 47"},
+                        Case{"even segment from point 1", 3.1, 4.6, 1, 58, "3.1 4.6", "1 58"}}) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_in("quaskel", run_quaskel, dir.path(),
+                               dialogue("seg.dat", "dft.dat", c.segment, c.points, {"0", "1", "4", "3", "11", "0"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const PlainRun want = plain_run(text, c.SL, c.TMID, c.N1, c.N2, {0, 4, 11});
+    EXPECT_EQ(read_file(dir / "sv.dat"), want.sv);
+    EXPECT_EQ(read_file(dir / "rec.dat"), want.rec);
+    EXPECT_EQ(read_file(dir / "err.dat"), want.err);
+    EXPECT_EQ(read_file(dir / "dft.dat"), want.dft);
+    std::istringstream lines(want.console_err);
+    for (std::string line; std::getline(lines, line);) EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
