@@ -70,4 +70,45 @@ TEST(Caldat, WholeRangeAgreesWithTheCalendarFormulas) {
   }
 }
 
+// The steps of the routine written out literally: 32-bit integers, each Real step on
+// the exact Real values of its integer operands, each cut toward zero; the constants
+// 122.1 and 30.6001 in double or in single precision.
+template <typename Constant>
+Date by_the_steps(std::int32_t julian) {
+  const double c122 = static_cast<Constant>(122.1), c306 = static_cast<Constant>(30.6001);
+  std::int32_t a = julian;
+  if (julian > 2299160) {
+    const std::int32_t alpha = static_cast<std::int32_t>((static_cast<double>(julian - 1867216) - 0.25) / 36524.25);
+    a = julian + alpha - static_cast<std::int32_t>(0.25 * static_cast<double>(alpha)) + 1;
+  }
+  const std::int32_t b = a + 1524;
+  const std::int32_t c = static_cast<std::int32_t>(6680.0 + (static_cast<double>(b - 2439870) - c122) / 365.25);
+  const std::int32_t d = 365 * c + static_cast<std::int32_t>(0.25 * static_cast<double>(c));
+  const std::int32_t e = static_cast<std::int32_t>(static_cast<double>(b - d) / c306);
+  Date r{};
+  r.day = b - d - static_cast<std::int32_t>(c306 * static_cast<double>(e));
+  r.month = e - 1;
+  if (r.month > 12) r.month = r.month - 12;
+  r.year = c - 4715;
+  if (r.month > 2) r.year = r.year - 1;
+  if (r.year <= 0) r.year = r.year - 1;
+  return r;
+}
+
+// The same dates as the literal steps with either precision of the constants, over the
+// day numbers of the suite and some negative ones, which go through the same steps.
+TEST(Caldat, SameDatesAsTheLiteralSteps) {
+  int failures = 0;
+  for (std::int32_t j = -200000; j <= 2600000 && failures < 10; ++j) {
+    const Date d = date_of(j), s = by_the_steps<double>(j), f = by_the_steps<float>(j);
+    if (d.year != s.year || d.month != s.month || d.day != s.day ||
+        (j >= 0 && (d.year != f.year || d.month != f.month || d.day != f.day))) {
+      ++failures;
+      ADD_FAILURE() << "julian " << j << " gives " << d.year << " " << d.month << " " << d.day
+                    << ", the steps " << s.year << " " << s.month << " " << s.day << " / "
+                    << f.year << " " << f.month << " " << f.day;
+    }
+  }
+}
+
 }  // namespace
