@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -203,6 +204,33 @@ TEST(Intpl, MatchesThePlainEvaluationBitForBit) {
     intpl(point, r, n, p.C.data(), t.data(), y.data(), 100);
     const double ref = intpl_plain(point, n, p.C.data(), t.data(), y.data(), 100);
     ASSERT_EQ(std::memcmp(&r, &ref, sizeof r), 0) << point;
+  }
+}
+
+// At the knots, at t(n), outside the knots and at values that match no interval, intpl
+// takes the interval of the plain ascending search and gives the plain result, and the
+// evaluation from the moments gives the same bits.
+TEST(Intpl, KnotsAndPointsOutsideMatchThePlainEvaluation) {
+  const std::vector<double> t = random_knots(30, 4.0, 0.01, 0.9, 11);
+  const int n = static_cast<int>(t.size());
+  std::vector<double> y(n), M(n);
+  for (int i = 0; i < n; ++i) y[i] = 7.0 * std::cos(1.7 * t[i]) - 0.3 * t[i];
+  const Prepared p = fast(t, 100, 98, 198);
+  spline_moments(n, p.C.data(), 100, y.data(), M.data());
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> points = {std::nan(""), inf, -inf, t[0] - 5.0, t[n - 1] + 5.0, 1e300, -1e300};
+  for (double k : t) {
+    points.push_back(k);
+    points.push_back(std::nextafter(k, -inf));
+    points.push_back(std::nextafter(k, inf));
+  }
+  for (double point : points) {
+    double r = 0.0, e = 0.0;
+    intpl(point, r, n, p.C.data(), t.data(), y.data(), 100);
+    spline_eval(point, e, n, t.data(), y.data(), M.data());
+    const double ref = intpl_plain(point, n, p.C.data(), t.data(), y.data(), 100);
+    EXPECT_EQ(std::memcmp(&r, &ref, sizeof r), 0) << "intpl at " << point;
+    EXPECT_EQ(std::memcmp(&e, &ref, sizeof e), 0) << "spline_eval at " << point;
   }
 }
 
