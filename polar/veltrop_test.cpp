@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <sstream>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "caldat.hpp"
+#include "marlune.hpp"
+#include "oskarn.hpp"
 #include "pole_series.hpp"
 #include "pole_test_data.hpp"
+#include "spline.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -54,6 +61,80 @@ TEST(Veltrop, ReproducesAStraightLineOnTheGrid) {
     EXPECT_NEAR(column(out[i], 22, 33), tg, 1e-7) << i + 1;
     ASSERT_NEAR(column(out[i], 34, 45), fx(tg), 1.5e-6) << i + 1;
     ASSERT_NEAR(column(out[i], 46, 57), fy(tg), 1.5e-6) << i + 1;
+  }
+}
+
+// The steps of the program written out plainly: the pads on the lines through the
+// first two and the last two points, the grid time accumulated from 4.0 - TSTEP / 2,
+// the date from (TG * 365.25636 + 44089.99375) + 2400000 cut toward zero, and intpl
+// twice per grid point. Reads ppy2009a.dat in folder in and writes veltrop.dat in out.
+void plain_veltrop(const std::filesystem::path& in, const std::filesystem::path& out) {
+  std::istringstream console;
+  std::ostringstream sink;
+  rec::Units read(console, sink, in), write(console, sink, out);
+  read.open_unit(1, "ppy2009a.dat", rec::Status::OLD);
+  write.open_unit(2, "veltrop.dat", rec::Status::UNKNOWN);
+  const int NGRID = 3513, n = NGRID + 2;
+  const double TSTEP = 26.25 / 3513;
+  std::vector<double> TK(n + 1), PX(n + 1), PY(n + 1);  // from 1
+  std::int32_t number = 0, year = 0, month = 0, day = 0;
+  double ty = 0.0, x = 0.0, y = 0.0, sx = 0.0, sy = 0.0;
+  for (int i = 1; i <= 47; ++i)
+    read.read_formatted(1, pole::DATED_FORMAT, {number, year, month, day, ty, x, y, sx, sy});
+  for (int i = 1; i <= NGRID; ++i) {
+    read.read_formatted(1, pole::DATED_FORMAT, {number, year, month, day, ty, x, y, sx, sy});
+    TK[i + 1] = ty;
+    PX[i + 1] = x;
+    PY[i + 1] = y;
+  }
+  TK[1] = 4.0;
+  double slope = (PX[3] - PX[2]) / (TK[3] - TK[2]);
+  PX[1] = (TK[1] - TK[2]) * slope + PX[2];
+  slope = (PY[3] - PY[2]) / (TK[3] - TK[2]);
+  PY[1] = (TK[1] - TK[2]) * slope + PY[2];
+  TK[NGRID + 2] = 30.25;
+  slope = (PX[NGRID + 1] - PX[NGRID]) / (TK[NGRID + 1] - TK[NGRID]);
+  PX[NGRID + 2] = (TK[NGRID + 2] - TK[NGRID + 1]) * slope + PX[NGRID + 1];
+  slope = (PY[NGRID + 1] - PY[NGRID]) / (TK[NGRID + 1] - TK[NGRID]);
+  PY[NGRID + 2] = (TK[NGRID + 2] - TK[NGRID + 1]) * slope + PY[NGRID + 1];
+  // C by the lean set-up, which the spline's own tests hold bit for bit to the plain
+  // steps on knots of this shape.
+  std::vector<double> C(static_cast<std::size_t>(n) * n), W(spmat_lean_size(n));
+  spmat_lean(n, C.data(), &TK[1], n, W.data(), W.size());
+  double TG = 4.0 - TSTEP / 2;
+  for (std::int32_t i = 1; i <= NGRID; ++i) {
+    TG = TG + TSTEP;
+    double r = TG * 365.25636;
+    r = (r + 44089.99375) + 2400000;
+    caldat(static_cast<std::int32_t>(r), month, day, year);
+    double vx = 0.0, vy = 0.0;
+    intpl(TG, vx, n, C.data(), &TK[1], &PX[1], n);
+    intpl(TG, vy, n, C.data(), &TK[1], &PY[1], n);
+    write.write_formatted(2, pole::INTERPOLATED_FORMAT, {i, year, month, day, TG, vx, vy});
+  }
+  read.stop_run();
+  write.stop_run();
+}
+
+// The whole output equals that of the plain steps, on a generated series that is not a
+// line (so that the pads and the spline's curvature show) and on the bundled series
+// through the first two programs of the chain.
+TEST(Veltrop, SameOutputAsThePlainSteps) {
+  TempDir generated, bundled;
+  write_file(generated / "ppy2009a.dat",
+             pole_test::dated_file(times(), [](double t) { return 20.0 * std::sin(2.1 * t) + t; },
+                                   [](double t) { return 3.0 - 15.0 * std::cos(1.3 * t * t); }));
+  write_file(bundled / "2009a.eops", read_file(testing_support::data_dir() / "2009a.eops"));
+  ASSERT_EQ(run_in("oskarn", run_oskarn, bundled.path()).status, 0);
+  ASSERT_EQ(run_in("marlune", run_marlune, bundled.path()).status, 0);
+  for (const TempDir* dir : {&generated, &bundled}) {
+    const auto r = run_in("veltrop", run_veltrop, dir->path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    TempDir ref;
+    plain_veltrop(dir->path(), ref.path());
+    const auto got = read_lines(*dir / "veltrop.dat"), want = read_lines(ref / "veltrop.dat");
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "record " << i + 1;
   }
 }
 
