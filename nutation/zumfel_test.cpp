@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +72,58 @@ long double model(long double t, Column column) {
          c[6] * std::cos(2 * w2 * t) + c[7] * std::sin(2 * w2 * t) + c[8] * t + c[9];
 }
 
+// The model removal written out in double as the description gives it: pi =
+// 3.14159265358979, 2 pi as pi + pi, each doubled frequency as a sum, and the ten
+// terms subtracted one after the other, cosine and sine of w1, of 2 w1, of w2, of 2 w2,
+// the trend, the constant.
+double removed_u(double u, double t) {
+  const double pi = 3.14159265358979, twopi = pi + pi;
+  const double w1 = twopi / 6798.58, w11 = w1 + w1, w2 = twopi / 365.25971, w22 = w2 + w2;
+  u = u - 2.4496 * std::cos(w1 * t);
+  u = u - 1.9307 * std::sin(w1 * t);
+  u = u - -0.37214 * std::cos(w11 * t);
+  u = u - -0.24779 * std::sin(w11 * t);
+  u = u - -1.0785 * std::cos(w2 * t);
+  u = u - 1.7798 * std::sin(w2 * t);
+  u = u - 0.82405 * std::cos(w22 * t);
+  u = u - 0.19983 * std::sin(w22 * t);
+  u = u - -0.00324337 * t;
+  return u - 150.02;
+}
+
+double removed_v(double v, double t) {
+  const double pi = 3.14159265358979, twopi = pi + pi;
+  const double w1 = twopi / 6798.58, w11 = w1 + w1, w2 = twopi / 365.25971, w22 = w2 + w2;
+  v = v - 1.9026 * std::cos(w1 * t);
+  v = v - -2.3741 * std::sin(w1 * t);
+  v = v - -0.18244 * std::cos(w11 * t);
+  v = v - 0.1371 * std::sin(w11 * t);
+  v = v - 1.6863 * std::cos(w2 * t);
+  v = v - 1.2533 * std::sin(w2 * t);
+  v = v - -0.17113 * std::cos(w22 * t);
+  v = v - 0.71118 * std::sin(w22 * t);
+  v = v - -0.000665044 * t;
+  return v - 29.144;
+}
+
+// The whole program written out the same way, for comparing zumfel.dat text for text.
+void reference_zumfel(rec::Units& units) {
+  const rec::Format layout("(1X,I4,F15.6,4F10.3)");
+  units.open_unit(1, "nut.dat", rec::Status::OLD);
+  units.open_unit(2, "zumfel.dat", rec::Status::UNKNOWN);
+  for (int n = 1; n <= 3343; ++n) {
+    std::int32_t label = 0;
+    double tau = 0.0, u = 0.0, f4 = 0.0, v = 0.0, f6 = 0.0;
+    units.read_formatted(1, layout, {label, tau, u, f4, v, f6});
+    const double t = tau + 44089.99375;
+    u = removed_u(u, t);
+    v = removed_v(v, t);
+    double time = (t - 44089.99375) + 0.8618055;
+    units.write_formatted(2, layout, {label, time, u, f4, v, f6});
+  }
+  units.stop_run();
+}
+
 // Runs zumfel in a fresh folder on the given nut.dat and returns the output records.
 std::vector<std::string> run_on(const std::string& input) {
   ts::TempDir dir;
@@ -108,6 +162,24 @@ TEST(NutationModel, MatchesTheSumOfTheTermsOverTheSpanOfTheData) {
     const double u = x(gen), v = x(gen);
     EXPECT_NEAR(correct(u, t, w, Column::U), static_cast<double>(u - model(t, Column::U)), 1e-11);
     EXPECT_NEAR(correct(v, t, w, Column::V), static_cast<double>(v - model(t, Column::V)), 1e-11);
+  }
+}
+
+TEST(NutationModel, BitForBitAsTheTermsWrittenOut) {
+  // The order of the ten subtractions and the forming of the frequencies show in the
+  // last bits: over the span of the data, at large |t| and at the zero of the day scale.
+  const Frequencies w = frequencies();
+  std::mt19937_64 gen(3343);
+  std::uniform_real_distribution<double> tau(-2000.0, 14000.0), x(-500.0, 500.0), far(-1e7, 1e7);
+  for (int k = 0; k < 20000; ++k) {
+    const double t = k == 0 ? 0.0 : (k % 10 == 0 ? far(gen) : tau(gen)) + EPOCH;
+    const double u = k % 7 == 0 ? 0.0 : x(gen), v = k % 7 == 0 ? 0.0 : x(gen);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(correct(u, t, w, Column::U)),
+              std::bit_cast<std::uint64_t>(removed_u(u, t)))
+        << "u = " << u << ", t = " << t;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(correct(v, t, w, Column::V)),
+              std::bit_cast<std::uint64_t>(removed_v(v, t)))
+        << "v = " << v << ", t = " << t;
   }
 }
 
@@ -236,6 +308,14 @@ TEST(Zumfel, RunsOnTheBundledSeries) {
     EXPECT_EQ(out[n].find('*'), std::string::npos) << out[n];
     EXPECT_NEAR(parse(out[n]).tau - parse(input[n]).tau, 0.8618055, 0.5e-6 + 1e-9) << out[n];
   }
+}
+
+TEST(Zumfel, BundledSeriesAsTheProgramWrittenOut) {
+  const std::string input = ts::read_file(std::filesystem::path(BUNDLED_DATA) / "nut.dat");
+  ts::TempDir ref;
+  ts::write_file(ref / "nut.dat", input);
+  ASSERT_EQ(ts::run_in("zumfel", reference_zumfel, ref.path()).status, 0);
+  EXPECT_EQ(run_on(input), ts::read_lines(ref / "zumfel.dat"));
 }
 
 TEST(Zumfel, ExecutableRunsSilently) {
