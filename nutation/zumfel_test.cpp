@@ -72,7 +72,7 @@ long double model(long double t, Column column) {
          c[6] * std::cos(2 * w2 * t) + c[7] * std::sin(2 * w2 * t) + c[8] * t + c[9];
 }
 
-// The model removal written out in double as the description gives it: pi =
+// The model removal written out in double, term by term: pi =
 // 3.14159265358979, 2 pi as pi + pi, each doubled frequency as a sum, and the ten
 // terms subtracted one after the other, cosine and sine of w1, of 2 w1, of w2, of 2 w2,
 // the trend, the constant.

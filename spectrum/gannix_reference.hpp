@@ -1,7 +1,7 @@
 // Test reference: the spectrum program written out step by step on its own, with the
 // separately transcribed transform (fft_reference.hpp) and its own copy of the data
-// window, for comparing gannix.dat text for text. Every constant is formed here as the
-// program's description gives it: pi the Real nearest to pi, 2 pi as pi + pi, DT as
+// window, for comparing gannix.dat text for text. Every constant and product is formed
+// the program's way: pi the Real nearest to pi, 2 pi as pi + pi, DT as
 // TL / N, the mean as the sum divided by N part by part, the phase ((2 pi / N) k) NH,
 // the phase factor first in its product, P = re re + im im, then (P 560) / (TL 151).
 #pragma once
