@@ -171,6 +171,14 @@ TEST(BadInput, Veltrop) {
        },
        {}, 2, {"ppy2009a.dat: the times must increase strictly: record 501", "does not come after record 500"},
        {empty("veltrop.dat")}},
+      {"a record cut before its time, which reads as 0",
+       [](const fs::path& d) {
+         auto l = lines_of(d / "ppy2009a.dat");
+         l[1999].resize(21);
+         write_lines(d / "ppy2009a.dat", l);
+       },
+       {}, 2, {"the times must increase strictly: record 2000 (0.000000 years) does not come after record 1999"},
+       {empty("veltrop.dat")}},
       {"binary garbage as a record", [](const fs::path& d) { replace_record(d / "ppy2009a.dat", 30, kBinary); }, {}, 2,
        {"bad integer value", "in columns 2-6 of record 30 of ppy2009a.dat"}, {empty("veltrop.dat")}},
       {"Unicode minus sign in a pole value",
