@@ -63,14 +63,15 @@ INL void sums_block(Planes A, int i, int j0, int j1, const double* wr, const dou
 
 // ---- column_pass --------------------------------------------------------------
 
-// Columns j..j+7, rows i0..i1-1.
+// Columns j..j+NC-1, rows i0..i1-1.
+template <int NC>
 INL void column_block(Planes A, int i0, int i1, int j, const double* t2r, const double* t2i,
                       const double* wr, const double* wi, bool right, const double* vr,
                       const double* vi, double* qr, double* qi, const double* w2r,
                       const double* w2i) {
-  constexpr int NC = 8;
-  v4d sr[2] = {v4d{0.0, 0.0, 0.0, 0.0}, v4d{0.0, 0.0, 0.0, 0.0}};
-  v4d si[2] = {v4d{0.0, 0.0, 0.0, 0.0}, v4d{0.0, 0.0, 0.0, 0.0}};
+  constexpr int NH = NC / 4;
+  v4d sr[NH], si[NH];
+  for (int h = 0; h < NH; ++h) sr[h] = si[h] = v4d{0.0, 0.0, 0.0, 0.0};
   double bwr[NC], bwi[NC];
   for (int c = 0; c < NC; ++c) {
     bwr[c] = wr[j + c];
@@ -97,14 +98,14 @@ INL void column_block(Planes A, int i0, int i1, int j, const double* t2r, const 
       }
     }
     // Now lanes run along the columns: xr[4h + r] is row i + r of columns j + 4h ...
-    for (int h = 0; h < 2; ++h) {
+    for (int h = 0; h < NH; ++h) {
       transpose(xr[4 * h], xr[4 * h + 1], xr[4 * h + 2], xr[4 * h + 3]);
       transpose(xi[4 * h], xi[4 * h + 1], xi[4 * h + 2], xi[4 * h + 3]);
     }
     for (int r = 0; r < 4; ++r) {
       // q + cmul(conj(v), A)
       const v4d ur = bc(vr[i + r]), ui = bc(-vi[i + r]);
-      for (int h = 0; h < 2; ++h) {
+      for (int h = 0; h < NH; ++h) {
         const v4d yr = xr[4 * h + r], yi = xi[4 * h + r];
         sr[h] = sr[h] + (ur * yr - ui * yi);
         si[h] = si[h] + (ur * yi + ui * yr);
@@ -127,13 +128,13 @@ INL void column_block(Planes A, int i0, int i1, int j, const double* t2r, const 
       yi[c] = ai;
     }
     const v4d ur = bc(vr[i]), ui = bc(-vi[i]);
-    for (int h = 0; h < 2; ++h) {
+    for (int h = 0; h < NH; ++h) {
       const v4d zr = ld(yr + 4 * h), zi = ld(yi + 4 * h);
       sr[h] = sr[h] + (ur * zr - ui * zi);
       si[h] = si[h] + (ur * zi + ui * zr);
     }
   }
-  for (int h = 0; h < 2; ++h) {
+  for (int h = 0; h < NH; ++h) {
     st(qr + j + 4 * h, sr[h]);
     st(qi + j + 4 * h, si[h]);
   }
@@ -164,48 +165,80 @@ INL void column_block(Planes A, int i0, int i1, int j, const double* t2r, const 
 // ---- replay_group -------------------------------------------------------------
 
 constexpr int G = GROUP;
-constexpr int NV = G / 4;  // vectors per part of one element
 constexpr int ES = 2 * G;  // doubles per element
 
+// The replay is written for a vector type V of doubles. Four lanes: vectors of eight
+// built by this compiler came out slower (their broadcasts go lane by lane).
+template <class V>
+constexpr int LANES = static_cast<int>(sizeof(V) / sizeof(double));
+
+template <class V>
+INL V ldv(const double* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+INL void stv(double* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <class V>
+INL V bcv(double x);
+template <>
+INL v4d bcv<v4d>(double x) {
+  return v4d{x, x, x, x};
+}
+
+template <class V>
 struct Elem {
-  v4d r[NV], i[NV];
+  static constexpr int NV = G / LANES<V>;  // vectors per part of one element
+  V r[NV], i[NV];
 };
-INL Elem lde(const double* p) {
-  Elem e;
-  for (int v = 0; v < NV; ++v) {
-    e.r[v] = ld(p + 4 * v);
-    e.i[v] = ld(p + G + 4 * v);
+template <class V>
+INL Elem<V> lde(const double* p) {
+  Elem<V> e;
+  for (int v = 0; v < Elem<V>::NV; ++v) {
+    e.r[v] = ldv<V>(p + LANES<V> * v);
+    e.i[v] = ldv<V>(p + G + LANES<V> * v);
   }
   return e;
 }
-INL void ste(double* p, const Elem& e) {
-  for (int v = 0; v < NV; ++v) {
-    st(p + 4 * v, e.r[v]);
-    st(p + G + 4 * v, e.i[v]);
+template <class V>
+INL void ste(double* p, const Elem<V>& e) {
+  for (int v = 0; v < Elem<V>::NV; ++v) {
+    stv<V>(p + LANES<V> * v, e.r[v]);
+    stv<V>(p + G + LANES<V> * v, e.i[v]);
   }
 }
+template <class V>
+INL Elem<V> zero() {
+  Elem<V> e;
+  for (int v = 0; v < Elem<V>::NV; ++v) e.r[v] = e.i[v] = bcv<V>(0.0);
+  return e;
+}
 // s + cmul(conj(w), x)
-INL void acc_conj(Elem& s, double wr, double wi, const Elem& x) {
-  const v4d ar = bc(wr), ai = bc(-wi);
-  for (int v = 0; v < NV; ++v) {
+template <class V>
+INL void acc_conj(Elem<V>& s, double wr, double wi, const Elem<V>& x) {
+  const V ar = bcv<V>(wr), ai = bcv<V>(-wi);
+  for (int v = 0; v < Elem<V>::NV; ++v) {
     s.r[v] = s.r[v] + (ar * x.r[v] - ai * x.i[v]);
     s.i[v] = s.i[v] + (ar * x.i[v] + ai * x.r[v]);
   }
 }
 
-template <bool LEFT>
-INL void reflect(Elem& x, double wr, double wi, const Elem& p) {
-  for (int v = 0; v < NV; ++v) {
-    v4d tr, ti;
+template <bool LEFT, class V>
+INL void reflect(Elem<V>& x, double wr, double wi, const Elem<V>& p) {
+  for (int v = 0; v < Elem<V>::NV; ++v) {
+    V tr, ti;
     if (LEFT) {
       // cmul(2w, p)
-      const v4d ar = bc(2.0 * wr), ai = bc(2.0 * wi);
+      const V ar = bcv<V>(2.0 * wr), ai = bcv<V>(2.0 * wi);
       tr = ar * p.r[v] - ai * p.i[v];
       ti = ar * p.i[v] + ai * p.r[v];
     } else {
       // cmul(2p, w)
-      const v4d ar = 2.0 * p.r[v], ai = 2.0 * p.i[v];
-      const v4d br = bc(wr), bi = bc(wi);
+      const V ar = 2.0 * p.r[v], ai = 2.0 * p.i[v];
+      const V br = bcv<V>(wr), bi = bcv<V>(wi);
       tr = ar * br - ai * bi;
       ti = ar * bi + ai * br;
     }
@@ -214,43 +247,43 @@ INL void reflect(Elem& x, double wr, double wi, const Elem& p) {
   }
 }
 
-template <bool LEFT>
+template <bool LEFT, class V>
 INL void reflections(double* buf, const Replay& R) {
   const int n = R.n;
   const int nk = static_cast<int>(R.off.size());
   if (nk == 0) return;
-  Elem p;
-  for (int v = 0; v < NV; ++v) p.r[v] = p.i[v] = v4d{0.0, 0.0, 0.0, 0.0};
+  Elem<V> p = zero<V>();
   {
-    const double* wr = R.wr.data() + R.off[0] - R.first;
-    const double* wi = R.wi.data() + R.off[0] - R.first;
-    for (int e = R.first; e < n; ++e) acc_conj(p, wr[e], wi[e], lde(buf + e * ES));
+    const double* wr = R.wr.data() + R.off[0];
+    const double* wi = R.wi.data() + R.off[0];
+    for (int e = R.first; e < n; ++e) acc_conj(p, wr[e - R.first], wi[e - R.first], lde<V>(buf + e * ES));
   }
   for (int k = 0; k < nk; ++k) {
+    // Reflection k on elements f..n-1, fused with the sums of reflection k+1, which
+    // starts one element later.
     const int f = R.first + k;
-    const double* wr = R.wr.data() + R.off[k] - f;
-    const double* wi = R.wi.data() + R.off[k] - f;
+    const double* wr = R.wr.data() + R.off[k];
+    const double* wi = R.wi.data() + R.off[k];
     const bool more = k + 1 < nk;
-    const double* nwr = more ? R.wr.data() + R.off[k + 1] - (f + 1) : nullptr;
-    const double* nwi = more ? R.wi.data() + R.off[k + 1] - (f + 1) : nullptr;
-    Elem q;
-    for (int v = 0; v < NV; ++v) q.r[v] = q.i[v] = v4d{0.0, 0.0, 0.0, 0.0};
+    const double* nwr = more ? R.wr.data() + R.off[k + 1] : nullptr;
+    const double* nwi = more ? R.wi.data() + R.off[k + 1] : nullptr;
+    Elem<V> q = zero<V>();
     {
-      Elem x = lde(buf + f * ES);
-      reflect<LEFT>(x, wr[f], wi[f], p);
+      Elem<V> x = lde<V>(buf + f * ES);
+      reflect<LEFT>(x, wr[0], wi[0], p);
       ste(buf + f * ES, x);
     }
     if (more) {
       for (int e = f + 1; e < n; ++e) {
-        Elem x = lde(buf + e * ES);
-        reflect<LEFT>(x, wr[e], wi[e], p);
+        Elem<V> x = lde<V>(buf + e * ES);
+        reflect<LEFT>(x, wr[e - f], wi[e - f], p);
         ste(buf + e * ES, x);
-        acc_conj(q, nwr[e], nwi[e], x);
+        acc_conj(q, nwr[e - f - 1], nwi[e - f - 1], x);
       }
     } else {
       for (int e = f + 1; e < n; ++e) {
-        Elem x = lde(buf + e * ES);
-        reflect<LEFT>(x, wr[e], wi[e], p);
+        Elem<V> x = lde<V>(buf + e * ES);
+        reflect<LEFT>(x, wr[e - f], wi[e - f], p);
         ste(buf + e * ES, x);
       }
     }
@@ -258,13 +291,14 @@ INL void reflections(double* buf, const Replay& R) {
   }
 }
 
+template <class V>
 INL void phases(double* buf, const Replay& R) {
   for (int e = R.phase_first; e < R.n; ++e) {
-    Elem x = lde(buf + e * ES);
-    const v4d br = bc(R.phr[e]), bi = bc(R.phi[e]);
-    for (int v = 0; v < NV; ++v) {
+    Elem<V> x = lde<V>(buf + e * ES);
+    const V br = bcv<V>(R.phr[e]), bi = bcv<V>(R.phi[e]);
+    for (int v = 0; v < Elem<V>::NV; ++v) {
       // cmul(x, ph)
-      const v4d xr = x.r[v], xi = x.i[v];
+      const V xr = x.r[v], xi = x.i[v];
       x.r[v] = xr * br - xi * bi;
       x.i[v] = xr * bi + xi * br;
     }
@@ -272,19 +306,20 @@ INL void phases(double* buf, const Replay& R) {
   }
 }
 
+template <class V>
 INL void rotations(double* buf, const Replay& R) {
   const int ns = static_cast<int>(R.sw_first.size());
   for (int m = 0; m < ns; ++m) {
     const int e0 = R.sw_first[m], cnt = R.sw_count[m];
     const double* cc = R.c.data() + R.sw_off[m];
     const double* ss = R.s.data() + R.sw_off[m];
-    Elem x = lde(buf + e0 * ES);
+    Elem<V> x = lde<V>(buf + e0 * ES);
     for (int t = 0; t < cnt; ++t) {
       const int e = e0 + t;
-      Elem y = lde(buf + (e + 1) * ES);
-      const v4d c = bc(cc[t]), s = bc(ss[t]);
-      Elem nx, ny;
-      for (int v = 0; v < NV; ++v) {
+      const Elem<V> y = lde<V>(buf + (e + 1) * ES);
+      const V c = bcv<V>(cc[t]), s = bcv<V>(ss[t]);
+      Elem<V> nx, ny;
+      for (int v = 0; v < Elem<V>::NV; ++v) {
         // (c x - s y, s x + c y)
         nx.r[v] = c * x.r[v] - s * y.r[v];
         nx.i[v] = c * x.i[v] - s * y.i[v];
@@ -296,6 +331,16 @@ INL void rotations(double* buf, const Replay& R) {
     }
     ste(buf + (e0 + cnt) * ES, x);
   }
+}
+
+template <class V>
+INL void replay(double* buf, const Replay& R) {
+  if (R.left)
+    reflections<true, V>(buf, R);
+  else
+    reflections<false, V>(buf, R);
+  phases<V>(buf, R);
+  rotations<V>(buf, R);
 }
 
 }  // namespace
@@ -313,7 +358,7 @@ CLONES void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr,
                      const double* wi, double* pr, double* pi) {
   const int iend = i0 + ((i1 - i0 + 3) / 4) * 4;
   for (int i = i0; i < iend; ++i) pr[i] = pi[i] = 0.0;
-  constexpr int CB = 16;
+  constexpr int CB = 4;  // columns per block: few streams from memory at a time
   for (int jb = j0; jb < j1; jb += CB) {
     const int je = jb + CB < j1 ? jb + CB : j1;
     int i = i0;
@@ -326,17 +371,11 @@ CLONES void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* 
                         const double* t2i, const double* wr, const double* wi, bool right,
                         const double* vr, const double* vi, double* qr, double* qi,
                         const double* w2r, const double* w2i) {
-  for (int j = j0; j < j1; j += 8)
-    column_block(A, i0, i1, j, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);
+  // Four columns at a time: fewer streams from memory than eight, and as fast.
+  for (int j = j0; j < j1; j += 4)
+    column_block<4>(A, i0, i1, j, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);
 }
 
-CLONES void replay_group(double* buf, const Replay& R) {
-  if (R.left)
-    reflections<true>(buf, R);
-  else
-    reflections<false>(buf, R);
-  phases(buf, R);
-  rotations(buf, R);
-}
+CLONES void replay_group(double* buf, const Replay& R) { replay<v4d>(buf, R); }
 
 }  // namespace svdfast

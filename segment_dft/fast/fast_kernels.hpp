@@ -65,7 +65,7 @@ struct Replay {
 };
 
 // Number of columns that replay_group handles at once.
-constexpr int GROUP = 8;
+constexpr int GROUP = 16;
 
 // Replays all transformations on GROUP independent vectors of n elements stored as
 // buf[e * 2 * GROUP + lane] (real parts) and buf[e * 2 * GROUP + GROUP + lane]
