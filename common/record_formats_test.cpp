@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
              {" Enter degree N of fundamental solutions to be computed"}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Spectra, SuiteFormat,
+    Transforms, SuiteFormat,
     ::testing::Values(
         // Mantissas that round up to 1 (0.99999999, 1e150 just below 10^150), the
         // exponent beyond 99 without its letter, negative zero.
