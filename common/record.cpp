@@ -140,6 +140,10 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
   const std::string label = fields::escaped(name);
   const std::string where = unit_text(unit);
   if (name.empty()) throw Failure("no file name given " + where);
+  // The system takes a name only up to a NUL character; such a name would connect a
+  // file other than the one named, so it is refused.
+  if (name.find('\0') != std::string::npos)
+    throw Failure("cannot open file " + label + " " + where + ": the name holds a NUL character");
   const fs::path path = impl_->dir / name;
 
   struct stat st {};

@@ -231,6 +231,13 @@ TEST(Open, Failures) {
   EXPECT_EQ(open_failure(t, 1, "folder", Status::UNKNOWN), "cannot open folder (unit 1): it is a folder, not a file");
   EXPECT_EQ(open_failure(t, 1, "                    ", Status::OLD), "no file name given (unit 1)");
   EXPECT_EQ(open_failure(t, 1, "odd\tname\xff", Status::OLD), "file odd\\x09name\\xFF not found (unit 1)");
+  // A name holding a NUL character is refused, not cut short to another file's name.
+  write_file(t.dir / "in.dat", "x\n");
+  EXPECT_EQ(open_failure(t, 1, std::string("in.dat\0.old", 11), Status::OLD),
+            "cannot open file in.dat\\x00.old (unit 1): the name holds a NUL character");
+  EXPECT_EQ(open_failure(t, 2, std::string("out\0.dat", 8), Status::UNKNOWN),
+            "cannot open file out\\x00.dat (unit 2): the name holds a NUL character");
+  EXPECT_FALSE(fs::exists(t.dir / "out"));
   if (geteuid() != 0) {
     fs::permissions(t.dir / "folder", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(open_failure(t, 1, "folder/x.dat", Status::UNKNOWN),
