@@ -30,6 +30,14 @@ TEST(BadInput, Oskarn) {
        {"end of file reading record 1 of 2009a.eops (unit 1)"}, {empty("oskarn.dat")}},
       {"short input", [](const fs::path& d) { keep_records(d / "2009a.eops", 4000); }, {}, 2,
        {"end of file reading record 4001 of 2009a.eops (unit 1)"}, {prefix("oskarn.dat", 4000)}},
+      {"a header line before the records",
+       [](const fs::path& d) {
+         auto l = lines_of(d / "2009a.eops");
+         l.insert(l.begin(), "  MJD         x        y      UT1-UTC");
+         l.pop_back();
+         write_lines(d / "2009a.eops", l);
+       },
+       {}, 2, {"bad real value \"MJD\" in columns 2-13 of record 1 of 2009a.eops (unit 1)"}, {empty("oskarn.dat")}},
       {"two points in x (used F)", [](const fs::path& d) { set_columns(d / "2009a.eops", 17, 14, " 0.1.2345"); },
        {}, 2, {"bad real value \"0.1.2345\" in columns 14-22 of record 17 of 2009a.eops (unit 1)"},
        {prefix("oskarn.dat", 16)}},
