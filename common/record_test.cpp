@@ -531,3 +531,35 @@ TEST(Input, DigitsAgreeWithStrtod) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fields without a decimal point: the last d digits are the fraction, also when an
+// exponent follows (E, or a bare sign), and blanks anywhere are ignored; against strtod
+// of the digits with the exponent lowered by d.
+TEST(Input, ImpliedPointAgreesWithStrtod) {
+  std::mt19937_64 gen(1986);
+  std::uniform_int_distribution<int> len(1, 20), digit(0, 9), d_of(0, 17), expo(-30, 30), form(0, 2), coin(0, 4);
+  for (int k = 0; k < 50000; ++k) {
+    const bool negative = coin(gen) == 0;
+    std::string digits;
+    for (int j = len(gen); j > 0; --j) digits += static_cast<char>('0' + digit(gen));
+    const int d = d_of(gen), kind = form(gen);
+    const int e = kind == 0 ? 0 : expo(gen);
+    std::string text = (negative ? "-" : "") + digits;
+    if (kind == 1) text += "E" + std::to_string(e);
+    if (kind == 2) text += (e < 0 ? "" : "+") + std::to_string(e);
+    std::string field;
+    for (char ch : text) {
+      field += ch;
+      if (coin(gen) == 0) field += ' ';
+    }
+    const std::string ref = (negative ? "-" : "") + digits + "e" + std::to_string(e - d);
+    const double want = std::strtod(ref.c_str(), nullptr);
+    double got = -7;
+    ASSERT_TRUE(rec::fields::get_real(field, d, got)) << field;
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "\"" << field << "\" under d = " << d << ": " << got;
+  }
+}
+
+}  // namespace
