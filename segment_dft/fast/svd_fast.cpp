@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -167,9 +168,13 @@ void iterate(std::vector<Real>& Sv, std::vector<Real>& Ev, int N, Replay& RU, Re
              const PauseFn& pause) {
   auto s_ = [&](int I) -> Real& { return Sv[I - 1]; };
   auto e = [&](int I) -> Real& { return Ev[I - 1]; };
+  // As in svd: on a block paused on (more than MAXIT sweeps) an E(I) no larger than the
+  // unit roundoff of the smaller neighbour is negligible too.
+  int ITER = 0, L = 1, K = N;
   auto negligible = [&](int I) {
     const Real m = std::min(std::fabs(s_(I)), std::fabs(s_(I + 1)));
-    return std::fabs(e(I)) + m == m;
+    if (std::fabs(e(I)) + m == m) return true;
+    return ITER > MAXIT && std::fabs(e(I)) <= std::numeric_limits<Real>::epsilon() * m;
   };
   auto sweep = [&](Replay& R, int L, int K) {
     R.sw_first.push_back(L - 1);
@@ -181,7 +186,6 @@ void iterate(std::vector<Real>& Sv, std::vector<Real>& Ev, int N, Replay& RU, Re
     R.s.push_back(g.s);
   };
 
-  int ITER = 0, L = 1, K = N;
   while (N > 1) {
     ++ITER;
     const int L0 = L, K0 = K;
@@ -230,7 +234,8 @@ void iterate(std::vector<Real>& Sv, std::vector<Real>& Ev, int N, Replay& RU, Re
     K = L + 1;
     while (K <= N - 1 && !negligible(K)) ++K;
     if (L != L0 || K != K0) ITER = 0;
-    if (ITER == MAXIT) pause("Maximum iterations reached.");
+    // The pause comes again after every further MAXIT sweeps on the same block.
+    if (ITER > 0 && ITER % MAXIT == 0) pause("Maximum iterations reached.");
   }
 }
 

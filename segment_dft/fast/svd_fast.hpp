@@ -9,7 +9,8 @@
 // svd_fast(A, U, S, VH, N, NP, pause): the same arguments and results as svd: A0 = U *
 // diag(S) * VH for the leading N x N block A0 of A (column by column, leading dimension
 // NP); S, U and VH are equal bit for bit to those of svd for every finite A0, and the
-// pause "Maximum iterations reached." comes at the same sweeps.
+// pause "Maximum iterations reached." comes at the same sweeps (every 50 sweeps on a
+// block that does not split, with the splitting test of svd).
 //
 // How: the bidiagonal reduction updates only the elements of A that are not yet
 // reduced (the plain routine also subtracts exact zeros from the reduced rows and

@@ -209,9 +209,34 @@ TEST(SvdFast, ZerosSignedZerosAndEqualValues) {
     for (int i = 0; i < n; ++i) rank_one[i + j * n] = Complex(i + 1.0, -1.0) * Complex(1.0, j);
   expect_identical(rank_one, n, n, "rank one");
 
+  // A 2 x 2 block that settles only after the pause (50 sweeps).
+  const double d = std::ldexp(0x1900000000000dp0, -46);
+  expect_identical({Complex(d, 0), Complex(0, 0), Complex(std::ldexp(1.0, -47), 0), Complex(d, 0)},
+                   2, 2, "slow 2 x 2 block");
+
   Matrix equal_values = blank();
   for (int i = 0; i < n; ++i) equal_values[i + ((i + 2) % n) * n] = Complex(0.0, i % 2 ? 2.0 : -2.0);
   expect_identical(equal_values, n, n, "permuted equal values");
+}
+
+}  // namespace
+
+namespace {
+
+// A block that never splits (zero diagonal, non-zero superdiagonal): the pause comes
+// every 50 sweeps in both routines, and the user's stop at the third ends both.
+TEST(SvdFast, RepeatedPauseOnABlockThatNeverSplits) {
+  struct Stop {};
+  for (auto f : {svd, svd_fast}) {
+    Matrix a{Complex(0, 0), Complex(0, 0), Complex(1, 0), Complex(1, 0)}, u(4), vh(4);
+    std::vector<Real> s(2);
+    int pauses = 0;
+    const PauseFn third_ends = [&](std::string_view) {
+      if (++pauses == 3) throw Stop{};
+    };
+    EXPECT_THROW(f(a, u, s, vh, 2, 2, third_ends), Stop);
+    EXPECT_EQ(pauses, 3);
+  }
 }
 
 }  // namespace
