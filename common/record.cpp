@@ -175,7 +175,7 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
     const char* what = reading ? "cannot open file " : exists ? "cannot write file " : "cannot create file ";
     throw Failure(what + label + " " + where + ": " + error_text(err));
   }
-  std::setvbuf(fp, nullptr, _IOFBF, 1 << 16);
+  std::setvbuf(fp, nullptr, _IOFBF, 0);  // fully buffered, in the C library's own buffer size
   struct stat fst {};
   if (::fstat(fileno(fp), &fst) == 0) {
     f.dev = fst.st_dev;

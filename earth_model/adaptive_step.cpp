@@ -32,7 +32,8 @@ namespace {
   std::snprintf(where, sizeof where, "%.6f km (step of %.6g m)", r_start * 0.001, HSTEP);
   throw rec::Failure(std::string("the error estimate of the integration step from radius ") + where +
                      " is not a number, so no step can be accepted there: the model gives the differential "
-                     "system no finite value at that radius (for example a zero shear modulus in the model)");
+                     "system no finite value at that radius (for example an elastic parameter so large that "
+                     "its products overflow)");
 }
 
 }  // namespace

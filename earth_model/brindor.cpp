@@ -102,6 +102,19 @@ RunData read_run(rec::Units& units) {
     }
     below = r;
   }
+  // The system divides by the shear modulus (the tangential displacement's derivative
+  // is the shear stress over mu): a fluid row, mu = 0, makes it singular there, and the
+  // adaptive step would creep toward that radius without end. Only solid models are
+  // integrated.
+  for (int i = 1; i <= n; ++i) {
+    if (!(mu[i - 1] > 0.0)) {
+      throw rec::Failure("Earth model file " + file + ", record " + std::to_string(kFirstRowRecord + i - 1) +
+                         " (model row " + std::to_string(i) + "), columns 32-41: the shear modulus " +
+                         std::to_string(mu[i - 1]) +
+                         " kbar is not positive; the equations integrated hold only for a solid at "
+                         "every radius");
+    }
+  }
   if (run.RHO[0] == 0.0) {
     throw rec::Failure("Earth model file " + file + ", record " + std::to_string(kFirstRowRecord) +
                        " (model row 1), columns 12-21: the central density is zero, which gives "

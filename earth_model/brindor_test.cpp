@@ -375,6 +375,9 @@ TEST(Brindor, Refusals) {
   low[1].radius = 1.2;
   equal[2].radius = 1000.0;
   empty_centre[0].rho = 0.0;
+  std::vector<Row> fluid = good, negative_mu = good;
+  fluid[2].mu = 0.0;
+  negative_mu[1].mu = -1.0;
   const std::string ok = "1000 0 0 0\n2\n";
   const std::vector<Case> cases = {
       {"long name", model_file(good), "a_name_of_21_chars.dt\n" + ok, "has 21 characters; at most 20", false},
@@ -390,6 +393,10 @@ TEST(Brindor, Refusals) {
       {"zero period", model_file(good), "model.dat\n0.0 0 0 0\n2\n", "period typed", true},
       {"zero central density", model_file(empty_centre), "model.dat\n" + ok,
        "record 4 (model row 1), columns 12-21: the central density is zero", true},
+      {"fluid row", model_file(fluid), "model.dat\n" + ok,
+       "record 6 (model row 3), columns 32-41: the shear modulus 0.000000 kbar is not positive", true},
+      {"negative shear modulus", model_file(negative_mu), "model.dat\n" + ok,
+       "record 5 (model row 2), columns 32-41: the shear modulus -1.000000 kbar is not positive", true},
       {"negative degree", model_file(good), "model.dat\n1000 0 0 0\n-1\n", "degree N typed", true},
       {"short file", model_file(good).substr(0, 200), "model.dat\n" + ok, "model.dat", true},
   };
@@ -405,31 +412,31 @@ TEST(Brindor, Refusals) {
   }
 }
 
-// A zero shear modulus in one row makes the differential system divide by zero near
-// that radius: the error estimate of the step there is not a number. The run stops with
-// a report naming the radius, status 2, and the records of the steps before it stay;
-// without the check it went on with NaN values or shrank its step without end.
+// A Lame parameter of 1e300 kbar in one row overflows the products of the differential
+// system near that radius: the error estimate of the step there is not a number. The
+// run stops with a report naming the radius, status 2, and the records of the steps
+// before it stay; without the check it went on with NaN values.
 TEST(Brindor, ErrorEstimateNotANumberEndsTheRun) {
-  std::vector<Row> rows = homogeneous(6371.0, 5.5, 146000.0, 1460.0);
-  rows[1].mu = 0.0;  // the row at 100 km
+  std::string model = model_file(homogeneous(6371.0, 5.5, 146000.0, 1460.0));
+  std::size_t row2 = 0;
+  for (int line = 0; line < 4; ++line) row2 = model.find('\n', row2) + 1;  // record 5: the row at 100 km
+  model.replace(row2 + 21, 10, "   1.0D300");
   Folder r;
-  run(r, model_file(rows), "model.dat\n12.0 0 1 1\n2\n");
+  run(r, model, "model.dat\n12.0 0 1 1\n2\n");
   EXPECT_EQ(r.result.status, 2);
   EXPECT_TRUE(r.result.err.starts_with("brindor: the error estimate of the integration step from radius "))
       << r.result.err;
   EXPECT_NE(r.result.err.find(" km (step of "), std::string::npos) << r.result.err;
   EXPECT_NE(r.result.err.find("is not a number"), std::string::npos) << r.result.err;
-  EXPECT_NE(r.result.err.find("zero shear modulus"), std::string::npos) << r.result.err;
+  // A cubic spline through one huge value is huge everywhere, so the first step from
+  // 1.2 km already fails: every fs file holds its first record, none of them NaN.
   const double at = std::stod(r.result.err.substr(r.result.err.find("radius ") + 7));
-  EXPECT_GT(at, 1.2);
-  EXPECT_LT(at, 100.0);
-  // Every fs file holds the same records up to the failing step, none of them NaN, and
-  // none beyond the radius named.
-  const auto fs1 = r.lines("fs1.dat"), fs3 = r.lines("fs3.dat");
-  ASSERT_GT(fs1.size(), 1u);
-  EXPECT_EQ(fs1.size(), fs3.size());
-  for (const auto& line : fs1) EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
-  EXPECT_LE(solution_record(fs1.back()).km, at + 0.005);
+  EXPECT_EQ(at, 1.2);
+  for (const char* name : {"fs1.dat", "fs2.dat", "fs3.dat"}) {
+    const auto lines = r.lines(name);
+    ASSERT_EQ(lines.size(), 1u) << name;
+    EXPECT_EQ(lines[0].find("NaN"), std::string::npos) << lines[0];
+  }
 }
 
 // The real executable: a normal end is silent with status 0, a refusal reports on the
