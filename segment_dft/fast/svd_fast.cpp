@@ -20,9 +20,11 @@ constexpr int MAXIT = 50;
 // phases in RU (left, for U) and RV (right, for V). Returns the diagonal D and the
 // superdiagonal F of the reduced matrix (real, after the phases).
 //
-// Step K updates only rows and columns K.. of A: in bidiag the other elements are
-// reduced ones (exact zeros, which stay zeros) or are overwritten by the image of the
-// reflection right after. Two passes over the matrix per step: the sums of the right
+// Step K updates only rows and columns K.. of A. bidiag also updates the rest, but
+// that is either overwritten by the image of the reflection right after, or lies in
+// rows and columns already reduced: there the update subtracts products with zeros
+// (which may flip the sign of a zero) and its results enter no later sum, reflection
+// or diagonal element, so leaving it out changes no bit of S, U and VH. Two passes over the matrix per step: the sums of the right
 // reflection of step K (reading only), then column by column the right update of
 // step K, the sums of the left reflection of step K + 1 and its left update.
 void reduce(std::span<const Complex> A0, int N, int NP, Replay& RU, Replay& RV,
