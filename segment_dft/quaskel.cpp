@@ -8,7 +8,7 @@
 #include "complex_ops.hpp"
 #include "pole_series.hpp"
 #include "file_name.hpp"
-#include "svd.hpp"
+#include "svd_fast.hpp"
 #include "window.hpp"
 
 namespace {
@@ -140,8 +140,8 @@ void run_quaskel(rec::Units& units) {
     for (int I = 1; I <= M; ++I) a(I, K) = I >= K ? a(I - K + 1, 1) : cconj(a(K - I + 1, 1));
   }
 
-  // 9. The decomposition, once per run.
-  svd(A, U, S, VH, M, M, [&units](std::string_view text) { units.pause_run(text); });
+  // 9. The decomposition, once per run: the fast version, equal bit for bit to svd.
+  svd_fast(A, U, S, VH, M, M, [&units](std::string_view text) { units.pause_run(text); });
 
   // 10. Project the right-hand side once: B := U^H B.
   for (int J = 1; J <= M; ++J) {
