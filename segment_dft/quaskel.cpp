@@ -8,6 +8,7 @@
 #include "complex_ops.hpp"
 #include "pole_series.hpp"
 #include "file_name.hpp"
+#include "normal_equations.hpp"
 #include "svd_fast.hpp"
 #include "window.hpp"
 
@@ -114,31 +115,13 @@ void run_quaskel(rec::Units& units) {
   const Real E0 = sumg2 * DT;
   const Real RMS0 = std::sqrt(sumg2 / NPTS);
 
-  // 7. First column of the normal matrix and the right-hand side.
+  // 7. - 8. The normal matrix (its first column summed, the rest by its Hermitian
+  // Toeplitz structure) and the right-hand side.
   const std::size_t MM = static_cast<std::size_t>(M) * M;
   std::vector<Complex> A(MM), U(MM), VH(MM), US(MM);
   std::vector<Complex> B(M), SV(M);
   std::vector<Real> S(M);
-  auto a = [&](int I, int J) -> Complex& { return el(A, M, I, J); };
-
-  std::vector<Real> TH(NPTS);
-  for (int n = 1; n <= NPTS; ++n) TH[n - 1] = ((PI * (-2.0)) * T[n - 1]) / SL;
-  for (int K = 1; K <= M; ++K) {
-    Complex sa(0.0, 0.0), sb(0.0, 0.0);
-    for (int n = 1; n <= NPTS; ++n) {
-      const Real pa = TH[n - 1] * static_cast<Real>(K - 1);
-      sa = cadd(sa, rdiv(Complex(std::cos(pa), std::sin(pa)), VAR[n - 1]));
-      const Real pb = TH[n - 1] * static_cast<Real>(K - MH - 1);
-      sb = cadd(sb, rdiv(cmul(Complex(std::cos(pb), std::sin(pb)), G[n - 1]), VAR[n - 1]));
-    }
-    a(K, 1) = sa;
-    B[K - 1] = rmul(SL, sb);
-  }
-
-  // 8. The rest of the Hermitian Toeplitz matrix from its first column.
-  for (int K = 2; K <= M; ++K) {
-    for (int I = 1; I <= M; ++I) a(I, K) = I >= K ? a(I - K + 1, 1) : cconj(a(K - I + 1, 1));
-  }
+  normal_equations(T, VAR, G, NPTS, M, SL, A, B);
 
   // 9. The decomposition, once per run: the fast version, equal bit for bit to svd.
   svd_fast(A, U, S, VH, M, M, [&units](std::string_view text) { units.pause_run(text); });
