@@ -439,6 +439,36 @@ TEST(Brindor, ErrorEstimateNotANumberEndsTheRun) {
   }
 }
 
+// The bundled Earth models run through scripted dialogues: every run ends normally,
+// fsolns.dat holds its 37 records and each solution table runs from 1.20 km to the
+// model's surface radius.
+TEST(Brindor, BundledModels) {
+  struct Case {
+    const char* model;
+    const char* answers;
+    const char* surface;
+  };
+  const std::vector<Case> cases = {
+      {"homogeneous.mod", "12.4206012 2 1 1\n2\n", "6371.00"},
+      {"prem_ic.mod", "12.4206012 2 1 1\n2\n", "1221.50"},
+      {"prem_ic.mod", "24.0 0 0 0\n0\n", "1221.50"},
+      {"prem_ic.mod", "1000.0 1 1 1\n1\n", "1221.50"},
+  };
+  for (const Case& c : cases) {
+    Folder r;
+    run(r, ts::read_file(ts::data_dir() / c.model), std::string(c.model) + "\n" + c.answers, c.model);
+    ASSERT_EQ(r.result.status, 0) << c.model << " " << c.answers << r.result.err;
+    EXPECT_EQ(r.lines("fsolns.dat").size(), 37u) << c.model;
+    for (const char* name : {"fs1.dat", "fs2.dat", "fs3.dat"}) {
+      const auto lines = r.lines(name);
+      ASSERT_GE(lines.size(), 2u) << c.model << " " << name;
+      EXPECT_EQ(lines.front().substr(0, 7), "   1.20") << c.model << " " << name;
+      EXPECT_EQ(lines.back().substr(0, 7), std::string(7 - std::string(c.surface).size(), ' ') + c.surface)
+          << c.model << " " << name;
+    }
+  }
+}
+
 // The real executable: a normal end is silent with status 0, a refusal reports on the
 // error stream with status 2.
 TEST(Brindor, Executable) {
