@@ -63,31 +63,32 @@ Matrix toeplitz_matrix(int npts, unsigned seed) {
   return normal_matrix(t, var, SL, npts % 2 ? npts : npts - 1);
 }
 
-// Times and variances of a pole series segment of npts points: the bundled dated pole
-// file where it exists, otherwise a generated series with its gaps and weights.
+// The dated pole file of the bundled EOP series, made once by the real oskarn and
+// marlune of this build in a temporary folder.
+const std::filesystem::path& bundled_dated_pole_file() {
+  static testing_support::TempDir dir;
+  static const std::filesystem::path file = [] {
+    std::filesystem::copy_file(testing_support::data_dir() / "2009a.eops", dir / "2009a.eops");
+    for (const char* program : {"oskarn", "marlune"}) {
+      const testing_support::RunResult r = testing_support::run_executable(program, dir.path());
+      if (r.status != 0) ADD_FAILURE() << program << ": " << r.err;
+    }
+    return dir / "ppy2009a.dat";
+  }();
+  return file;
+}
+
+// Times and variances of points first .. first + npts - 1 of the bundled dated pole file.
 void pole_segment(int first, int npts, std::vector<double>& t, std::vector<double>& var) {
   t.clear();
   var.clear();
-  const std::filesystem::path file = testing_support::data_dir() / "ppy2009a.dat";
-  std::ifstream in(file);
+  std::ifstream in(bundled_dated_pole_file());
   std::string line;
   for (int rec = 1; std::getline(in, line) && static_cast<int>(t.size()) < npts; ++rec) {
     if (rec < first || line.size() < 75) continue;
     t.push_back(std::stod(line.substr(21, 10)));
     const double sx = std::stod(line.substr(53, 11)), sy = std::stod(line.substr(64, 11));
     var.push_back(sx * sx + sy * sy);
-  }
-  if (static_cast<int>(t.size()) == npts) return;
-  t.clear();
-  var.clear();
-  std::mt19937_64 gen(2009);
-  std::uniform_real_distribution<double> d(0.0, 1.0);
-  double time = 4.0;
-  for (int k = 0; k < npts; ++k) {
-    time += (d(gen) < 0.05 ? 0.03 : 0.0075) * (0.9 + 0.2 * d(gen));
-    t.push_back(time);
-    const double s = 0.02 + 0.3 * std::exp(-0.2 * (time - 4.0)) * (0.8 + 0.4 * d(gen));
-    var.push_back(2.0 * s * s);
   }
 }
 
@@ -164,12 +165,16 @@ TEST(SvdFast, HermitianToeplitzNormalMatrices) {
   for (int npts : {3, 12, 31, 101, 200}) expect_identical(toeplitz_matrix(npts, npts), npts % 2 ? npts : npts - 1, npts % 2 ? npts : npts - 1, "Toeplitz");
 }
 
+// The normal matrices of two segments of the bundled polar motion series: the first
+// points of the resampled span, and an odd segment in the middle of the series.
 TEST(SvdFast, PoleSeriesSegment) {
-  std::vector<double> t, var;
-  pole_segment(48, 151, t, var);
-  ASSERT_EQ(t.size(), 151u);
-  const double SL = t.back() - t.front() + (t.back() - t.front()) / 150.0;
-  expect_identical(normal_matrix(t, var, SL, 151), 151, 151, "pole segment");
+  for (const auto& [first, npts] : {std::pair{48, 151}, std::pair{1001, 201}}) {
+    std::vector<double> t, var;
+    pole_segment(first, npts, t, var);
+    ASSERT_EQ(t.size(), static_cast<std::size_t>(npts));
+    const double SL = t.back() - t.front() + (t.back() - t.front()) / (npts - 1);
+    expect_identical(normal_matrix(t, var, SL, npts), npts, npts, "pole segment");
+  }
 }
 
 // Matrices whose exact zeros, signed zeros and repeated values exercise the reflections
