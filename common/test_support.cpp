@@ -53,6 +53,10 @@ std::vector<std::string> read_lines(const fs::path& file) {
   return lines;
 }
 
+double column(const std::string& record, int from, int to) {
+  return std::strtod(record.substr(from - 1, to - from + 1).c_str(), nullptr);
+}
+
 RunResult run_in(const char* program, rec::RunFunction run, const fs::path& dir,
                  const std::string& console_input) {
   std::istringstream in(console_input);

@@ -30,6 +30,10 @@ void write_file(const std::filesystem::path& file, const std::string& text);
 // The records of a file: its lines without their line feeds.
 std::vector<std::string> read_lines(const std::filesystem::path& file);
 
+// The number in columns from .. to (counted from 1) of a record, as strtod reads it
+// (a D exponent ends the number before the letter).
+double column(const std::string& record, int from, int to);
+
 // What one run of a program gave.
 struct RunResult {
   int status = -1;

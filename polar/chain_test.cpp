@@ -18,9 +18,7 @@ using testing_support::run_executable;
 using testing_support::TempDir;
 using testing_support::write_file;
 
-double column(const std::string& record, int from, int to) {
-  return std::strtod(record.substr(from - 1, to - from + 1).c_str(), nullptr);
-}
+using testing_support::column;
 
 TEST(Chain, GeneratedSeriesToTheUniformGrid) {
   TempDir dir;

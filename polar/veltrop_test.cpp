@@ -28,9 +28,7 @@ using testing_support::run_in;
 using testing_support::TempDir;
 using testing_support::write_file;
 
-double column(const std::string& record, int from, int to) {
-  return std::strtod(record.substr(from - 1, to - from + 1).c_str(), nullptr);
-}
+using testing_support::column;
 
 // The data times of the generated series in years, rounded as the dated file holds them.
 std::vector<double> times() {
