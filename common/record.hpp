@@ -14,8 +14,8 @@
 // std::span), transferred in index order.
 //
 // Failures: every failure (missing file, end of file, malformed field, failed write)
-// throws rec::Failure carrying the whole report. A program's run function lets it
-// pass; run_program() prints "<program>: <report>" on the error stream, closes the
+// throws rec::Failure (failure.hpp) carrying the whole report. A program's run
+// function lets it pass; run_program() prints "<program>: <report>" on the error stream, closes the
 // units (their records stay) and returns exit status 2. Reports name the condition,
 // the file and the unit, and for a refused field its record and columns, e.g.
 //   bad real value "1.2.3" in columns 32-42 of record 17 of 2009a.eops (unit 1)
@@ -33,6 +33,7 @@
 #include <complex>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -42,16 +43,12 @@
 #include <string_view>
 #include <vector>
 
+#include "failure.hpp"
+
 namespace rec {
 
 using Real = double;
 using Complex = std::complex<double>;
-
-// The one exception type of the suite. what() is the report without the program name.
-class Failure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 enum class Status { OLD, UNKNOWN };
 
@@ -205,21 +202,23 @@ class Units {
   std::unique_ptr<Impl> impl_;
 };
 
-// The run function of a program: everything it does, through its unit table.
-using RunFunction = void (*)(Units&);
+// The run function of a program: everything it does, through its unit table. A tool
+// whose run takes more (the names on its command line) passes a lambda that binds them.
+using RunFunction = std::function<void(Units&)>;
 
 // Runs a program on the given console and working folder and returns its exit status:
 // 0 at a normal end; 2 after a Failure, whose report goes to err as
 // "<program>: <report>" on one line, with the units closed and their records kept;
-// 3 after a program fault (any other exception). The units still connected when the
-// run function returns are closed as by stop_run (a failed close is a Failure), so a
-// run whose output is incomplete never ends with 0.
-int run_program(const char* program, RunFunction run, std::istream& in, std::ostream& out,
+// 3 after a program fault (std::invalid_argument or any other exception, of whatever
+// type), reported as "<program>: program fault: ...". The units still connected when
+// the run function returns are closed as by stop_run (a failed close is a Failure), so
+// a run whose output is incomplete never ends with 0.
+int run_program(const char* program, const RunFunction& run, std::istream& in, std::ostream& out,
                 std::ostream& err, const std::filesystem::path& dir);
 
 // The body of every program's main(): run_program on the process's console and the
 // current working folder.
-int program_main(const char* program, RunFunction run);
+int program_main(const char* program, const RunFunction& run);
 
 // Removes the trailing blanks of a fixed-length character item.
 std::string trimmed(std::string_view text);

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "record.hpp"
-
 namespace {
 
+// Counts and capacities that do not fit are faults of the calling program (every
+// program checks the counts of its input before it sets up a spline).
 void refuse(const std::string& routine, const std::string& what) {
-  throw rec::Failure(routine + ": " + what);
+  throw std::invalid_argument(routine + ": " + what);
 }
 
 void check_knots(const char* routine, int n) {

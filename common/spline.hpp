@@ -28,7 +28,7 @@
 // Watch for: the knots are not checked. Equal consecutive knots give infinities or
 // not-a-number values in C; knots out of order give a matrix without meaning. Fewer
 // than 4 knots, w or m other than 2n - 2 and n - 2, or counts beyond the capacities
-// throw rec::Failure.
+// are faults of the caller: they throw std::invalid_argument.
 void spmat(int n, int w, int m, double* C, const double* t, double* B, int ldc, int colcapB,
            int ldb);
 
@@ -39,7 +39,7 @@ void spmat(int n, int w, int m, double* C, const double* t, double* B, int ldc, 
 // triangle that the forward sweep leaves in the part of C not yet formed, and turns
 // each row of the inverse into its row of C as soon as the backward sweep has finished
 // it, so the whole inverse is never stored.
-// Watch for: fewer than 4 knots, ldc < n or lw too small throw rec::Failure.
+// Watch for: fewer than 4 knots, ldc < n or lw too small throw std::invalid_argument.
 std::size_t spmat_lean_size(int n);
 void spmat_lean(int n, double* C, const double* t, int ldc, double* W, std::size_t lw);
 
@@ -51,7 +51,7 @@ void spmat_lean(int n, double* C, const double* t, int ldc, double* W, std::size
 // C(k, i) y(i) and C(k+1, i) y(i) over i ascending, h = t(k+1) - t(k),
 // u = point - t(k), v = point - t(k+1), b = u / h:
 //   result = y(k) + (y(k+1) - y(k)) u / h + u v ((2 - b) M(k) + (1 + b) M(k+1)) / 6.
-// Watch for: n < 4 or n > ldc throw rec::Failure.
+// Watch for: n < 4 or n > ldc throw std::invalid_argument.
 void intpl(double point, double& result, int n, const double* C, const double* t,
            const double* y, int ldc);
 
@@ -61,7 +61,8 @@ void intpl(double point, double& result, int n, const double* C, const double* t
 // spline_eval(point, result, n, t, y, M): intpl's result, bit for bit, from those M.
 // For many evaluations of one series on large knot counts, where intpl's walk along two
 // rows of C dominates.
-// Watch for: n < 4 (or n > ldc for spline_moments) throw rec::Failure; M has n entries.
+// Watch for: n < 4 (or n > ldc for spline_moments) throw std::invalid_argument; M has
+// n entries.
 void spline_moments(int n, const double* C, int ldc, const double* y, double* M);
 void spline_eval(double point, double& result, int n, const double* t, const double* y,
                  const double* M);

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
-#include "record.hpp"
 
 namespace {
 
@@ -309,7 +309,7 @@ TEST(Spline, RefusesCountsOutsideItsDomain) {
   auto refused = [](auto call, const char* words) {
     try {
       call();
-    } catch (const rec::Failure& e) {
+    } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
       return;
     }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "record.hpp"
+#include "failure.hpp"
 #include "rk4.hpp"
 #include "yprime.hpp"
 

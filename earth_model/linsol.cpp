@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "record.hpp"
+#include "failure.hpp"
 
 namespace earth {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "linsol.hpp"
-#include "record.hpp"
+#include "failure.hpp"
 
 namespace earth {
 

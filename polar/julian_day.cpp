@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "record.hpp"
+#include "failure.hpp"
 
 std::int32_t julian_day(double r, const std::string& where) {
   if (!(r > -2147483649.0 && r < 2147483648.0)) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "record.hpp"
+#include "failure.hpp"
 
 namespace {
 
