@@ -398,7 +398,7 @@ const std::string& Units::last_record(int unit) const {
   return f.last;
 }
 
-int run_program(const char* program, RunFunction run, std::istream& in, std::ostream& out, std::ostream& err,
+int run_program(const char* program, const RunFunction& run, std::istream& in, std::ostream& out, std::ostream& err,
                 const std::filesystem::path& dir) {
   Units units(in, out, dir);
   try {
@@ -416,10 +416,17 @@ int run_program(const char* program, RunFunction run, std::istream& in, std::ost
     err << program << ": program fault: " << e.what() << '\n';
     err.flush();
     return 3;
+  } catch (...) {
+    // Something thrown that is not an exception of the standard library: still a fault
+    // of the program, still reported, still with the units closed.
+    units.close_all();
+    err << program << ": program fault: an exception of unknown type\n";
+    err.flush();
+    return 3;
   }
 }
 
-int program_main(const char* program, RunFunction run) {
+int program_main(const char* program, const RunFunction& run) {
   return run_program(program, run, std::cin, std::cout, std::cerr, fs::path("."));
 }
 

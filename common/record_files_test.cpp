@@ -353,6 +353,12 @@ TEST(Run, EndsAndReports) {
 }
 
 void program_fault(Units& u) { u.write_formatted(9, Format("(I3)"), {1}); }
+// A throw of something that is no standard exception, after a record is written.
+void odd_throw(Units& u) {
+  u.open_unit(3, "o.dat", Status::UNKNOWN);
+  u.write_formatted(3, Format("(I3)"), {1});
+  throw 42;
+}
 void no_stop(Units& u) {
   u.open_unit(3, "o.dat", Status::UNKNOWN);
   u.write_formatted(3, Format("(I3)"), {1});
@@ -363,6 +369,10 @@ TEST(Run, ProgramFaultsAndAMissingStop) {
   auto r = run_in("quaskel", program_fault, dir.path());
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "quaskel: program fault: unit 9 is not a unit of the suite (1 to 7)\n");
+  r = run_in("quaskel", odd_throw, dir.path());
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "quaskel: program fault: an exception of unknown type\n");
+  EXPECT_EQ(read_file(dir / "o.dat"), "  1\n");
   r = run_in("quaskel", no_stop, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "o.dat"), "  1\n");

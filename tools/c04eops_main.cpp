@@ -1,6 +1,6 @@
 // c04eops C04-FILE EOPS-FILE NUT-FILE: the tool's command line. Prints a usage line
-// and exits 1 without three arguments; after a refused input prints the report and
-// exits 2.
+// and exits 1 without three arguments; otherwise runs through the suite's program
+// wrapper: a refused input is reported with status 2, a program fault with status 3.
 #include <iostream>
 
 #include "c04eops.hpp"
@@ -12,13 +12,6 @@ int main(int argc, char** argv) {
                  "  3343-record nutation series NUT-FILE (e.g. nut.dat) from a daily IERS C04 file\n";
     return 1;
   }
-  rec::Units units(std::cin, std::cout, ".");
-  try {
-    c04eops(argv[1], argv[2], argv[3], units);
-  } catch (const rec::Failure& f) {
-    units.close_all();
-    std::cerr << "c04eops: " << f.what() << "\n";
-    return 2;
-  }
-  return 0;
+  return rec::program_main("c04eops",
+                           [argv](rec::Units& units) { c04eops(argv[1], argv[2], argv[3], units); });
 }
