@@ -5,11 +5,18 @@
 
 #include <cstring>
 
+// The versions for wider vectors exist on x86 processors only; elsewhere the baseline
+// version is the only one.
+#if defined(__x86_64__) || defined(__i386__)
+#define SVDFAST_X86 1
+#else
+#define SVDFAST_X86 0
+#endif
+
 namespace svdfast {
 namespace {
 
 typedef double v4d __attribute__((vector_size(32)));
-typedef long long v4i __attribute__((vector_size(32)));
 
 #define INL inline __attribute__((always_inline))
 
@@ -23,14 +30,14 @@ INL v4d bc(double x) { return v4d{x, x, x, x}; }
 
 // Rows of a 4 x 4 block given as its four columns (and back).
 INL void transpose(v4d& a, v4d& b, v4d& c, v4d& d) {
-  const v4d t0 = __builtin_shuffle(a, b, v4i{0, 4, 2, 6});
-  const v4d t1 = __builtin_shuffle(a, b, v4i{1, 5, 3, 7});
-  const v4d t2 = __builtin_shuffle(c, d, v4i{0, 4, 2, 6});
-  const v4d t3 = __builtin_shuffle(c, d, v4i{1, 5, 3, 7});
-  a = __builtin_shuffle(t0, t2, v4i{0, 1, 4, 5});
-  b = __builtin_shuffle(t1, t3, v4i{0, 1, 4, 5});
-  c = __builtin_shuffle(t0, t2, v4i{2, 3, 6, 7});
-  d = __builtin_shuffle(t1, t3, v4i{2, 3, 6, 7});
+  const v4d t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+  const v4d t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+  const v4d t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+  const v4d t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+  a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  b = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  c = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // ---- row_sums -----------------------------------------------------------------
@@ -343,19 +350,10 @@ INL void replay(double* buf, const Replay& R) {
   rotations<V>(buf, R);
 }
 
-}  // namespace
-
-// Three versions of each kernel: AVX-512 (with its 32 vector registers), AVX2 and the
-// baseline, chosen when the program is loaded. SVDFAST_BASELINE builds the baseline
-// alone, for the test that it gives the same bits.
-#ifdef SVDFAST_BASELINE
-#define CLONES
-#else
-#define CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
-
-CLONES void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr,
-                     const double* wi, double* pr, double* pi) {
+// The entry points, each built for one instruction set. The helpers above are inlined
+// into them and so compiled for that set; the arithmetic is the same in every version.
+INL void row_sums_all(Planes A, int i0, int i1, int j0, int j1, const double* wr,
+                      const double* wi, double* pr, double* pi) {
   const int iend = i0 + ((i1 - i0 + 3) / 4) * 4;
   for (int i = i0; i < iend; ++i) pr[i] = pi[i] = 0.0;
   constexpr int CB = 4;  // columns per block: few streams from memory at a time
@@ -367,15 +365,83 @@ CLONES void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr,
   }
 }
 
-CLONES void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
-                        const double* t2i, const double* wr, const double* wi, bool right,
-                        const double* vr, const double* vi, double* qr, double* qi,
-                        const double* w2r, const double* w2i) {
+INL void column_pass_all(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
+                         const double* t2i, const double* wr, const double* wi, bool right,
+                         const double* vr, const double* vi, double* qr, double* qi,
+                         const double* w2r, const double* w2i) {
   // Four columns at a time: fewer streams from memory than eight, and as fast.
   for (int j = j0; j < j1; j += 4)
     column_block<4>(A, i0, i1, j, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);
 }
 
-CLONES void replay_group(double* buf, const Replay& R) { replay<v4d>(buf, R); }
+#define SVDFAST_KERNELS(NS, ATTR)                                                               \
+  namespace NS {                                                                                \
+  ATTR void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr,                \
+                     const double* wi, double* pr, double* pi) {                                \
+    row_sums_all(A, i0, i1, j0, j1, wr, wi, pr, pi);                                            \
+  }                                                                                             \
+  ATTR void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,            \
+                        const double* t2i, const double* wr, const double* wi, bool right,      \
+                        const double* vr, const double* vi, double* qr, double* qi,             \
+                        const double* w2r, const double* w2i) {                                 \
+    column_pass_all(A, i0, i1, j0, j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);      \
+  }                                                                                             \
+  ATTR void replay_group(double* buf, const Replay& R) { replay<v4d>(buf, R); }                 \
+  const Kernels kernels{row_sums, column_pass, replay_group};                                   \
+  }
+
+SVDFAST_KERNELS(baseline, )
+#if SVDFAST_X86
+SVDFAST_KERNELS(avx2, __attribute__((target("avx2"))))
+SVDFAST_KERNELS(avx512, __attribute__((target("avx512f,avx512vl,avx512dq,avx512bw"))))
+#endif
+
+}  // namespace
+
+const char* variant_name(Variant v) {
+  switch (v) {
+    case Variant::avx512:
+      return "avx512";
+    case Variant::avx2:
+      return "avx2";
+    case Variant::baseline:
+      break;
+  }
+  return "baseline";
+}
+
+bool can_run(Variant v) {
+  switch (v) {
+    case Variant::baseline:
+      return true;
+#if SVDFAST_X86
+    case Variant::avx2:
+      return __builtin_cpu_supports("avx2");
+    case Variant::avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+             __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+#else
+    default:
+      return false;
+#endif
+  }
+  return false;
+}
+
+Variant best_variant() {
+  for (Variant v : {Variant::avx512, Variant::avx2})
+    if (can_run(v)) return v;
+  return Variant::baseline;
+}
+
+const Kernels& kernels(Variant v) {
+#if SVDFAST_X86
+  if (v == Variant::avx512 && can_run(v)) return avx512::kernels;
+  if (v == Variant::avx2 && can_run(v)) return avx2::kernels;
+#else
+  (void)v;
+#endif
+  return baseline::kernels;
+}
 
 }  // namespace svdfast

@@ -6,8 +6,9 @@
 // bidiag and svd in their order: a complex product is (ar*br - ai*bi, ar*bi + ai*br),
 // a sum starts at 0 and adds its terms in the plain order of its index. Vector lanes
 // hold independent elements (rows, columns or whole columns of U), never parts of one
-// sum, and no multiply is fused with an add. The kernels are compiled for AVX-512, AVX2
-// and the baseline, and the version is chosen at run time.
+// sum, and no multiply is fused with an add. The kernels are compiled in versions for
+// AVX-512, AVX2 (x86 processors only) and the baseline; every version gives the same bits,
+// and the caller chooses one by name (best_variant() is the fastest this processor runs).
 #pragma once
 
 #include <cstddef>
@@ -29,8 +30,8 @@ struct Planes {
 // Sums of a right reflection over rows i0..i1-1, columns j0..j1-1:
 //   pr(i), pi(i) := sum over j = j0..j1-1 of A(i,j) * conj(wr(j), wi(j))
 // Row-indexed arrays are written up to i1 rounded up to a block of 4.
-void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr, const double* wi,
-              double* pr, double* pi);
+using RowSums = void (*)(Planes A, int i0, int i1, int j0, int j1, const double* wr,
+                        const double* wi, double* pr, double* pi);
 
 // One column-by-column pass over rows i0..i1-1, columns j0..j1-1: for each column j
 //   A(i,j) := A(i,j) - (t2r(i), t2i(i)) * (wr(j), wi(j))            (if right)
@@ -40,9 +41,10 @@ void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr, const 
 // next, while the column sits in cache. Column-indexed arrays are read (and qr, qi
 // written) up to j1 rounded up to a block of 8; those spare columns of A are updated
 // too.
-void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r, const double* t2i,
-                 const double* wr, const double* wi, bool right, const double* vr,
-                 const double* vi, double* qr, double* qi, const double* w2r, const double* w2i);
+using ColumnPass = void (*)(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
+                           const double* t2i, const double* wr, const double* wi, bool right,
+                           const double* vr, const double* vi, double* qr, double* qi,
+                           const double* w2r, const double* w2i);
 
 // The recorded transformations of one factor, in the order in which the plain routines
 // apply them to each column of U (each row of V).
@@ -70,6 +72,26 @@ constexpr int GROUP = 16;
 // Replays all transformations on GROUP independent vectors of n elements stored as
 // buf[e * 2 * GROUP + lane] (real parts) and buf[e * 2 * GROUP + GROUP + lane]
 // (imaginary parts).
-void replay_group(double* buf, const Replay& R);
+using ReplayGroup = void (*)(double* buf, const Replay& R);
+
+// One version of the three kernels.
+struct Kernels {
+  RowSums row_sums;
+  ColumnPass column_pass;
+  ReplayGroup replay_group;
+};
+
+// The versions of the kernels, by the instruction set they are built for.
+enum class Variant { baseline, avx2, avx512 };
+constexpr Variant ALL_VARIANTS[] = {Variant::baseline, Variant::avx2, Variant::avx512};
+
+// "baseline", "avx2" or "avx512".
+const char* variant_name(Variant v);
+// Whether this processor (and this build: the wider versions exist on x86 only) runs v.
+bool can_run(Variant v);
+// The widest version that can run here.
+Variant best_variant();
+// The kernels of version v; the baseline ones if v cannot run here.
+const Kernels& kernels(Variant v);
 
 }  // namespace svdfast

@@ -27,8 +27,8 @@ constexpr int MAXIT = 50;
 // or diagonal element, so leaving it out changes no bit of S, U and VH. Two passes over the matrix per step: the sums of the right
 // reflection of step K (reading only), then column by column the right update of
 // step K, the sums of the left reflection of step K + 1 and its left update.
-void reduce(std::span<const Complex> A0, int N, int NP, Replay& RU, Replay& RV,
-            std::vector<Real>& D, std::vector<Real>& F) {
+void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, int NP,
+            Replay& RU, Replay& RV, std::vector<Real>& D, std::vector<Real>& F) {
   const long LD = ((N + 3 + 3) / 4) * 4;
   const int NC = N + 8;
   std::vector<double> pre(LD * NC, 0.0), pim(LD * NC, 0.0);
@@ -89,7 +89,7 @@ void reduce(std::span<const Complex> A0, int N, int NP, Replay& RU, Replay& RV,
     // Step 1: the sums and the left update of the first reflection.
     left_reflector(0);
     twice(0);
-    svdfast::column_pass(A, 0, N, 1, N, t2r.data(), t2i.data(), wrr.data(), wri.data(), false,
+    kern.column_pass(A, 0, N, 1, N, t2r.data(), t2i.data(), wrr.data(), wri.data(), false,
                          vlr.data(), vli.data(), qlr.data(), qli.data(), w2r.data(), w2i.data());
   }
   for (int k = 0; k <= N - 2; ++k) {
@@ -108,7 +108,7 @@ void reduce(std::span<const Complex> A0, int N, int NP, Replay& RU, Replay& RV,
       wri[j] = w[j].imag();
     }
     sup[k] = x[k + 1];
-    svdfast::row_sums(A, k + 1, N, k + 1, N, wrr.data(), wri.data(), pr.data(), pi.data());
+    kern.row_sums(A, k + 1, N, k + 1, N, wrr.data(), wri.data(), pr.data(), pi.data());
     // Right update of step k: column k+1 first, which the next left reflection needs
     // whole; then the other columns, each with the sums and the left update of step
     // k+1.
@@ -124,7 +124,7 @@ void reduce(std::span<const Complex> A0, int N, int NP, Replay& RU, Replay& RV,
     }
     left_reflector(k + 1);
     twice(k + 1);
-    svdfast::column_pass(A, k + 1, N, k + 2, N, t2r.data(), t2i.data(), wrr.data(), wri.data(),
+    kern.column_pass(A, k + 1, N, k + 2, N, t2r.data(), t2i.data(), wrr.data(), wri.data(),
                          true, vlr.data(), vli.data(), qlr.data(), qli.data(), w2r.data(),
                          w2i.data());
   }
@@ -244,13 +244,13 @@ void iterate(std::vector<Real>& Sv, std::vector<Real>& Ev, int N, Replay& RU, Re
 // Replays R on every group of vectors, starting each from the unit vector, and hands
 // each finished group to put(first, buf).
 template <class Put>
-void replay_all(const Replay& R, int N, Put put) {
+void replay_all(const svdfast::Kernels& kern, const Replay& R, int N, Put put) {
   constexpr int G = svdfast::GROUP;
   std::vector<double> buf(static_cast<std::size_t>(N + 1) * 2 * G);
   for (int j0 = 0; j0 < N; j0 += G) {
     std::fill(buf.begin(), buf.end(), 0.0);
     for (int l = 0; l < G && j0 + l < N; ++l) buf[static_cast<std::size_t>(j0 + l) * 2 * G + l] = 1.0;
-    svdfast::replay_group(buf.data(), R);
+    kern.replay_group(buf.data(), R);
     put(j0, buf.data());
   }
 }
@@ -259,9 +259,15 @@ void replay_all(const Replay& R, int N, Put put) {
 
 void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
               std::span<Complex> VH, int N, int NP, const PauseFn& pause) {
+  svd_fast(svdfast::best_variant(), A, U, S, VH, N, NP, pause);
+}
+
+void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex> U,
+              std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause) {
+  const svdfast::Kernels& kern = svdfast::kernels(variant);
   Replay RU, RV;
   std::vector<Real> Sv, Ev;
-  reduce(A, N, NP, RU, RV, Sv, Ev);
+  reduce(kern, A, N, NP, RU, RV, Sv, Ev);
 
   // A as svd leaves it: the bidiagonal form.
   for (int j = 0; j < N; ++j) {
@@ -290,7 +296,7 @@ void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
   constexpr int G = svdfast::GROUP;
   // Column j of the left transformation is row j of U = its conjugate transpose;
   // after the sort, U(j, k) = conj(element idx[k] of column j).
-  replay_all(RU, N, [&](int j0, const double* buf) {
+  replay_all(kern, RU, N, [&](int j0, const double* buf) {
     const int nl = std::min(G, N - j0);
     for (int k = 0; k < N; ++k) {
       const double* el = buf + static_cast<std::size_t>(idx[k]) * 2 * G;
@@ -300,7 +306,7 @@ void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
   });
   // Row i of the right transformation is column i of VH = its conjugate transpose;
   // after the sort, VH(k, i) = conj(element idx[k] of row i).
-  replay_all(RV, N, [&](int i0, const double* buf) {
+  replay_all(kern, RV, N, [&](int i0, const double* buf) {
     const int nl = std::min(G, N - i0);
     for (int l = 0; l < nl; ++l) {
       Complex* out = VH.data() + static_cast<std::size_t>(i0 + l) * NP;

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "fast_kernels.hpp"
 #include "svd.hpp"
 
 // svd_fast(A, U, S, VH, N, NP, pause): the same arguments and results as svd: A0 = U *
@@ -24,3 +25,9 @@
 // two Real N x N matrices plus the recorded transformations (about N^2 Complex).
 void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
               std::span<Complex> VH, int N, int NP, const PauseFn& pause);
+
+// The same with the kernels of the given version (fast_kernels.hpp); the form above uses
+// the widest version that this processor runs. A version that cannot run here falls back
+// to the baseline kernels. Every version gives the same bits.
+void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex> U,
+              std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause);

@@ -1,6 +1,8 @@
 // svd_fast against svd, bit for bit: S, U and VH (and the pauses) must be identical on
 // random matrices, on the Hermitian Toeplitz normal matrices of the DFT program, on a
-// pole series segment and on matrices whose zeros test the skipped updates.
+// pole series segment and on matrices whose zeros test the skipped updates. Every test
+// runs once for each version of the kernels, selected by name; a version that this
+// processor cannot run is reported as skipped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,10 +132,31 @@ std::string first_difference(const Matrix& x, const Matrix& y, int np) {
   return "none";
 }
 
-void expect_identical(const Matrix& a0, int n, int np, const std::string& what) {
-  SCOPED_TRACE(what + ", order " + std::to_string(n));
+class SvdFast : public testing::TestWithParam<svdfast::Variant> {
+ protected:
+  void SetUp() override {
+    if (!svdfast::can_run(GetParam()))
+      GTEST_SKIP() << "the " << svdfast::variant_name(GetParam())
+                   << " kernels cannot run on this processor";
+  }
+
+  // svd_fast with the kernels under test.
+  void fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
+            int N, int NP, const PauseFn& pause) const {
+    svd_fast(GetParam(), A, U, S, VH, N, NP, pause);
+  }
+
+  void expect_identical(const Matrix& a0, int n, int np, const std::string& what) const;
+};
+
+void SvdFast::expect_identical(const Matrix& a0, int n, int np, const std::string& what) const {
+  SCOPED_TRACE(what + ", order " + std::to_string(n) + ", " + svdfast::variant_name(GetParam()) +
+               " kernels");
   const Result plain = run(svd, a0, n, np);
-  const Result fast = run(svd_fast, a0, n, np);
+  const Result fast = run(
+      [this](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
+             int N, int NP, const PauseFn& pause) { this->fast(A, U, S, VH, N, NP, pause); },
+      a0, n, np);
   EXPECT_TRUE(same_bits(plain.S.data(), fast.S.data(), n * sizeof(Real)));
   EXPECT_TRUE(same_bits(plain.U.data(), fast.U.data(), plain.U.size() * sizeof(Complex)))
       << "U differs first at " << first_difference(plain.U, fast.U, np);
@@ -154,20 +177,20 @@ void expect_identical(const Matrix& a0, int n, int np, const std::string& what) 
   }
 }
 
-TEST(SvdFast, RandomMatricesOfSeveralOrders) {
+TEST_P(SvdFast, RandomMatricesOfSeveralOrders) {
   const int orders[] = {1, 2, 3, 4, 5, 8, 9, 17, 100, 300};
   for (int n : orders) expect_identical(random_matrix(n, n, 100 + n), n, n, "random");
   // A leading dimension larger than the order, with junk outside the block.
   expect_identical(random_matrix(37, 45, 7), 37, 45, "random, NP = 45");
 }
 
-TEST(SvdFast, HermitianToeplitzNormalMatrices) {
+TEST_P(SvdFast, HermitianToeplitzNormalMatrices) {
   for (int npts : {3, 12, 31, 101, 200}) expect_identical(toeplitz_matrix(npts, npts), npts % 2 ? npts : npts - 1, npts % 2 ? npts : npts - 1, "Toeplitz");
 }
 
 // The normal matrices of two segments of the bundled polar motion series: the first
 // points of the resampled span, and an odd segment in the middle of the series.
-TEST(SvdFast, PoleSeriesSegment) {
+TEST_P(SvdFast, PoleSeriesSegment) {
   for (const auto& [first, npts] : {std::pair{48, 151}, std::pair{1001, 201}}) {
     std::vector<double> t, var;
     pole_segment(first, npts, t, var);
@@ -180,7 +203,7 @@ TEST(SvdFast, PoleSeriesSegment) {
 // Matrices whose exact zeros, signed zeros and repeated values exercise the reflections
 // of zero ranges, the rotations of two zeros, the phases of zero elements and the sort
 // of equal values.
-TEST(SvdFast, ZerosSignedZerosAndEqualValues) {
+TEST_P(SvdFast, ZerosSignedZerosAndEqualValues) {
   const int n = 7;
   auto blank = [&] { return Matrix(n * n, Complex(0.0, 0.0)); };
 
@@ -230,18 +253,26 @@ namespace {
 
 // A block that never splits (zero diagonal, non-zero superdiagonal): the pause comes
 // every 50 sweeps in both routines, and the user's stop at the third ends both.
-TEST(SvdFast, RepeatedPauseOnABlockThatNeverSplits) {
+TEST_P(SvdFast, RepeatedPauseOnABlockThatNeverSplits) {
   struct Stop {};
-  for (auto f : {svd, svd_fast}) {
+  for (const bool plain : {true, false}) {
     Matrix a{Complex(0, 0), Complex(0, 0), Complex(1, 0), Complex(1, 0)}, u(4), vh(4);
     std::vector<Real> s(2);
     int pauses = 0;
     const PauseFn third_ends = [&](std::string_view) {
       if (++pauses == 3) throw Stop{};
     };
-    EXPECT_THROW(f(a, u, s, vh, 2, 2, third_ends), Stop);
+    if (plain)
+      EXPECT_THROW(svd(a, u, s, vh, 2, 2, third_ends), Stop);
+    else
+      EXPECT_THROW(fast(a, u, s, vh, 2, 2, third_ends), Stop);
     EXPECT_EQ(pauses, 3);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, SvdFast, testing::ValuesIn(svdfast::ALL_VARIANTS),
+                         [](const testing::TestParamInfo<svdfast::Variant>& info) {
+                           return std::string(svdfast::variant_name(info.param));
+                         });
 
 }  // namespace
