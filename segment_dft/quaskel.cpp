@@ -28,15 +28,133 @@ const rec::Format REC_RECORD("(1X,F12.4,4D15.7)");
 const rec::Format ERR_RECORD("(1X,I10,2D15.8)");
 const rec::Format DFT_RECORD("(1X,D15.5,2D26.15)");
 
-constexpr int MAXPTS = 4000;
 constexpr Real PI = 3.141592653589793;
 
 // Units of the five files.
 constexpr int INPUT = 1, ERRS = 2, DFT = 3, SVS = 4, RECS = 7;
 
+// Element (I, J), from 1, of an M x M matrix stored column by column.
+const Complex& at(std::span<const Complex> X, int M, int I, int J) {
+  return X[static_cast<std::size_t>(I - 1) + static_cast<std::size_t>(J - 1) * M];
+}
+
 }  // namespace
 
+namespace quaskel {
+
+int fit_order(int NPTS) { return (2 * (NPTS / 2) == NPTS) ? NPTS - 1 : NPTS; }
+
+Segment read_segment(rec::Units& units, int unit, int N1, int NPTS, const std::string& name) {
+  Segment s{std::vector<Real>(NPTS), std::vector<Real>(NPTS), std::vector<Complex>(NPTS)};
+  std::int32_t ipt = 0, iyr = 0, imo = 0, idy = 0;
+  Real tt = 0.0, gx = 0.0, gy = 0.0, sx = 0.0, sy = 0.0;
+  const int NSKIP = N1 > 1 ? N1 - 1 : 0;
+  for (int n = 1; n <= NSKIP; ++n) {
+    units.read_formatted(unit, pole::DATED_FORMAT, {ipt, iyr, imo, idy, tt, gx, gy, sx, sy});
+  }
+  for (int n = 1; n <= NPTS; ++n) {
+    units.read_formatted(unit, pole::DATED_FORMAT, {ipt, iyr, imo, idy, tt, gx, gy, sx, sy});
+    s.T[n - 1] = tt;
+    s.G[n - 1] = Complex(gx, gy);
+    s.VAR[n - 1] = sx * sx + sy * sy;
+    if (s.VAR[n - 1] == 0.0) {
+      throw rec::Failure("input sequence file \"" + rec::trimmed(name) + "\", record " +
+                         std::to_string(NSKIP + n) +
+                         ": both uncertainties (columns 54-75) are zero, so the sample has no weight");
+    }
+  }
+  return s;
+}
+
+Energy remove_mean_and_taper(Segment& segment, Real TMID, Real SL, Real DT) {
+  const int NPTS = static_cast<int>(segment.G.size());
+  Real sumx = 0.0, sumy = 0.0;
+  for (int n = 1; n <= NPTS; ++n) {
+    sumx = sumx + segment.G[n - 1].real();
+    sumy = sumy + segment.G[n - 1].imag();
+  }
+  const Real xm = sumx / NPTS, ym = sumy / NPTS;
+  Real sumg2 = 0.0;
+  for (int n = 1; n <= NPTS; ++n) {
+    Complex& g = segment.G[n - 1];
+    g = csub(g, Complex(xm, ym));
+    sumg2 = sumg2 + abs2(g);
+    Real w = 0.0;
+    window(segment.T[n - 1], TMID, SL, w);
+    g = Complex(g.real() * w, g.imag() * w);
+  }
+  return Energy{sumg2 * DT, std::sqrt(sumg2 / NPTS)};
+}
+
+NormalSystem normal_system(const Segment& segment, int M, Real SL) {
+  NormalSystem sys{std::vector<Complex>(static_cast<std::size_t>(M) * M), std::vector<Complex>(M)};
+  const int NPTS = static_cast<int>(segment.G.size());
+  normal_equations(segment.T, segment.VAR, segment.G, NPTS, M, SL, sys.A, sys.B);
+  return sys;
+}
+
+Decomposition decompose(NormalSystem& system, int M, const PauseFn& pause) {
+  const std::size_t MM = static_cast<std::size_t>(M) * M;
+  Decomposition d{std::vector<Complex>(MM), std::vector<Complex>(MM), std::vector<Real>(M)};
+  svd_fast(system.A, d.U, d.S, d.VH, M, M, pause);
+  return d;
+}
+
+void project(std::span<const Complex> U, int M, std::span<Complex> B) {
+  std::vector<Complex> UB(M);
+  for (int J = 1; J <= M; ++J) {
+    Complex sum(0.0, 0.0);
+    for (int K = 1; K <= M; ++K) sum = cadd(sum, cjmul(at(U, M, K, J), B[K - 1]));
+    UB[J - 1] = sum;
+  }
+  for (int J = 1; J <= M; ++J) B[J - 1] = UB[J - 1];
+}
+
+void solve(const Decomposition& d, std::span<const Complex> B, int M, std::int64_t NSVE,
+           std::span<Complex> US, std::span<Complex> SV) {
+  const std::int64_t NKEEP = static_cast<std::int64_t>(M) - NSVE;
+  for (int K = 1; K <= M; ++K) {
+    for (int J = 1; J <= M; ++J) {
+      el(US, M, J, K) = K <= NKEEP ? rdiv(cconj(at(d.VH, M, K, J)), d.S[K - 1]) : Complex(0.0, 0.0);
+    }
+  }
+  for (int J = 1; J <= M; ++J) SV[J - 1] = Complex(0.0, 0.0);
+  for (int K = 1; K <= M; ++K) {
+    for (int J = 1; J <= M; ++J) SV[J - 1] = cadd(SV[J - 1], cmul(el(US, M, J, K), B[K - 1]));
+  }
+}
+
+Real power_fraction(std::span<const Complex> SV, Real SL, Real E0) {
+  Real sumsv2 = 0.0;
+  for (const Complex& v : SV) sumsv2 = sumsv2 + abs2(v);
+  return sumsv2 / (SL * E0);
+}
+
+void reconstruct(std::span<const Complex> SV, std::span<const Real> T, int M, Real SL,
+                 std::span<Complex> GP) {
+  const int MH = (M - 1) / 2;
+  const Real TWOPI = PI + PI;
+  for (std::size_t n = 1; n <= T.size(); ++n) {
+    Complex sum(0.0, 0.0);
+    for (int J = 1; J <= M; ++J) {
+      const Real p = ((TWOPI * static_cast<Real>(J - MH - 1)) * T[n - 1]) / SL;
+      sum = cadd(sum, cmul(SV[J - 1], Complex(std::cos(p), std::sin(p))));
+    }
+    GP[n - 1] = rdiv(sum, SL);
+  }
+}
+
+Real misfit(std::span<const Complex> G, std::span<const Complex> GP, Real RMS0) {
+  const int NPTS = static_cast<int>(G.size());
+  Real sumd2 = 0.0;
+  for (int n = 1; n <= NPTS; ++n) sumd2 = sumd2 + abs2(csub(G[n - 1], GP[n - 1]));
+  return std::sqrt(sumd2 / NPTS) / RMS0;
+}
+
+}  // namespace quaskel
+
 void run_quaskel(rec::Units& units) {
+  using namespace quaskel;
   // 1. File names, the five files, the segment.
   units.write_formatted(6, ASK_INPUT);
   const std::string input_name = rec::read_file_name(units, "input sequence file");
@@ -73,108 +191,45 @@ void run_quaskel(rec::Units& units) {
                        " points are accepted");
   }
   const int NPTS = static_cast<int>(npts64);
-  const int M = (2 * (NPTS / 2) == NPTS) ? NPTS - 1 : NPTS;
+  const int M = fit_order(NPTS);
   const int MH = (M - 1) / 2;
   const Real DT = SL / M;
 
   // 3. Skip N1 - 1 records, read the segment.
-  std::vector<Real> T(NPTS), VAR(NPTS);
-  std::vector<Complex> G(NPTS), GP(NPTS);
-  std::int32_t ipt = 0, iyr = 0, imo = 0, idy = 0;
-  Real tt = 0.0, gx = 0.0, gy = 0.0, sx = 0.0, sy = 0.0;
-  const int NSKIP = N1 > 1 ? N1 - 1 : 0;
-  for (int n = 1; n <= NSKIP; ++n) {
-    units.read_formatted(INPUT, pole::DATED_FORMAT, {ipt, iyr, imo, idy, tt, gx, gy, sx, sy});
-  }
-  Real sumx = 0.0, sumy = 0.0;
-  for (int n = 1; n <= NPTS; ++n) {
-    units.read_formatted(INPUT, pole::DATED_FORMAT, {ipt, iyr, imo, idy, tt, gx, gy, sx, sy});
-    T[n - 1] = tt;
-    G[n - 1] = Complex(gx, gy);
-    VAR[n - 1] = sx * sx + sy * sy;
-    if (VAR[n - 1] == 0.0) {
-      throw rec::Failure("input sequence file \"" + rec::trimmed(input_name) + "\", record " +
-                         std::to_string(NSKIP + n) +
-                         ": both uncertainties (columns 54-75) are zero, so the sample has no weight");
-    }
-    sumx = sumx + gx;
-    sumy = sumy + gy;
-  }
+  Segment seg = read_segment(units, INPUT, N1, NPTS, input_name);
 
   // 4. - 6. Remove the mean, keep the energy before the window, taper.
-  const Real xm = sumx / NPTS, ym = sumy / NPTS;
-  Real sumg2 = 0.0;
-  for (int n = 1; n <= NPTS; ++n) {
-    Complex& g = G[n - 1];
-    g = csub(g, Complex(xm, ym));
-    sumg2 = sumg2 + abs2(g);
-    Real w = 0.0;
-    window(T[n - 1], TMID, SL, w);
-    g = Complex(g.real() * w, g.imag() * w);
-  }
-  const Real E0 = sumg2 * DT;
-  const Real RMS0 = std::sqrt(sumg2 / NPTS);
+  const Energy energy = remove_mean_and_taper(seg, TMID, SL, DT);
 
   // 7. - 8. The normal matrix (its first column summed, the rest by its Hermitian
   // Toeplitz structure) and the right-hand side.
-  const std::size_t MM = static_cast<std::size_t>(M) * M;
-  std::vector<Complex> A(MM), U(MM), VH(MM), US(MM);
-  std::vector<Complex> B(M), SV(M);
-  std::vector<Real> S(M);
-  normal_equations(T, VAR, G, NPTS, M, SL, A, B);
+  NormalSystem sys = normal_system(seg, M, SL);
 
   // 9. The decomposition, once per run: the fast version, equal bit for bit to svd.
-  svd_fast(A, U, S, VH, M, M, [&units](std::string_view text) { units.pause_run(text); });
+  const Decomposition dec =
+      decompose(sys, M, [&units](std::string_view text) { units.pause_run(text); });
 
   // 10. Project the right-hand side once: B := U^H B.
-  for (int J = 1; J <= M; ++J) {
-    Complex sum(0.0, 0.0);
-    for (int K = 1; K <= M; ++K) sum = cadd(sum, cjmul(el(U, M, K, J), B[K - 1]));
-    SV[J - 1] = sum;
-  }
-  for (int J = 1; J <= M; ++J) B[J - 1] = SV[J - 1];
+  std::vector<Complex>& B = sys.B;
+  project(dec.U, M, B);
 
   // 11. The singular values.
   units.write_formatted(SVS, SV_HEADER);
-  units.write_formatted(SVS, SV_RECORD, {S});
+  units.write_formatted(SVS, SV_RECORD, {dec.S});
   std::int32_t NSVE = 0;
   units.write_formatted(6, ASK_NSVE);
   units.read_list({NSVE});
 
   // 12. The passes.
+  std::vector<Complex> US(static_cast<std::size_t>(M) * M), SV(M), GP(NPTS);
   for (;;) {
-    const std::int64_t NKEEP = static_cast<std::int64_t>(M) - NSVE;
-    for (int K = 1; K <= M; ++K) {
-      for (int J = 1; J <= M; ++J) {
-        el(US, M, J, K) = K <= NKEEP ? rdiv(cconj(el(VH, M, K, J)), S[K - 1]) : Complex(0.0, 0.0);
-      }
-    }
-    // SV(J) = sum over K of US(J,K) B(K), each sum in increasing K, taken column by
-    // column of US.
-    for (int J = 1; J <= M; ++J) SV[J - 1] = Complex(0.0, 0.0);
-    for (int K = 1; K <= M; ++K) {
-      for (int J = 1; J <= M; ++J) SV[J - 1] = cadd(SV[J - 1], cmul(el(US, M, J, K), B[K - 1]));
-    }
-    Real sumsv2 = 0.0;
-    for (int J = 1; J <= M; ++J) sumsv2 = sumsv2 + abs2(SV[J - 1]);
-    const Real PFRAC = sumsv2 / (SL * E0);
-
-    const Real TWOPI = PI + PI;
+    solve(dec, B, M, NSVE, US, SV);
+    const Real PFRAC = power_fraction(SV, SL, energy.E0);
+    reconstruct(SV, seg.T, M, SL, GP);
+    const Real ERR = misfit(seg.G, GP, energy.RMS0);
     for (int n = 1; n <= NPTS; ++n) {
-      Complex sum(0.0, 0.0);
-      for (int J = 1; J <= M; ++J) {
-        const Real p = ((TWOPI * static_cast<Real>(J - MH - 1)) * T[n - 1]) / SL;
-        sum = cadd(sum, cmul(SV[J - 1], Complex(std::cos(p), std::sin(p))));
-      }
-      GP[n - 1] = rdiv(sum, SL);
+      units.write_formatted(RECS, REC_RECORD, {seg.T[n - 1], seg.G[n - 1], GP[n - 1]});
     }
-
-    Real sumd2 = 0.0;
-    for (int n = 1; n <= NPTS; ++n) {
-      sumd2 = sumd2 + abs2(csub(G[n - 1], GP[n - 1]));
-      units.write_formatted(RECS, REC_RECORD, {T[n - 1], G[n - 1], GP[n - 1]});
-    }
-    const Real ERR = std::sqrt(sumd2 / NPTS) / RMS0;
 
     units.write_formatted(ERRS, ERR_RECORD, {NSVE, ERR, PFRAC});
     units.write_formatted(6, ERR_RECORD, {NSVE, ERR, PFRAC});

@@ -1,8 +1,18 @@
 // quaskel: the DFT of one segment of a complex series as a weighted least-squares fit
 // of complex exponentials, solved through a truncated singular value decomposition.
+//
+// run_quaskel is the dialogue and the files; the stages of the computation below are
+// routines of their own, which the benchmark and the tests call as the program does.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "complex_ops.hpp"
 #include "record.hpp"
+#include "svd.hpp"
 
 // The whole run, through the unit table: the console dialogue, the input sequence
 // file (unit 1, a dated pole file under a typed name), err.dat (unit 2), the output
@@ -13,3 +23,80 @@
 // of fewer than 3 or more than 4000 points, a segment length of 0, and a sample whose
 // two uncertainties are both zero.
 void run_quaskel(rec::Units& units);
+
+namespace quaskel {
+
+// The most points a segment may hold.
+inline constexpr int MAXPTS = 4000;
+
+// fit_order(NPTS): the number M of exponentials fitted to NPTS points, the odd one of
+// NPTS and NPTS - 1; the frequencies are (J - MH - 1) / SL for J = 1 .. M, MH = (M - 1) / 2.
+int fit_order(int NPTS);
+
+// The samples of a segment: times T, variances VAR = sx sx + sy sy and values G.
+struct Segment {
+  std::vector<Real> T, VAR;
+  std::vector<Complex> G;
+};
+
+// read_segment(units, unit, N1, NPTS, name): passes over the N1 - 1 records before
+// point N1 (none when N1 < 1) of the dated pole file connected to unit, then reads the
+// NPTS records of the segment.
+// Watch for: a record whose two uncertainties are both zero throws rec::Failure naming
+// the file (name, as typed) and the record; the records read before stay read.
+Segment read_segment(rec::Units& units, int unit, int N1, int NPTS, const std::string& name);
+
+// The energy of the de-meaned segment before the window: E0 = (sum of |g|^2) DT and
+// RMS0 = sqrt((sum of |g|^2) / NPTS).
+struct Energy {
+  Real E0 = 0.0, RMS0 = 0.0;
+};
+
+// remove_mean_and_taper(segment, TMID, SL, DT): subtracts the mean of G (the sums of
+// the real and of the imaginary parts in point order, each divided by NPTS), sums the
+// energy of the de-meaned samples, then multiplies each by the window at its time.
+// Returns that energy.
+Energy remove_mean_and_taper(Segment& segment, Real TMID, Real SL, Real DT);
+
+// The normal equations of the fit: A (M x M, leading dimension M) and B (M entries).
+struct NormalSystem {
+  std::vector<Complex> A, B;
+};
+
+// normal_system(segment, M, SL): normal_equations on the prepared segment.
+NormalSystem normal_system(const Segment& segment, int M, Real SL);
+
+// The decomposition A = U diag(S) VH, each M x M with leading dimension M.
+struct Decomposition {
+  std::vector<Complex> U, VH;
+  std::vector<Real> S;
+};
+
+// decompose(system, M, pause): the decomposition of system.A by svd_fast (equal bit
+// for bit to svd), its pause shown through pause. Leaves system.A as svd_fast leaves it.
+Decomposition decompose(NormalSystem& system, int M, const PauseFn& pause);
+
+// project(U, M, B): B := U^H B, each entry a sum in increasing K from zero.
+void project(std::span<const Complex> U, int M, std::span<Complex> B);
+
+// solve(d, B, M, NSVE, US, SV): the transform of one pass with the NSVE smallest
+// singular values left out: US(J,K) = conj(VH(K,J)) / S(K) for K <= M - NSVE, else 0
+// (US is M x M work), then SV(J) = sum over K of US(J,K) B(K), each sum in increasing
+// K, taken column by column of US. B is the projected right-hand side. An NSVE below 0
+// keeps every value, one above M none.
+void solve(const Decomposition& d, std::span<const Complex> B, int M, std::int64_t NSVE,
+           std::span<Complex> US, std::span<Complex> SV);
+
+// power_fraction(SV, SL, E0): the sum of |SV(J)|^2 in increasing J, over SL E0.
+Real power_fraction(std::span<const Complex> SV, Real SL, Real E0);
+
+// reconstruct(SV, T, M, SL, GP): the fitted series at the sample times,
+// GP(n) = (sum over J of SV(J) exp(i p)) / SL with p = ((2 pi (J - MH - 1)) T(n)) / SL.
+void reconstruct(std::span<const Complex> SV, std::span<const Real> T, int M, Real SL,
+                 std::span<Complex> GP);
+
+// misfit(G, GP, RMS0): the RMS of G - GP over the points, relative to RMS0:
+// sqrt((sum of |G(n) - GP(n)|^2 in point order) / NPTS) / RMS0.
+Real misfit(std::span<const Complex> G, std::span<const Complex> GP, Real RMS0);
+
+}  // namespace quaskel
