@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "file_identity.hpp"
 #include "record.hpp"
 #include "record_fields.hpp"
 #include "record_impl.hpp"
@@ -125,9 +126,8 @@ Units::Units(std::istream& in, std::ostream& out, std::filesystem::path dir)
 Units::~Units() = default;
 
 // Opening a unit. Before anything is created or emptied, the file is compared with the
-// files connected to the other units: by device and inode when it exists (so that
-// another spelling of its path, a symbolic or a hard link, is seen to be the same
-// file), by its weakly canonical path when it does not. Opening an output over an
+// files connected to the other units (same_file: another spelling of its path, a
+// symbolic or a hard link is seen to be the same file). Opening an output over an
 // input of the run would otherwise destroy the input.
 void Units::open_unit(int unit, std::string_view name_given, Status status) {
   check_unit_number(unit);
@@ -156,14 +156,11 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
   if (exists && S_ISDIR(st.st_mode))
     throw Failure("cannot open " + label + " " + where + ": it is a folder, not a file");
 
-  std::error_code ec;
-  fs::path canon = fs::weakly_canonical(path, ec);
-  if (ec) canon = fs::absolute(path, ec).lexically_normal();
+  const FileIdentity id = file_identity(path);
   for (int other = 1; other <= 7; ++other) {
     const FileUnit& g = impl_->files[other];
     if (!g.connected) continue;
-    const bool same = exists ? (g.dev == st.st_dev && g.ino == st.st_ino) : g.canon == canon;
-    if (same)
+    if (same_file(id, FileIdentity{true, g.dev, g.ino, g.canon}))
       throw Failure("cannot connect " + label + " " + where + ": it is the file already connected to unit " +
                     std::to_string(other) + " as " + g.label);
   }
@@ -186,7 +183,7 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
   f.fp = fp;
   f.name = name;
   f.label = label;
-  f.canon = canon;
+  f.canon = id.canon;
   f.records = 0;
   f.last.clear();
 }

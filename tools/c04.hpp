@@ -5,7 +5,8 @@
 #include <vector>
 
 // One day of a C04 series: its date at 0h UTC, its Modified Julian Date and the
-// values as the file holds them (angles in arcseconds, times in seconds).
+// values as the file holds them (angles in arcseconds, times in seconds), and the
+// number of the line that held it.
 struct C04Day {
   int year = 0, month = 0, day = 0;
   int mjd = 0;
@@ -13,15 +14,25 @@ struct C04Day {
   double ut1 = 0.0, lod = 0.0;  // UT1-UTC and length-of-day excess
   double dX = 0.0, dY = 0.0;    // celestial pole offsets
   double ex = 0.0, ey = 0.0, eut1 = 0.0, elod = 0.0, edX = 0.0, edY = 0.0;  // their uncertainties
+  int line = 0;
 };
 
+// The layout that read_c04 takes, as the C04 header states it.
+extern const char* const C04_LAYOUT;
+
+// iso_date: the date of an MJD as YYYY-MM-DD.
+std::string iso_date(int mjd);
+
 // read_c04: given the name of a C04 file, returns its data lines in file order.
-// A data line is one whose columns 1-4, 5-8, 9-12 and 13-19 hold the integers year,
-// month, day and MJD; every other line (the header, blank lines) is passed over. The
-// sixteen fields of a data line are taken from their columns (3I4, I7, 2F11.6,
-// 2F12.7, 2F11.6, 2F11.6, 2F11.7, 2F12.6).
+// A data line holds the integers year, month, day and MJD in columns 1-4, 5-8, 9-12
+// and 13-19 and then the twelve values in their columns (2F11.6, 2F12.7, 2F11.6,
+// 2F11.6, 2F11.7, 2F12.6). The lines before the first data line (the header) are
+// passed over when their columns 1-4 hold no integer; blank lines are passed over
+// everywhere.
 //
-// Watch for: a data line with a field that is not a number, a line too short for its
-// fields, days that do not increase, or a file without data lines throws rec::Failure
-// naming the file and the line.
+// Watch for: every other line is a damaged line and throws rec::Failure with its line
+// number, the columns and the field that are wrong and the line's text: a field that
+// is not a number, a line too short for its fields, a date that is not the calendar
+// date of its MJD, days that do not increase. A folder, a file without data lines and
+// a header that declares another layout are refused with the layout expected.
 std::vector<C04Day> read_c04(const std::string& name);

@@ -1,22 +1,58 @@
 #include "c04eops.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
 
+#include "file_identity.hpp"
 #include "sampling.hpp"
+
+namespace fs = std::filesystem;
 
 namespace {
 
+std::string day_text(int mjd) { return iso_date(mjd) + " (MJD " + std::to_string(mjd) + ")"; }
+
+std::string line_text(const C04Day& d) { return "line " + std::to_string(d.line) + ", " + day_text(d.mjd); }
+
+// Why the EOP series must cover fixed days, in dates.
+std::string eops_span() {
+  const std::vector<int> m = eops_days();
+  return "the EOP series needs every one of its " + std::to_string(NEOPS) + " days from " + iso_date(m.front()) +
+         " to " + iso_date(m.back()) + ": the chain reads exactly " + std::to_string(NEOPS) +
+         " records and resamples records " + std::to_string(NHEAD + 1) + " to " + std::to_string(NHEAD + NGRID) +
+         ", which must lie between 4.0 and 30.25 years after the origin epoch (" + iso_date(m[NHEAD]) + " to " +
+         iso_date(m[NHEAD + NGRID - 1]) + ")";
+}
+
+std::string nut_span() {
+  return "the nutation series needs " + std::to_string(NNUT) +
+         " days at a regular step of whole days, from the first day with celestial pole offsets on or after " +
+         iso_date(eops_days().front()) + " to the last day of the C04 file";
+}
+
 // The day of a given MJD in the series (which holds each day once, in order).
-const C04Day& day_of(const std::vector<C04Day>& days, int mjd, const char* what) {
-  const int k = mjd - days.front().mjd;
-  if (k >= 0 && k < static_cast<int>(days.size()) && days[k].mjd == mjd) return days[k];
-  // The series may have gaps: look for the day itself.
-  for (const C04Day& d : days)
-    if (d.mjd == mjd) return d;
-  throw rec::Failure("the C04 series has no day MJD " + std::to_string(mjd) + ", needed for " + what +
-                     " (it covers MJD " + std::to_string(days.front().mjd) + " to " +
-                     std::to_string(days.back().mjd) + ")");
+const C04Day& day_of(const std::vector<C04Day>& days, int mjd, const std::string& what,
+                     const std::string& span) {
+  const auto it = std::lower_bound(days.begin(), days.end(), mjd,
+                                   [](const C04Day& d, int m) { return d.mjd < m; });
+  if (it != days.end() && it->mjd == mjd) return *it;
+  const std::string needs = what + " needs the day " + day_text(mjd);
+  if (it == days.begin())
+    throw rec::Failure("the C04 series begins too late, on " + line_text(days.front()) + "; " + needs + "; " +
+                       span);
+  if (it == days.end())
+    throw rec::Failure("the C04 series ends too early, on " + line_text(days.back()) + "; " + needs + "; " + span);
+  throw rec::Failure("the C04 series has a gap between " + line_text(*(it - 1)) + " and " + line_text(*it) +
+                     "; " + needs);
 }
 
 // A text item of fixed length n: the text, cut or filled with blanks.
@@ -27,6 +63,51 @@ std::string chars(const std::string& text, std::size_t n) {
 }
 
 constexpr double MAS = 1000.0;  // milliarcseconds per arcsecond
+
+// One output: the name given, the file that is replaced (a symbolic link followed),
+// and the temporary file beside it, removed unless it was moved into place.
+struct Output {
+  std::string name;
+  fs::path target;
+  fs::path temp;
+  bool moved = false;
+  ~Output() {
+    if (!temp.empty() && !moved) ::unlink(temp.c_str());
+  }
+};
+
+// Creates the temporary file of an output in its target's folder, with the mode that
+// the target has, or that a new file gets.
+void make_temp(Output& o, const std::string& what) {
+  std::string pattern = (o.target.parent_path() / ("." + o.target.filename().string() + ".c04eops-XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0)
+    throw rec::Failure("cannot write " + what + " " + o.name + ": no temporary file can be made in folder " +
+                       (o.target.parent_path().empty() ? std::string(".") : o.target.parent_path().string()) + ": " + std::strerror(errno));
+  o.temp = pattern;
+  struct stat st {};
+  mode_t mode;
+  if (::stat(o.target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  const bool ok = ::fchmod(fd, mode) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!ok) throw rec::Failure("cannot set the mode of a temporary file for " + o.name + ": " + std::strerror(err));
+}
+
+// Flushes a complete temporary file to disk before it replaces the target.
+void sync_file(const Output& o) {
+  const int fd = ::open(o.temp.c_str(), O_RDONLY);
+  const bool ok = fd >= 0 && ::fsync(fd) == 0;
+  const int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (!ok) throw rec::Failure("cannot flush " + o.name + " to disk: " + std::strerror(err));
+}
 
 }  // namespace
 
@@ -42,13 +123,69 @@ const rec::Format& nut_format() {
   return f;
 }
 
-void write_eops(const std::vector<C04Day>& days, const std::string& eops, rec::Units& units) {
+std::string c04eops_usage() {
+  const std::vector<int> m = eops_days();
+  std::ostringstream u;
+  u << "usage: c04eops C04-FILE EOPS-FILE NUT-FILE\n"
+       "       c04eops -h | --help\n"
+       "Makes the EOP series EOPS-FILE (e.g. 2009a.eops) and the nutation series NUT-FILE\n"
+       "(e.g. nut.dat) of the suite from a daily IERS C04 file in the layout\n"
+       "  "
+    << C04_LAYOUT
+    << "\n"
+       "The programs of the chain read fixed record counts, so the C04 file must hold:\n"
+       "  for EOPS-FILE ("
+    << NEOPS << " records): every day from " << iso_date(m.front()) << " to " << iso_date(m.back())
+    << ";\n    its records " << NHEAD + 1 << " to " << NHEAD + NGRID << ", " << iso_date(m[NHEAD]) << " to "
+    << iso_date(m[NHEAD + NGRID - 1])
+    << ", are the ones that lie between\n"
+       "    4.0 and 30.25 years after the origin epoch of the chain;\n"
+       "  for NUT-FILE ("
+    << NNUT
+    << " records at a regular step of whole days): the days from the first\n"
+       "    one with celestial pole offsets (1984-01-01 in the C04 series) to its last day,\n"
+       "    at least "
+    << NNUT
+    << " of them.\n"
+       "Both files are replaced only when both are complete; on any failure every existing\n"
+       "file stays as it was.\n";
+  return u.str();
+}
+
+std::vector<const C04Day*> eops_records(const std::vector<C04Day>& days) {
   const std::vector<int> mjds = eops_days();
+  const std::string span = eops_span();
   std::vector<const C04Day*> chosen;
   for (int k = 0; k < NEOPS; ++k)
-    chosen.push_back(&day_of(days, mjds[k], ("record " + std::to_string(k + 1) + " of " + eops).c_str()));
+    chosen.push_back(&day_of(days, mjds[k], "record " + std::to_string(k + 1) + " of the EOP series", span));
+  return chosen;
+}
 
-  units.open_unit(2, eops, rec::Status::UNKNOWN);
+std::vector<const C04Day*> nut_records(const std::vector<C04Day>& days) {
+  const C04Day* first = nullptr;
+  for (const C04Day& d : days) {
+    if (years_of(d.mjd) >= 0.0 && (d.dX != 0.0 || d.dY != 0.0)) {
+      first = &d;
+      break;
+    }
+  }
+  if (!first)
+    throw rec::Failure("the C04 series has no celestial pole offsets (dX, dY not both zero) on or after " +
+                       iso_date(eops_days().front()) + "; " + nut_span());
+  const int last = days.back().mjd;
+  const std::vector<int> mjds = nut_days(first->mjd, last);
+  if (mjds.empty())
+    throw rec::Failure("the C04 series has celestial pole offsets from " + line_text(*first) + " to " +
+                       line_text(days.back()) + " only, " + std::to_string(last - first->mjd + 1) +
+                       " days; " + nut_span());
+  std::vector<const C04Day*> chosen;
+  for (int k = 0; k < NNUT; ++k)
+    chosen.push_back(&day_of(days, mjds[k], "record " + std::to_string(k + 1) + " of the nutation series",
+                             nut_span()));
+  return chosen;
+}
+
+void write_eops(const std::vector<const C04Day*>& chosen, rec::Units& units, int unit) {
   const double zero = 0.0;
   const std::string source = chars("IERS 14 C04 daily series", 33);
   const std::string label = chars("C04", 7), lod = chars("LOD", 3), sec = chars("  s", 3),
@@ -60,47 +197,85 @@ void write_eops(const std::vector<C04Day>& days, const std::string& eops, rec::U
     char date[40];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d 0h UTC", d->year, d->month, d->day);
     const std::string when = chars(date, 33);
-    units.write_formatted(2, eops_format(),
+    units.write_formatted(unit, eops_format(),
                           {epoch, d->x, d->y, d->ut1, dX, dY, d->ex, d->ey, d->eut1, edX, edY, zero,
                            zero, zero, zero, zero, mjd, label, zero, zero, zero, d->lod, lod, sec, zero,
                            zero, d->elod, lod, err, source, when});
   }
 }
 
-void write_nut(const std::vector<C04Day>& days, const std::string& nut, rec::Units& units) {
-  int first = 0;
-  bool found = false;
-  for (const C04Day& d : days) {
-    if (years_of(d.mjd) >= 0.0 && (d.dX != 0.0 || d.dY != 0.0)) {
-      first = d.mjd;
-      found = true;
-      break;
-    }
-  }
-  if (!found) throw rec::Failure("the C04 series has no celestial pole offsets after the origin epoch");
-  const int last = days.back().mjd;
-  const std::vector<int> mjds = nut_days(first, last);
-  if (mjds.empty())
-    throw rec::Failure("the C04 series has celestial pole offsets on MJD " + std::to_string(first) + " to " +
-                       std::to_string(last) + " only, fewer than " + std::to_string(NNUT) + " days");
-  std::vector<const C04Day*> chosen;
-  for (int k = 0; k < NNUT; ++k)
-    chosen.push_back(&day_of(days, mjds[k], ("record " + std::to_string(k + 1) + " of " + nut).c_str()));
-
-  units.open_unit(3, nut, rec::Status::UNKNOWN);
-  for (int k = 0; k < NNUT; ++k) {
+void write_nut(const std::vector<const C04Day*>& chosen, rec::Units& units, int unit) {
+  for (std::size_t k = 0; k < chosen.size(); ++k) {
     const C04Day* d = chosen[k];
-    const std::int32_t n = k + 1;
+    const std::int32_t n = static_cast<std::int32_t>(k + 1);
     const double tau = (d->mjd + 0.5) - EPOCH;
     const double u = d->dX * MAS, eu = d->edX * MAS, v = d->dY * MAS, ev = d->edY * MAS;
-    units.write_formatted(3, nut_format(), {n, tau, u, eu, v, ev});
+    units.write_formatted(unit, nut_format(), {n, tau, u, eu, v, ev});
   }
 }
 
-void c04eops(const std::string& c04, const std::string& eops, const std::string& nut,
-             rec::Units& units) {
-  const std::vector<C04Day> days = read_c04(c04);
-  write_eops(days, eops, units);
-  write_nut(days, nut, units);
-  units.stop_run();
+void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, const std::string& eops,
+             const std::string& nut, std::ostream& out) {
+  const fs::path input = dir / c04;
+  Output e{eops, dir / eops, {}, false}, n{nut, dir / nut, {}, false};
+
+  // Nothing is read or written before the three names are known to be three files.
+  const struct {
+    const char* what;
+    const std::string& name;
+    fs::path path;
+  } files[] = {{"C04 file", c04, input}, {"EOP output", eops, e.target}, {"nutation output", nut, n.target}};
+  rec::FileIdentity ids[3];
+  for (int k = 0; k < 3; ++k) ids[k] = rec::file_identity(files[k].path);
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 3; ++b)
+      if (rec::same_file(ids[a], ids[b]))
+        throw rec::Failure(std::string("the ") + files[b].what + " " + files[b].name + " is the " + files[a].what +
+                           " " + files[a].name + (files[a].name == files[b].name ? "" : " under another name") +
+                           "; nothing was written");
+  for (Output* o : {&e, &n}) {
+    std::error_code ec;
+    if (fs::is_directory(o->target, ec))
+      throw rec::Failure("cannot write " + o->name + ": it is a folder, not a file");
+    // A symbolic link is written through: the file it points at is replaced.
+    if (fs::is_symlink(o->target, ec) && fs::exists(o->target, ec)) o->target = fs::canonical(o->target, ec);
+  }
+
+  const std::vector<C04Day> days = read_c04(input.string());
+  const std::vector<const C04Day*> eops_days_chosen = eops_records(days);
+  const std::vector<const C04Day*> nut_days_chosen = nut_records(days);
+
+  make_temp(e, "the EOP series");
+  make_temp(n, "the nutation series");
+  // The reports of the record layer name the temporary files: the outputs are named
+  // in front of them.
+  const char* writing = "the EOP series ";
+  const std::string* name = &eops;
+  try {
+    units.open_unit(2, e.temp.string(), rec::Status::UNKNOWN);
+    units.open_unit(3, n.temp.string(), rec::Status::UNKNOWN);
+    write_eops(eops_days_chosen, units, 2);
+    writing = "the nutation series ";
+    name = &nut;
+    write_nut(nut_days_chosen, units, 3);
+    units.stop_run();
+  } catch (const rec::Failure& f) {
+    throw rec::Failure(std::string("cannot write ") + writing + *name + ": " + f.what() + "; no file was changed");
+  }
+  sync_file(e);
+  sync_file(n);
+  if (std::rename(e.temp.c_str(), e.target.c_str()) != 0)
+    throw rec::Failure("cannot move the EOP series into place as " + eops + ": " + std::strerror(errno) +
+                       "; nothing was changed");
+  e.moved = true;
+  if (std::rename(n.temp.c_str(), n.target.c_str()) != 0)
+    throw rec::Failure("cannot move the nutation series into place as " + nut + ": " + std::strerror(errno) +
+                       "; " + eops + " was replaced already, " + nut + " was not changed");
+  n.moved = true;
+
+  const C04Day &n0 = *nut_days_chosen.front(), &n1 = *nut_days_chosen.back();
+  out << eops << ": " << eops_days_chosen.size() << " records, " << iso_date(eops_days_chosen.front()->mjd)
+      << " to " << iso_date(eops_days_chosen.back()->mjd) << "\n"
+      << nut << ": " << nut_days_chosen.size() << " records, " << iso_date(n0.mjd) << " to " << iso_date(n1.mjd)
+      << ", one every " << (nut_days_chosen[1]->mjd - n0.mjd) << " days\n";
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,9 +37,7 @@ const char* const HEADER =
 // MJD offsets_from (45700, 1984 January 1, in the real series).
 C04Day made_up(int mjd, int offsets_from = 45700) {
   C04Day d;
-  d.year = 1858 + (mjd + 321) / 365;  // only for the text; not a real calendar
-  d.month = 1 + mjd % 12;
-  d.day = 1 + mjd % 28;
+  std::sscanf(iso_date(mjd).c_str(), "%d-%d-%d", &d.year, &d.month, &d.day);
   d.mjd = mjd;
   const double s = std::sin(0.0172 * mjd), c = std::cos(0.0145 * mjd);
   d.x = std::round(0.25 * s * 1e6) / 1e6;
@@ -72,18 +71,42 @@ std::string c04_file(int first, int last, int offsets_from = 45700) {
 }
 
 // Runs the conversion in-process in dir; returns the report of a refusal, or "".
-std::string convert(const fs::path& dir, const std::string& c04_text) {
+std::string convert(const fs::path& dir, const std::string& c04_text, std::string* printed = nullptr) {
   ts::write_file(dir / "c04.txt", c04_text);
   std::istringstream in;
-  std::ostringstream out;
-  rec::Units units(in, out, dir);
+  std::ostringstream console, out;
+  rec::Units units(in, console, dir);
   try {
-    c04eops((dir / "c04.txt").string(), "2009a.eops", "nut.dat", units);
+    c04eops(units, dir, "c04.txt", "2009a.eops", "nut.dat", out);
   } catch (const rec::Failure& f) {
     units.close_all();
     return f.what();
   }
+  if (printed) *printed = out.str();
   return "";
+}
+
+// The files of a folder with their contents.
+std::map<std::string, std::string> folder(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    files[e.path().filename().string()] = e.is_regular_file() ? ts::read_file(e.path()) : "<not a file>";
+  return files;
+}
+
+// Runs the real executable in dir with a shell command line of arguments after an
+// optional shell prelude; stdout and stderr are kept outside dir.
+ts::RunResult run_tool(const fs::path& dir, const std::string& args, const std::string& prelude = "") {
+  static ts::TempDir console;
+  const std::string bin = std::getenv("SUITE_BIN");
+  const std::string command = "cd '" + dir.string() + "' && " + prelude + " '" + bin + "/c04eops' " + args +
+                              " >'" + (console / "out").string() + "' 2>'" + (console / "err").string() + "'";
+  const int status = std::system(command.c_str());
+  ts::RunResult r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ts::read_file(console / "out");
+  r.err = ts::read_file(console / "err");
+  return r;
 }
 
 TEST(Sampling, EopsDaysFollowTheRecordRanges) {
@@ -161,22 +184,29 @@ TEST(ReadC04, ReadsTheDataLinesOfARealExtract) {
   EXPECT_EQ(days.back().mjd, 45701);
 }
 
-TEST(ReadC04, RefusesBrokenFiles) {
+TEST(ReadC04, RefusesDamagedLinesWithTheirPlace) {
   std::string bad_value = c04_file(45000, 45010);
   bad_value[bad_value.find("45005") + 12] = 'x';  // inside x of MJD 45005
   std::string short_line = c04_file(45000, 45003);
   short_line.resize(short_line.size() - 20);
   short_line += "\n";
+  C04Day wrong_date = made_up(45001);
+  wrong_date.day += 1;
   const struct {
     const char* what;
     std::string text;
     const char* report;
   } cases[] = {
-      {"a letter in a value", bad_value, "columns 20-30 of line"},
-      {"a short data line", short_line, "columns 132-143"},
+      {"a letter in a value", bad_value, "damaged line 13 of C04 file"},
+      {"the columns of that value", bad_value, "columns 20-30 (x) hold no number: \"1982   2   5  45005   0.23x576"},
+      {"a short data line", short_line, "the line ends at column 136, before columns 132-143 (dX Err)"},
       {"days out of order", std::string(HEADER) + c04_line(made_up(45001)) + c04_line(made_up(45000)),
-       "does not follow MJD 45001"},
-      {"only a header", HEADER, "no data lines"},
+       "damaged line 9 of C04 file"},
+      {"days out of order: why", std::string(HEADER) + c04_line(made_up(45001)) + c04_line(made_up(45000)),
+       "MJD 45000 does not follow MJD 45001 of line 8"},
+      {"a date that is not that of its MJD", std::string(HEADER) + c04_line(made_up(45000)) + c04_line(wrong_date),
+       "the date in columns 1-12 is not that of MJD 45001 (1982-02-01)"},
+      {"only a header", HEADER, "no data lines in C04 file"},
   };
   for (const auto& c : cases) {
     ts::TempDir dir;
@@ -188,7 +218,6 @@ TEST(ReadC04, RefusesBrokenFiles) {
       EXPECT_NE(std::string(f.what()).find(c.report), std::string::npos) << c.what << ": " << f.what();
     }
   }
-  EXPECT_THROW(read_c04("/nonexistent/c04.txt"), rec::Failure);
 }
 
 TEST(C04eops, OutputReadsBackUnderTheSeriesFormats) {
@@ -249,47 +278,143 @@ TEST(C04eops, OutputReadsBackUnderTheSeriesFormats) {
   EXPECT_EQ(ts::read_lines(dir / "nut.dat").size(), static_cast<std::size_t>(NNUT));
 }
 
-TEST(C04eops, RefusesASeriesThatDoesNotCoverTheDays) {
+TEST(C04eops, RefusesASeriesThatDoesNotCoverTheDaysAndChangesNothing) {
   const struct {
     const char* what;
     std::string text;
     const char* report;
-    bool eops_written;
   } cases[] = {
-      {"ends before the last EOP day", c04_file(43000, 56020), "no day MJD 56021, needed for record 4443",
-       false},
-      {"starts after the origin", c04_file(44091, 60000), "no day MJD 44090, needed for record 1", false},
-      {"a gap", c04_file(43000, 50000) + c04_file(50002, 60000).substr(std::string(HEADER).size()),
-       "no day MJD 50001", false},
-      {"too few offset days", c04_file(43000, 60000, 60000 - 3340), "fewer than 3343 days", true},
-      {"no offsets at all", c04_file(43000, 60000, 70000), "no celestial pole offsets", true},
+      {"ends before the last EOP day", c04_file(43000, 56020),
+       "ends too early, on line 13028, 2012-04-03 (MJD 56020); record 4443 of the EOP series needs the day "
+       "2012-04-04 (MJD 56021); the EOP series needs every one of its 4443 days from 1979-08-05 to 2012-04-04"},
+      {"starts after the origin", c04_file(44091, 60000),
+       "begins too late, on line 8, 1979-08-06 (MJD 44091); record 1 of the EOP series needs the day 1979-08-05"},
+      {"too few offset days", c04_file(43000, 60000, 60000 - 3340),
+       "only, 3341 days; the nutation series needs 3343 days at a regular step"},
+      {"no offsets at all", c04_file(43000, 60000, 70000), "no celestial pole offsets"},
   };
   for (const auto& c : cases) {
     ts::TempDir dir;
     ts::write_file(dir / "2009a.eops", "older\n");
     const std::string report = convert(dir.path(), c.text);
     EXPECT_NE(report.find(c.report), std::string::npos) << c.what << ": " << report;
-    EXPECT_EQ(ts::read_file(dir / "2009a.eops") == "older\n", !c.eops_written) << c.what;
-    EXPECT_FALSE(fs::exists(dir / "nut.dat")) << c.what;
+    EXPECT_EQ(ts::read_file(dir / "2009a.eops"), "older\n") << c.what;
+    EXPECT_EQ(folder(dir.path()).size(), 2u) << c.what;  // c04.txt and 2009a.eops, no temporary file
+  }
+}
+
+// Every refusal of the real tool: its report and status, and every file of the folder
+// as it was (both outputs exist beforehand; no temporary file is left).
+TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
+  const std::string good = c04_file(43000, 60000);
+  std::string bad_day = good;
+  bad_day.replace(bad_day.find(c04_line(made_up(50000))) + 8, 4, "  3x");  // the day field of MJD 50000
+  std::string gap = good;
+  gap.erase(gap.find(c04_line(made_up(55500))), c04_line(made_up(55500)).size());
+  std::string other_layout = good;
+  other_layout.replace(other_layout.find("FORMAT("), 7, "FORMAT(3(I4),I3,2X,F8.2,");
+  std::string semicolons = "MJD;Year;Month;Day;x_pole\n";
+  for (int m = 43000; m < 43010; ++m) semicolons += std::to_string(m) + ";1976;05;13;0.01\n";
+  const struct {
+    const char* what;
+    std::string c04;       // the C04 file, c04.txt
+    std::string setup;     // shell commands run in the folder before the snapshot
+    std::string limit;     // shell commands in the tool's own shell
+    std::string args;
+    const char* report;
+  } cases[] = {
+      {"an output under the input's name", good, "", "", "c04.txt c04.txt nut.dat",
+       "c04eops: the EOP output c04.txt is the C04 file c04.txt; nothing was written"},
+      {"the input under another spelling", good, "", "", "c04.txt 2009a.eops ./c04.txt",
+       "the nutation output ./c04.txt is the C04 file c04.txt under another name"},
+      {"a hard link to the input", good, "ln c04.txt hard.txt", "", "c04.txt hard.txt nut.dat",
+       "the EOP output hard.txt is the C04 file c04.txt under another name"},
+      {"a symbolic link to the input", good, "ln -s c04.txt soft.txt", "", "c04.txt 2009a.eops soft.txt",
+       "the nutation output soft.txt is the C04 file c04.txt under another name"},
+      {"both outputs one file", good, "", "", "c04.txt nut.dat ./nut.dat",
+       "the nutation output ./nut.dat is the EOP output nut.dat under another name"},
+      {"a failure half way through the EOP series", good, "", "trap '' XFSZ; ulimit -f 400;",
+       "c04.txt 2009a.eops nut.dat", "c04eops: cannot write the EOP series 2009a.eops: cannot write record "},
+      {"a damaged date field", bad_day, "", "", "c04.txt 2009a.eops nut.dat",
+       "damaged line 7008 of C04 file c04.txt: columns 9-12 (day) hold no whole number: \"1995  10  3x  50000"},
+      {"a gap", gap, "", "", "c04.txt 2009a.eops nut.dat",
+       "the C04 series has a gap between line 12507, 2010-10-30 (MJD 55499) and line 12508, 2010-11-01 (MJD "
+       "55501); record 3922 of the EOP series needs the day 2010-10-31 (MJD 55500)"},
+      {"a folder as input", good, "mkdir folder", "", "folder 2009a.eops nut.dat",
+       "C04 file folder is a folder, not a file"},
+      {"a folder as output", good, "mkdir folder", "", "c04.txt 2009a.eops folder",
+       "cannot write folder: it is a folder, not a file"},
+      {"a header with another layout", other_layout, "", "", "c04.txt 2009a.eops nut.dat",
+       "declares the layout FORMAT(3(I4),I3,2X,F8.2,3(I4),I7,2(F11.6)"},
+      {"lines in another layout", semicolons, "", "", "c04.txt 2009a.eops nut.dat",
+       "damaged line 2 of C04 file c04.txt: columns 5-8 (month) hold no whole number: \"43000;1976;05;13;0.01\" "
+       "(the converter reads the daily layout FORMAT(3(I4),I7,"},
+      {"a missing input", good, "", "", "none.txt 2009a.eops nut.dat", "cannot open C04 file none.txt"},
+  };
+  for (const auto& c : cases) {
+    ts::TempDir dir;
+    ts::write_file(dir / "c04.txt", c.c04);
+    ts::write_file(dir / "2009a.eops", "old EOP series\n");
+    ts::write_file(dir / "nut.dat", "old nutation series\n");
+    if (!c.setup.empty()) {
+      ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && " + c.setup).c_str()), 0) << c.what;
+    }
+    const auto before = folder(dir.path());
+    const ts::RunResult r = run_tool(dir.path(), c.args, c.limit);
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_NE(r.err.find(c.report), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(folder(dir.path()), before) << c.what;
   }
 }
 
 TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
   ts::TempDir dir;
-  const ts::RunResult r = ts::run_executable("c04eops", dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("usage: c04eops C04-FILE EOPS-FILE NUT-FILE", 0), 0u) << r.err;
+  ts::write_file(dir / "a.eops", "old\n");
+  fs::permissions(dir / "a.eops", fs::perms(0640));
+  const auto before = folder(dir.path());
+  const struct {
+    const char* args;
+    int status;
+    bool usage_on_stdout;
+    const char* err;
+  } calls[] = {{"--help", 0, true, ""},
+               {"a b -h", 0, true, ""},
+               {"", 2, false, "c04eops: three file names are needed, 0 were given\nusage: c04eops C04-FILE"},
+               {"c04.txt a.eops", 2, false, "c04eops: three file names are needed, 2 were given\n"},
+               {"-x c04.txt a.eops n.dat", 2, false, "c04eops: unknown option -x\nusage: c04eops C04-FILE"}};
+  for (const auto& c : calls) {
+    const ts::RunResult r = run_tool(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.out.rfind(c.usage_on_stdout ? "usage: c04eops C04-FILE EOPS-FILE NUT-FILE\n" : "", 0), 0u)
+        << c.args;
+    if (!c.usage_on_stdout) {
+      EXPECT_EQ(r.out, "") << c.args;
+    }
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.args << ": " << r.err;
+    EXPECT_EQ(folder(dir.path()), before) << c.args;
+  }
+  // The span is given in dates.
+  EXPECT_NE(c04eops_usage().find("every day from 1979-08-05 to 2012-04-04"), std::string::npos);
 
   ts::write_file(dir / "c04.txt", c04_file(43000, 60000));
-  const std::string bin = std::getenv("SUITE_BIN");
-  const std::string command = "cd '" + dir.path().string() + "' && '" + bin + "/c04eops' c04.txt a.eops n.dat";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  const ts::RunResult r = run_tool(dir.path(), "c04.txt a.eops n.dat");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "a.eops: 4443 records, 1979-08-05 to 2012-04-04\n"
+            "n.dat: 3343 records, 1984-01-01 to 2020-08-07, one every 4 days\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(ts::read_lines(dir / "a.eops").size(), static_cast<std::size_t>(NEOPS));
   EXPECT_EQ(ts::read_lines(dir / "n.dat").size(), static_cast<std::size_t>(NNUT));
-  const std::string missing = "cd '" + dir.path().string() + "' && '" + bin + "/c04eops' none.txt b.eops m.dat 2>err";
-  const int status = std::system(missing.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
-  EXPECT_EQ(ts::read_file(dir / "err").rfind("c04eops: cannot open C04 file none.txt", 0), 0u);
+  EXPECT_EQ(folder(dir.path()).size(), 3u);  // no temporary file left
+  // A replaced output keeps its mode; a new one gets the ordinary mode of new files.
+  EXPECT_EQ(fs::status(dir / "a.eops").permissions(), fs::perms(0640));
+  // Through a symbolic link, the file linked to is replaced and the link stays.
+  ts::write_file(dir / "target.dat", "old\n");
+  fs::create_symlink("target.dat", dir / "link.dat");
+  EXPECT_EQ(run_tool(dir.path(), "c04.txt b.eops link.dat").status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
+  EXPECT_EQ(ts::read_lines(dir / "target.dat").size(), static_cast<std::size_t>(NNUT));
 }
 
 }  // namespace
