@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
 #include "fast_kernels.hpp"
 #include "hholder.hpp"
+#include "qr_sweep.hpp"
 
 namespace {
 
 using svdfast::Planes;
 using svdfast::Replay;
-
-constexpr int MAXIT = 50;
 
 // The reduction of A to bidiagonal form, as in bidiag, recording the reflections and
 // phases in RU (left, for U) and RV (right, for V). Returns the diagonal D and the
@@ -154,91 +152,29 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
   }
 }
 
-// A plane rotation (c, s) that maps (f, g) to (r, 0), as in svd.
-struct Rotation {
-  Real c, s, r;
-};
-Rotation rotation(Real f, Real g) {
-  const Real r = std::sqrt(f * f + g * g);
-  if (r == 0.0) return {1.0, 0.0, r};
-  return {f / r, -g / r, r};
-}
-
-// The iteration of svd on the diagonal S and superdiagonal E (indexed from 1 through
-// the accessors), recording the rotations of U in RU and those of VH in RV.
+// The iteration of svd, recording the rotations of U in RU and those of VH in RV.
 void iterate(std::vector<Real>& Sv, std::vector<Real>& Ev, int N, Replay& RU, Replay& RV,
              const PauseFn& pause) {
-  auto s_ = [&](int I) -> Real& { return Sv[I - 1]; };
-  auto e = [&](int I) -> Real& { return Ev[I - 1]; };
-  // As in svd: on a block paused on (more than MAXIT sweeps) an E(I) no larger than the
-  // unit roundoff of the smaller neighbour is negligible too.
-  int ITER = 0, L = 1, K = N;
-  auto negligible = [&](int I) {
-    const Real m = std::min(std::fabs(s_(I)), std::fabs(s_(I + 1)));
-    if (std::fabs(e(I)) + m == m) return true;
-    return ITER > MAXIT && std::fabs(e(I)) <= std::numeric_limits<Real>::epsilon() * m;
-  };
-  auto sweep = [&](Replay& R, int L, int K) {
-    R.sw_first.push_back(L - 1);
-    R.sw_count.push_back(K - L);
-    R.sw_off.push_back(static_cast<long>(R.c.size()));
-  };
-  auto put = [](Replay& R, const Rotation& g) {
-    R.c.push_back(g.c);
-    R.s.push_back(g.s);
-  };
-
-  while (N > 1) {
-    ++ITER;
-    const int L0 = L, K0 = K;
-    sweep(RU, L, K);
-    sweep(RV, L, K);
-
-    const Real r1 = std::sqrt((s_(K) + s_(K - 1)) * (s_(K) + s_(K - 1)) + e(K - 1) * e(K - 1));
-    const Real r2 = std::sqrt((s_(K) - s_(K - 1)) * (s_(K) - s_(K - 1)) + e(K - 1) * e(K - 1));
-    const Real mu = (r1 - r2) / 2.0;
-
-    Rotation g = rotation((s_(L) - mu) * (s_(L) + mu), s_(L) * e(L));
-    put(RV, g);
-    {
-      const Real sl = s_(L), el_ = e(L);
-      s_(L) = sl * g.c - el_ * g.s;
-      e(L) = el_ * g.c + sl * g.s;
+  struct Record {
+    Replay& RU;
+    Replay& RV;
+    static void begin(Replay& R, int L, int K) {
+      R.sw_first.push_back(L - 1);
+      R.sw_count.push_back(K - L);
+      R.sw_off.push_back(static_cast<long>(R.c.size()));
     }
-    Real b = -s_(L + 1) * g.s;
-    s_(L + 1) = s_(L + 1) * g.c;
-
-    for (int I = L; I <= K - 1; ++I) {
-      g = rotation(s_(I), b);
-      put(RU, g);
-      s_(I) = g.r;
-      {
-        const Real ei = e(I), si1 = s_(I + 1);
-        e(I) = ei * g.c - si1 * g.s;
-        s_(I + 1) = si1 * g.c + ei * g.s;
-      }
-      if (I + 2 <= K) {
-        b = -e(I + 1) * g.s;
-        e(I + 1) = e(I + 1) * g.c;
-        g = rotation(e(I), b);
-        put(RV, g);
-        e(I) = g.r;
-        const Real si1 = s_(I + 1), ei1 = e(I + 1);
-        s_(I + 1) = si1 * g.c - ei1 * g.s;
-        e(I + 1) = ei1 * g.c + si1 * g.s;
-        b = -s_(I + 2) * g.s;
-        s_(I + 2) = s_(I + 2) * g.c;
-      }
+    static void put(Replay& R, const qr::Rotation& g) {
+      R.c.push_back(g.c);
+      R.s.push_back(g.s);
     }
-
-    while (L <= N - 1 && negligible(L)) ++L;
-    if (L == N) break;
-    K = L + 1;
-    while (K <= N - 1 && !negligible(K)) ++K;
-    if (L != L0 || K != K0) ITER = 0;
-    // The pause comes again after every further MAXIT sweeps on the same block.
-    if (ITER > 0 && ITER % MAXIT == 0) pause("Maximum iterations reached.");
-  }
+    void sweep(int L, int K) {
+      begin(RU, L, K);
+      begin(RV, L, K);
+    }
+    void right(int, const qr::Rotation& g) { put(RV, g); }
+    void left(int, const qr::Rotation& g) { put(RU, g); }
+  } record{RU, RV};
+  qr::iterate(Sv.data(), Ev.data(), N, pause, record);
 }
 
 // Replays R on every group of vectors, starting each from the unit vector, and hands

@@ -1,6 +1,6 @@
-// svd_fast against svd, bit for bit: S, U and VH (and the pauses) must be identical on
-// random matrices, on the Hermitian Toeplitz normal matrices of the DFT program, on a
-// pole series segment and on matrices whose zeros test the skipped updates. Every test
+// svd_fast against the plain steps, bit for bit: S, U and VH (and the pauses) must be
+// identical on random matrices, on the Hermitian Toeplitz normal matrices of the DFT
+// program, on a pole series segment and on matrices whose zeros test the skipped updates. Every test
 // runs once for each version of the kernels, selected by name; a version that this
 // processor cannot run is reported as skipped.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "decomposition_steps.hpp"
 #include "svd.hpp"
 #include "svd_fast.hpp"
 #include "test_support.hpp"
@@ -152,7 +153,7 @@ class SvdFast : public testing::TestWithParam<svdfast::Variant> {
 void SvdFast::expect_identical(const Matrix& a0, int n, int np, const std::string& what) const {
   SCOPED_TRACE(what + ", order " + std::to_string(n) + ", " + svdfast::variant_name(GetParam()) +
                " kernels");
-  const Result plain = run(svd, a0, n, np);
+  const Result plain = run(steps::svd, a0, n, np);
   const Result fast = run(
       [this](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
              int N, int NP, const PauseFn& pause) { this->fast(A, U, S, VH, N, NP, pause); },
@@ -263,7 +264,7 @@ TEST_P(SvdFast, RepeatedPauseOnABlockThatNeverSplits) {
       if (++pauses == 3) throw Stop{};
     };
     if (plain)
-      EXPECT_THROW(svd(a, u, s, vh, 2, 2, third_ends), Stop);
+      EXPECT_THROW(steps::svd(a, u, s, vh, 2, 2, third_ends), Stop);
     else
       EXPECT_THROW(fast(a, u, s, vh, 2, 2, third_ends), Stop);
     EXPECT_EQ(pauses, 3);
