@@ -15,3 +15,7 @@ need_packages() {
 
 # The packages the build and the tests need (python3 runs the end-to-end checks).
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev python3)
+
+# The second compiler: scripts/run-tests builds the suite with clang too and compares the
+# main job's outputs with those of gcc; scripts/fuzz adds clang's sanitizer runtime.
+CLANG_PACKAGES=(clang)
