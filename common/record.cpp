@@ -427,6 +427,23 @@ int program_main(const char* program, const RunFunction& run) {
   return run_program(program, run, std::cin, std::cout, std::cerr, fs::path("."));
 }
 
+int program_main(int argc, char** argv, const char* program, const char* help, const RunFunction& run) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view a = argv[k];
+    if (a == "-h" || a == "--help") {
+      std::cout << help;
+      std::cout.flush();
+      return std::cout ? 0 : 2;
+    }
+  }
+  if (argc > 1) {
+    std::cerr << program << ": unknown argument \"" << fields::escaped(argv[1])
+              << "\": the program takes no arguments (" << program << " --help tells what it reads and writes)\n";
+    return 2;
+  }
+  return program_main(program, run);
+}
+
 std::string trimmed(std::string_view text) {
   std::size_t n = text.size();
   while (n > 0 && text[n - 1] == ' ') --n;

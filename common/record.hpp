@@ -216,9 +216,16 @@ using RunFunction = std::function<void(Units&)>;
 int run_program(const char* program, const RunFunction& run, std::istream& in, std::ostream& out,
                 std::ostream& err, const std::filesystem::path& dir);
 
-// The body of every program's main(): run_program on the process's console and the
-// current working folder.
+// The body of a tool's main() that has read its own command line: run_program on the
+// process's console and the current working folder.
 int program_main(const char* program, const RunFunction& run);
+
+// The body of each program's main(). The programs take no arguments: -h or --help
+// (anywhere on the command line) prints the help text on standard output and returns
+// 0; any other argument is reported on the error stream as "<program>: ..." with a
+// pointer to --help and returns 2. Either way nothing is run and no file is opened or
+// emptied. Without arguments, the program runs as program_main above.
+int program_main(int argc, char** argv, const char* program, const char* help, const RunFunction& run);
 
 // Removes the trailing blanks of a fixed-length character item.
 std::string trimmed(std::string_view text);

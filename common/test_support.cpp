@@ -77,7 +77,7 @@ static fs::path env_path(const char* name, const char* built_in) {
 fs::path data_dir() { return env_path("SUITE_DATA", SUITE_DATA_DIR); }
 
 RunResult run_executable(const std::string& program, const fs::path& dir,
-                         const std::string& console_input) {
+                         const std::string& console_input, const std::vector<std::string>& args) {
   fs::path exe = env_path("SUITE_BIN", SUITE_BIN_DIR) / program;
   write_file(dir / ".console-in", console_input);
   fs::path out = dir / ".console-out", err = dir / ".console-err";
@@ -88,7 +88,10 @@ RunResult run_executable(const std::string& program, const fs::path& dir,
     if (!freopen(".console-in", "r", stdin) || !freopen(".console-out", "w", stdout) ||
         !freopen(".console-err", "w", stderr))
       _exit(127);
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
     _exit(127);
   }
   int wstatus = 0;

@@ -46,9 +46,10 @@ RunResult run_in(const char* program, rec::RunFunction run, const std::filesyste
                  const std::string& console_input = "");
 
 // Runs the real executable bin/<program> of the build (found through the SUITE_BIN
-// environment variable, else this build's bin/) in folder dir, console input from a file.
+// environment variable, else this build's bin/) in folder dir, console input from a file,
+// with the given command-line arguments.
 RunResult run_executable(const std::string& program, const std::filesystem::path& dir,
-                         const std::string& console_input = "");
+                         const std::string& console_input = "", const std::vector<std::string>& args = {});
 
 // The folder of the bundled data (SUITE_DATA, else the source tree's data/).
 std::filesystem::path data_dir();

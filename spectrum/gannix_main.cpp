@@ -1,3 +1,10 @@
 #include "gannix.hpp"
 
-int main() { return rec::program_main("gannix", run_gannix); }
+static const char HELP[] =
+    "usage: gannix   (no arguments; run it in the folder of its files)\n"
+    "The power spectrum of the pole series: reads the 3513 records of veltrop.dat,\n"
+    "removes the mean, tapers with a data window, transforms, asks nothing, and writes\n"
+    "gannix.dat (3513 frequencies in cycles per year with their power).\n"
+    "Page: docs/gannix.md of the suite.\n";
+
+int main(int argc, char** argv) { return rec::program_main(argc, argv, "gannix", HELP, run_gannix); }
