@@ -26,7 +26,8 @@ using svdfast::Replay;
 // reflection of step K (reading only), then column by column the right update of
 // step K, the sums of the left reflection of step K + 1 and its left update.
 void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, int NP,
-            Replay& RU, Replay& RV, std::vector<Real>& D, std::vector<Real>& F) {
+            Replay& RU, Replay& RV, std::vector<Real>& D, std::vector<Real>& F,
+            const SvdProgressFn& progress) {
   const long LD = ((N + 3 + 3) / 4) * 4;
   const int NC = N + 8;
   std::vector<double> pre(LD * NC, 0.0), pim(LD * NC, 0.0);
@@ -125,7 +126,9 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
     kern.column_pass(A, k + 1, N, k + 2, N, t2r.data(), t2i.data(), wrr.data(), wri.data(),
                          true, vlr.data(), vli.data(), qlr.data(), qli.data(), w2r.data(),
                          w2i.data());
+    if (progress) progress({SvdProgress::Reduction, k + 2, N});
   }
+  if (progress) progress({SvdProgress::Reduction, N, N});
 
   // Phase normalisation, as in bidiag.
   RU.phase_first = 0;
@@ -154,10 +157,13 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
 
 // The iteration of svd, recording the rotations of U in RU and those of VH in RV.
 void iterate(std::vector<Real>& Sv, std::vector<Real>& Ev, int N, Replay& RU, Replay& RV,
-             const PauseFn& pause) {
+             const PauseFn& pause, const SvdProgressFn& progress) {
   struct Record {
     Replay& RU;
     Replay& RV;
+    const SvdProgressFn& progress;
+    int N;
+    int settled;
     static void begin(Replay& R, int L, int K) {
       R.sw_first.push_back(L - 1);
       R.sw_count.push_back(K - L);
@@ -170,17 +176,22 @@ void iterate(std::vector<Real>& Sv, std::vector<Real>& Ev, int N, Replay& RU, Re
     void sweep(int L, int K) {
       begin(RU, L, K);
       begin(RV, L, K);
+      // The values before the active block L..K have settled.
+      if (progress && L - 1 > settled) progress({SvdProgress::Iteration, settled = L - 1, N});
     }
     void right(int, const qr::Rotation& g) { put(RV, g); }
     void left(int, const qr::Rotation& g) { put(RU, g); }
-  } record{RU, RV};
+  } record{RU, RV, progress, N, 0};
   qr::iterate(Sv.data(), Ev.data(), N, pause, record);
+  if (progress) progress({SvdProgress::Iteration, N, N});
 }
 
 // Replays R on every group of vectors, starting each from the unit vector, and hands
 // each finished group to put(first, buf).
+// progress is told of every group as done of total, counting from done0.
 template <class Put>
-void replay_all(const svdfast::Kernels& kern, const Replay& R, int N, Put put) {
+void replay_all(const svdfast::Kernels& kern, const Replay& R, int N, Put put,
+                const SvdProgressFn& progress, int done0, int total) {
   constexpr int G = svdfast::GROUP;
   std::vector<double> buf(static_cast<std::size_t>(N + 1) * 2 * G);
   for (int j0 = 0; j0 < N; j0 += G) {
@@ -188,22 +199,25 @@ void replay_all(const svdfast::Kernels& kern, const Replay& R, int N, Put put) {
     for (int l = 0; l < G && j0 + l < N; ++l) buf[static_cast<std::size_t>(j0 + l) * 2 * G + l] = 1.0;
     kern.replay_group(buf.data(), R);
     put(j0, buf.data());
+    if (progress) progress({SvdProgress::Vectors, ++done0, total});
   }
 }
 
 }  // namespace
 
 void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
-              std::span<Complex> VH, int N, int NP, const PauseFn& pause) {
-  svd_fast(svdfast::best_variant(), A, U, S, VH, N, NP, pause);
+              std::span<Complex> VH, int N, int NP, const PauseFn& pause,
+              const SvdProgressFn& progress) {
+  svd_fast(svdfast::best_variant(), A, U, S, VH, N, NP, pause, progress);
 }
 
 void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex> U,
-              std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause) {
+              std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
+              const SvdProgressFn& progress) {
   const svdfast::Kernels& kern = svdfast::kernels(variant);
   Replay RU, RV;
   std::vector<Real> Sv, Ev;
-  reduce(kern, A, N, NP, RU, RV, Sv, Ev);
+  reduce(kern, A, N, NP, RU, RV, Sv, Ev, progress);
 
   // A as svd leaves it: the bidiagonal form.
   for (int j = 0; j < N; ++j) {
@@ -214,7 +228,7 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
     if (j + 1 < N) A[j + static_cast<std::size_t>(j + 1) * NP] = Complex(Ev[j], 0.0);
   }
 
-  iterate(Sv, Ev, N, RU, RV, pause);
+  iterate(Sv, Ev, N, RU, RV, pause, progress);
 
   // The order of the selection sort of svd: position k receives column idx[k].
   std::vector<int> idx(N);
@@ -230,6 +244,7 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
   for (int k = 0; k < N; ++k) S[k] = Sv[k];
 
   constexpr int G = svdfast::GROUP;
+  const int groups = (N + G - 1) / G;
   // Column j of the left transformation is row j of U = its conjugate transpose;
   // after the sort, U(j, k) = conj(element idx[k] of column j).
   replay_all(kern, RU, N, [&](int j0, const double* buf) {
@@ -239,7 +254,7 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
       Complex* out = U.data() + j0 + static_cast<std::size_t>(k) * NP;
       for (int l = 0; l < nl; ++l) out[l] = Complex(el[l], -el[G + l]);
     }
-  });
+  }, progress, 0, 2 * groups);
   // Row i of the right transformation is column i of VH = its conjugate transpose;
   // after the sort, VH(k, i) = conj(element idx[k] of row i).
   replay_all(kern, RV, N, [&](int i0, const double* buf) {
@@ -251,5 +266,5 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
         out[k] = Complex(el[l], -el[G + l]);
       }
     }
-  });
+  }, progress, groups, 2 * groups);
 }

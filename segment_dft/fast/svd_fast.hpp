@@ -2,6 +2,7 @@
 // identical bit for bit.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "fast_kernels.hpp"
@@ -23,11 +24,27 @@
 // Watch for: on return A holds the bidiagonal form (diagonal and superdiagonal as svd
 // leaves them, every other element of the leading block +0). Working storage is about
 // two Real N x N matrices plus the recorded transformations (about N^2 Complex).
+//
+// Progress: when progress is not empty it is called at coarse points, with the phase
+// and how much of it is done: after every step of the bidiagonal reduction (done of
+// total = N steps), whenever the leading singular values settled in the iteration
+// grow in number (done of N), and after every group of vectors of U and VH (done of
+// total groups). At most a few N calls, each outside the inner loops; an empty
+// progress costs one test per call point. The callback changes nothing of the
+// results; an exception it throws ends the decomposition.
+struct SvdProgress {
+  enum Phase { Reduction, Iteration, Vectors } phase;
+  int done, total;
+};
+using SvdProgressFn = std::function<void(const SvdProgress&)>;
+
 void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
-              std::span<Complex> VH, int N, int NP, const PauseFn& pause);
+              std::span<Complex> VH, int N, int NP, const PauseFn& pause,
+              const SvdProgressFn& progress = nullptr);
 
 // The same with the kernels of the given version (fast_kernels.hpp); the form above uses
 // the widest version that this processor runs. A version that cannot run here falls back
 // to the baseline kernels. Every version gives the same bits.
 void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex> U,
-              std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause);
+              std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
+              const SvdProgressFn& progress = nullptr);

@@ -271,6 +271,43 @@ TEST_P(SvdFast, RepeatedPauseOnABlockThatNeverSplits) {
   }
 }
 
+// The progress callback: each phase reported in order, its count rising to its total,
+// and the results bit for bit those of a run without it.
+TEST(SvdFastProgress, ReportsEveryPhaseAndChangesNoBit) {
+  const int n = 101;
+  const Matrix a0 = toeplitz_matrix(n, 5);
+  std::vector<SvdProgress> calls;
+  const Result plain = run(
+      [](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH, int N, int NP,
+         const PauseFn& pause) { svd_fast(A, U, S, VH, N, NP, pause); },
+      a0, n, n);
+  const Result watched = run(
+      [&](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH, int N, int NP,
+          const PauseFn& pause) {
+        svd_fast(A, U, S, VH, N, NP, pause, [&](const SvdProgress& p) { calls.push_back(p); });
+      },
+      a0, n, n);
+  EXPECT_TRUE(same_bits(plain.S.data(), watched.S.data(), n * sizeof(Real)));
+  EXPECT_TRUE(same_bits(plain.U.data(), watched.U.data(), plain.U.size() * sizeof(Complex)));
+  EXPECT_TRUE(same_bits(plain.VH.data(), watched.VH.data(), plain.VH.size() * sizeof(Complex)));
+
+  ASSERT_FALSE(calls.empty());
+  int phase = SvdProgress::Reduction, done = 0;
+  bool finished[3] = {false, false, false};
+  for (const SvdProgress& p : calls) {
+    ASSERT_GE(p.phase, phase);
+    if (p.phase != phase) done = 0;
+    phase = p.phase;
+    EXPECT_GE(p.done, done);
+    EXPECT_LE(p.done, p.total);
+    done = p.done;
+    if (p.done == p.total) finished[p.phase] = true;
+  }
+  EXPECT_TRUE(finished[0] && finished[1] && finished[2]);
+  EXPECT_EQ(calls.front().total, n);
+  EXPECT_LT(calls.size(), static_cast<std::size_t>(3 * n));  // coarse: not per rotation
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, SvdFast, testing::ValuesIn(svdfast::ALL_VARIANTS),
                          [](const testing::TestParamInfo<svdfast::Variant>& info) {
                            return std::string(svdfast::variant_name(info.param));
