@@ -31,7 +31,7 @@ void set_tables(RunData& run) {
   run.RSURF = run.RADIUS[n - 1];
   run.GAMMA0 = (4.0 * run.PI * run.GCONST * run.RHO[0] - 2.0 * run.OMEGA2) / 3.0;
   run.RADIUS[0] = run.R0;
-  run.GZERO[0] = run.GAMMA0 * 1200.0;
+  run.GZERO[0] = run.GAMMA0 * run.R0;
   std::vector<double> B(RunData::LDB * RunData::NCB, 0.0);
   spmat(n, 2 * n - 2, n - 2, run.C.data(), run.RADIUS.data(), B.data(), RunData::LDC, RunData::NCB,
         RunData::LDB);

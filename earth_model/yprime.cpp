@@ -74,6 +74,9 @@ void yprime(double r, const Mat63& Y, Mat63& DY, const RunData& run) {
   A[3][4] = A[3][4] / r;
   A[4][1] = A[4][1] * r;
   A[4][3] = A[4][3] * r;
+  // Twice on purpose: (4,5) is scaled by r^2 (o_5 - o_4 = 1 - (-1) = 2), as two
+  // multiplications by r, each rounded. One multiplication by r * r may differ in the
+  // last bit, and the outputs are those of the two products.
   A[4][5] = A[4][5] * r;
   A[4][5] = A[4][5] * r;
   A[5][1] = A[5][1] / r;

@@ -9,8 +9,8 @@ namespace earth {
 // Model values at radius r: for r <= R0 the central values RHO(1), MU(1), LAMBDA(1)
 // and the linear central gravity (4 PI GCONST rho - 2 OMEGA2) r / 3; beyond R0 the
 // cubic-spline values of the four tables on the knots RADIUS(1 .. NKNOT).
-// Watch for: at R0 the central gravity is the law that set GZERO(1) = GAMMA0 * 1200,
-// but rounded in another order ((... ) * r / 3 against (... / 3) * 1200), so the two
+// Watch for: at R0 the central gravity is the law that set GZERO(1) = GAMMA0 * R0,
+// but rounded in another order ((... ) * r / 3 against (... / 3) * R0), so the two
 // may differ in the last bit.
 void model_at(double r, const RunData& run, double& rho, double& mu, double& lam, double& g);
 

@@ -36,7 +36,6 @@ void run_gannix(rec::Units& units) {
 
   std::vector<double> T(N);
   std::vector<Complex> GT(N);
-  std::vector<Complex> GF(N);
   std::vector<double> power(N), freq(N);
   std::vector<Complex> WK1(fftn_size(N)), WK2(fftn_size(N));
 
@@ -74,7 +73,6 @@ void run_gannix(rec::Units& units) {
     double gi = c * z.imag() + s * z.real();
     gr = DT * gr;
     gi = DT * gi;
-    GF[j - 1] = Complex(gr, gi);
     double P = gr * gr + gi * gi;
     P = (P * 560.0) / (TL * 151.0);
     freq[j - 1] = f;
