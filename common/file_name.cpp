@@ -8,7 +8,7 @@ std::string read_file_name(Units& units, const std::string& what) {
   units.read_formatted(5, name_format, {name});
   const std::string typed = trimmed(units.last_record(5));
   if (typed.size() > name.size()) {
-    throw Failure("the name of the " + what + " \"" + typed + "\" has " +
+    throw Failure("the name of the " + what + " \"" + shown_text(typed) + "\" has " +
                   std::to_string(typed.size()) + " characters; at most 20 are allowed");
   }
   return name;

@@ -2,11 +2,16 @@
 // of one statement, the normal end, the pause, and the wrapper that turns a Failure
 // into the one-line report and exit status 2.
 //
-// Files are C streams with a large buffer; each record goes to the stream when its
-// statement produces it. The stream is checked after every record written and at the
-// close, so that a full disk or an I/O error ends the run with a report and never with
-// status 0.
+// Files are C streams with a buffer of their own that is handed to the system only
+// between records: each record goes to the stream when its statement produces it, and
+// the buffers are flushed whenever they would overflow, before every write to the
+// console and before every wait for console input. The stream is checked after every
+// record written, at every flush and at the close, so that a full disk or an I/O error
+// ends the run with a report and never with status 0.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -88,13 +93,50 @@ FileUnit& Units::Impl::file(int unit, bool for_reading) {
   return f;
 }
 
+void Units::Impl::flush_unit(int unit, FileUnit& f) {
+  errno = 0;
+  if (std::fflush(f.fp) != 0 || std::ferror(f.fp)) {
+    int err = errno;
+    throw Failure("cannot write record " + std::to_string(f.on_disk + 1) + " of " + f.label + " " +
+                  unit_text(unit) + ": " + error_text(err));
+  }
+  f.buffered = 0;
+  f.on_disk = f.records;
+}
+
+void Units::Impl::flush_files() {
+  for (int unit = 1; unit <= 7; ++unit) {
+    FileUnit& f = files[unit];
+    if (f.connected && !f.reading && f.buffered > 0) flush_unit(unit, f);
+  }
+}
+
+void Units::Impl::commit_opens() {
+  for (int unit = 1; unit <= 7; ++unit) {
+    FileUnit& f = files[unit];
+    if (!f.connected || !f.pending) continue;
+    struct stat st {};
+    if (::fstat(fileno(f.fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        ::ftruncate(fileno(f.fp), 0) != 0) {
+      int err = errno;
+      throw Failure("cannot empty file " + f.label + " " + unit_text(unit) + ": " + error_text(err));
+    }
+    f.pending = false;
+  }
+}
+
 void Units::Impl::emit(int unit, FileUnit* f, const std::string& text) {
   if (f == nullptr) {
+    // What the console shows is on disk first: an interrupt after this line keeps every
+    // record written before it.
+    flush_files();
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.put('\n');
     if (!out) throw Failure("cannot write to console output (unit 6)");
     return;
   }
+  const std::size_t need = text.size() + 1;
+  if (f->buffered > 0 && f->buffered + need > kFileBuffer) flush_unit(unit, *f);
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), f->fp) != text.size() || std::putc('\n', f->fp) == EOF ||
       std::ferror(f->fp)) {
@@ -103,32 +145,74 @@ void Units::Impl::emit(int unit, FileUnit* f, const std::string& text) {
                   unit_text(unit) + ": " + error_text(err));
   }
   ++f->records;
+  f->buffered += need;
+  if (f->buffered >= kFileBuffer) flush_unit(unit, *f);  // a record as long as the buffer
 }
 
 bool Units::Impl::console_line() {
+  flush_files();
   out.flush();
-  if (!std::getline(in, console_last)) return false;
+  console_last.clear();
+  std::streambuf* sb = in.rdbuf();
+  if (sb == nullptr) return false;
+  bool any = false;
+  for (int c = sb->sbumpc(); c != std::char_traits<char>::eof(); c = sb->sbumpc()) {
+    any = true;
+    if (c == '\n') break;
+    if (console_last.size() >= MAX_RECORD)
+      throw Failure("line " + std::to_string(console_lines + 1) + " of console input (unit 5) is too long: " +
+                    "more than " + std::to_string(MAX_RECORD) + " characters");
+    console_last.push_back(static_cast<char>(c));
+  }
+  if (!any) return false;
   if (!console_last.empty() && console_last.back() == '\r') console_last.pop_back();
   ++console_lines;
   return true;
 }
 
 Units::Impl::~Impl() {
-  for (FileUnit& f : files) {
+  for (FileUnit& f : files)
     if (f.fp) std::fclose(f.fp);
-    std::free(f.line);
-  }
 }
 
+namespace {
+
+// The file that a file descriptor of the process is connected to.
+ConsoleFile console_file(int fd) {
+  ConsoleFile c;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return c;
+  c.known = true;
+  c.is_device = S_ISCHR(st.st_mode);
+  c.dev = st.st_dev;
+  c.ino = st.st_ino;
+  return c;
+}
+
+}  // namespace
+
+// A unit table on the process's own console knows the files behind it, so that a file
+// name that leads to them is refused.
 Units::Units(std::istream& in, std::ostream& out, std::filesystem::path dir)
-    : impl_(std::make_unique<Impl>(in, out, std::move(dir))) {}
+    : impl_(std::make_unique<Impl>(in, out, std::move(dir))) {
+  if (&in == &std::cin) impl_->console[0] = console_file(0);
+  if (&out == &std::cout) impl_->console[1] = console_file(1);
+}
 
 Units::~Units() = default;
 
 // Opening a unit. Before anything is created or emptied, the file is compared with the
-// files connected to the other units (same_file: another spelling of its path, a
-// symbolic or a hard link is seen to be the same file). Opening an output over an
-// input of the run would otherwise destroy the input.
+// files connected to the other units and with those of the console (same_file:
+// another spelling of its path, a symbolic or a hard link, /dev/stdin, is seen to be
+// the same file). Opening an output over an input of the run, over the answers or over the
+// console log would otherwise destroy them. A terminal or another character device
+// (/dev/null) may serve as console and unit at once: nothing is lost there.
+//
+// A written unit is opened without emptying it and locked (an advisory lock on
+// regular files, not waited for: a file locked by another run of the suite is refused).
+// It is emptied only when the program goes on to anything other than connecting
+// units (Impl::commit_opens); a refusal before then closes the units opened so far
+// untouched and removes the files that this run created.
 void Units::open_unit(int unit, std::string_view name_given, Status status) {
   check_unit_number(unit);
   if (unit == 5 || unit == 6)
@@ -164,15 +248,57 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
       throw Failure("cannot connect " + label + " " + where + ": it is the file already connected to unit " +
                     std::to_string(other) + " as " + g.label);
   }
+  if (exists) {
+    static const char* const console_name[2] = {"console input (unit 5)", "console output (unit 6)"};
+    for (int k = 0; k < 2; ++k) {
+      const ConsoleFile& c = impl_->console[k];
+      if (c.known && !c.is_device && c.dev == st.st_dev && c.ino == st.st_ino)
+        throw Failure("cannot connect " + label + " " + where + ": it is the file of " + console_name[k]);
+    }
+  }
 
   const bool reading = status == Status::OLD;
-  std::FILE* fp = std::fopen(path.c_str(), reading ? "rb" : "wb");
-  if (!fp) {
-    int err = errno;
-    const char* what = reading ? "cannot open file " : exists ? "cannot write file " : "cannot create file ";
-    throw Failure(what + label + " " + where + ": " + error_text(err));
+  std::FILE* fp = nullptr;
+  bool created = false;
+  if (reading) {
+    fp = std::fopen(path.c_str(), "rb");
+    if (!fp) {
+      int err = errno;
+      throw Failure("cannot open file " + label + " " + where + ": " + error_text(err));
+    }
+  } else {
+    // Created exclusively when it did not exist, so that a refusal removes only what
+    // this run made; never emptied here.
+    int fd = -1;
+    if (!exists) {
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      created = fd >= 0;
+    }
+    if (fd < 0 && (exists || errno == EEXIST)) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      int err = errno;
+      throw Failure(std::string(exists ? "cannot write file " : "cannot create file ") + label + " " + where +
+                    ": " + error_text(err));
+    }
+    struct stat fst {};
+    if (::fstat(fd, &fst) == 0 && S_ISREG(fst.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+        errno == EWOULDBLOCK) {
+      ::close(fd);
+      if (created) ::unlink(path.c_str());
+      throw Failure("cannot connect " + label + " " + where +
+                    ": another run is writing it (the file is locked); run one program at a time in a folder");
+    }
+    fp = ::fdopen(fd, "wb");
+    if (!fp) {
+      int err = errno;
+      ::close(fd);
+      if (created) ::unlink(path.c_str());
+      throw Failure("cannot write file " + label + " " + where + ": " + error_text(err));
+    }
+    f.buffer = std::make_unique<char[]>(kFileBuffer);
+    std::setvbuf(fp, f.buffer.get(), _IOFBF, kFileBuffer);
   }
-  std::setvbuf(fp, nullptr, _IOFBF, 0);  // fully buffered, in the C library's own buffer size
+  if (reading) std::setvbuf(fp, nullptr, _IOFBF, 0);  // fully buffered, in the C library's own size
   struct stat fst {};
   if (::fstat(fileno(fp), &fst) == 0) {
     f.dev = fst.st_dev;
@@ -184,7 +310,12 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
   f.name = name;
   f.label = label;
   f.canon = id.canon;
+  f.path = path;
+  f.pending = !reading;
+  f.created = created;
   f.records = 0;
+  f.buffered = 0;
+  f.on_disk = 0;
   f.last.clear();
 }
 
@@ -192,6 +323,7 @@ void Units::write_formatted(int unit, const Format& format, std::initializer_lis
   check_unit_number(unit);
   if (unit == 5) throw std::invalid_argument("unit 5 is console input and is not written");
   Impl& u = *impl_;
+  u.commit_opens();
   FileUnit* f = unit == 6 ? nullptr : &u.file(unit, false);
   OutCursor c(items.begin(), items.end());
   check_items(format, !c.done());
@@ -254,6 +386,7 @@ void Units::read_formatted(int unit, const Format& format, std::initializer_list
   check_unit_number(unit);
   if (unit == 6) throw std::invalid_argument("unit 6 is console output and is not read");
   Impl& u = *impl_;
+  u.commit_opens();
   FileUnit* f = unit == 5 ? nullptr : &u.file(unit, true);
   InCursor c(items.begin(), items.end());
   check_items(format, !c.done());
@@ -264,21 +397,30 @@ void Units::read_formatted(int unit, const Format& format, std::initializer_list
       if (!u.console_line()) throw Failure("end of console input (unit 5)");
       return u.console_last;
     }
+    // Read up to the line feed, no further than the longest record the layer takes: an
+    // endless line (a file that is a link to /dev/zero) ends the run with a report
+    // instead of taking all memory.
+    std::string& line = f->last;
+    line.clear();
     errno = 0;
-    ssize_t n = ::getline(&f->line, &f->line_cap, f->fp);
-    if (n < 0) {
-      if (std::ferror(f->fp)) {
-        int err = errno;
-        throw Failure("cannot read record " + std::to_string(f->records + 1) + " of " + f->label + " " +
-                      unit_text(unit) + ": " + error_text(err));
-      }
+    bool any = false;
+    for (int ch = getc_unlocked(f->fp); ch != EOF; ch = getc_unlocked(f->fp)) {
+      any = true;
+      if (ch == '\n') break;
+      if (line.size() >= MAX_RECORD)
+        throw Failure("record " + std::to_string(f->records + 1) + " of " + f->label + " " + unit_text(unit) +
+                      " is too long: more than " + std::to_string(MAX_RECORD) + " characters");
+      line.push_back(static_cast<char>(ch));
+    }
+    if (std::ferror(f->fp)) {
+      int err = errno;
+      throw Failure("cannot read record " + std::to_string(f->records + 1) + " of " + f->label + " " +
+                    unit_text(unit) + ": " + error_text(err));
+    }
+    if (!any)
       throw Failure("end of file reading record " + std::to_string(f->records + 1) + " of " + f->label + " " +
                     unit_text(unit));
-    }
-    std::size_t len = static_cast<std::size_t>(n);
-    if (len > 0 && f->line[len - 1] == '\n') --len;
-    if (len > 0 && f->line[len - 1] == '\r') --len;  // part of a CR LF line end
-    f->last.assign(f->line, len);
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // part of a CR LF line end
     ++f->records;
     return f->last;
   };
@@ -330,6 +472,7 @@ void Units::read_formatted(int unit, const Format& format, std::initializer_list
 
 void Units::stop_run() {
   Impl& u = *impl_;
+  u.commit_opens();
   std::string first;
   u.out.flush();
   if (!u.out) first = "cannot write to console output (unit 6)";
@@ -366,14 +509,19 @@ void Units::close_all() noexcept {
   } catch (...) {
   }
   for (FileUnit& f : u.files) {
+    // A unit still waiting to be emptied is closed as it was; one that this run created
+    // is removed again.
     if (f.fp) std::fclose(f.fp);
+    if (f.connected && f.pending && f.created) ::unlink(f.path.c_str());
     f.fp = nullptr;
     f.connected = false;
+    f.pending = false;
   }
 }
 
 void Units::pause_run(std::string_view text) {
   Impl& u = *impl_;
+  u.commit_opens();
   u.emit(6, nullptr, "PAUSE " + std::string(text));
   u.emit(6, nullptr, "To go on, press Enter or type go; any other answer ends the run.");
   const std::string shown_text = fields::shown(text);
@@ -405,6 +553,12 @@ int run_program(const char* program, const RunFunction& run, std::istream& in, s
   } catch (const Failure& e) {
     units.close_all();
     err << program << ": " << e.what() << '\n';
+    err.flush();
+    return 2;
+  } catch (const std::bad_alloc&) {
+    // Storage that the run could not get: the input asks for more than the machine has.
+    units.close_all();
+    err << program << ": out of memory: the system refused storage that the run needed" << '\n';
     err.flush();
     return 2;
   } catch (const std::exception& e) {
@@ -443,6 +597,8 @@ int program_main(int argc, char** argv, const char* program, const char* help, c
   }
   return program_main(program, run);
 }
+
+std::string shown_text(std::string_view text) { return fields::escaped(text); }
 
 std::string trimmed(std::string_view text) {
   std::size_t n = text.size();

@@ -52,6 +52,11 @@ using Complex = std::complex<double>;
 
 enum class Status { OLD, UNKNOWN };
 
+// The longest record, in characters, that the layer reads from a file or the console;
+// the records of the suite are a few hundred. A longer one ends the run with a report
+// that it is too long, not with the memory of the machine used up.
+constexpr std::size_t MAX_RECORD = 1024 * 1024;
+
 // One element of a parsed format text.
 struct Element {
   enum Kind { I, F, D, A, X, Slash, Text } kind;
@@ -150,10 +155,20 @@ class Units {
 
   // Connects file unit 1, 2, 3, 4 or 7 to the named file. Trailing blanks of the name
   // are removed. OLD: the file must exist, read from its first record. UNKNOWN:
-  // created or emptied, written from its first record. A file already connected to
-  // another unit (under any name) is refused before anything is emptied.
+  // created or emptied, written from its first record. Refused: a file already
+  // connected to another unit (under any name), the file of console input or output
+  // when the unit table is on the process's console (a terminal or /dev/null excepted),
+  // and a written file that another run holds locked. A written unit is locked for the
+  // run and emptied only when the program goes on to its first transfer, so a refusal
+  // while a program connects its units leaves every file as it was (files that the
+  // run created are removed again).
   void open_unit(int unit, std::string_view name, Status status);
 
+  // Records written to files wait in a buffer that is handed to the system between
+  // records only, and always before anything is written to the console and before
+  // the layer waits for console input: whatever the console shows is on disk, and a
+  // run stopped at a prompt keeps every record written so far.
+  //
   // One output statement: the items under the format, from a new record on; ends the
   // last record it began. At the closing parenthesis with items left, the record ends
   // and the format starts again on a new one; nX, "/" and text after the last item are
@@ -165,7 +180,8 @@ class Units {
   // opened UNKNOWN.
   void write_formatted(int unit, const Format& format, std::initializer_list<Out> items = {});
 
-  // One input statement: from the start of the next record; the rest of the last record
+  // One input statement: from the start of the next record (at most MAX_RECORD
+  // characters, else a Failure); the rest of the last record
   // used is passed over. A short record reads as if filled out with blanks; a line end
   // CR LF is a line end. I and F (and D) fields: blanks ignored, all blanks read as 0;
   // F takes an optional point (without one the last d digits are the fraction) and an
@@ -208,11 +224,12 @@ using RunFunction = std::function<void(Units&)>;
 
 // Runs a program on the given console and working folder and returns its exit status:
 // 0 at a normal end; 2 after a Failure, whose report goes to err as
-// "<program>: <report>" on one line, with the units closed and their records kept;
-// 3 after a program fault (std::invalid_argument or any other exception, of whatever
-// type), reported as "<program>: program fault: ...". The units still connected when
-// the run function returns are closed as by stop_run (a failed close is a Failure), so
-// a run whose output is incomplete never ends with 0.
+// "<program>: <report>" on one line, with the units closed and their records kept,
+// and after storage refused by the system (std::bad_alloc, reported as out of
+// memory); 3 after a program fault (std::invalid_argument or any other exception, of
+// whatever type), reported as "<program>: program fault: ...". The units still
+// connected when the run function returns are closed as by stop_run (a failed close is
+// a Failure), so a run whose output is incomplete never ends with 0.
 int run_program(const char* program, const RunFunction& run, std::istream& in, std::ostream& out,
                 std::ostream& err, const std::filesystem::path& dir);
 
@@ -229,5 +246,9 @@ int program_main(int argc, char** argv, const char* program, const char* help, c
 
 // Removes the trailing blanks of a fixed-length character item.
 std::string trimmed(std::string_view text);
+
+// A typed or read text as a report quotes it: characters outside printable ASCII
+// written as \xNN, '"' and '\' escaped, and a long text cut with a mark that it was.
+std::string shown_text(std::string_view text);
 
 }  // namespace rec

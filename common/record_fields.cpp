@@ -358,7 +358,10 @@ std::string shown(std::string_view field) {
 
 std::string escaped(std::string_view text) {
   std::string s;
+  std::size_t used = 0;
   for (char c : text) {
+    if (s.size() >= kShownLength) break;
+    ++used;
     unsigned char u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       s += '\\';
@@ -371,6 +374,8 @@ std::string escaped(std::string_view text) {
       s += c;
     }
   }
+  // A text longer than a report line can show is cut, with the mark and its length.
+  if (used < text.size()) s += "...[cut, " + std::to_string(text.size()) + " characters in all]";
   return s;
 }
 

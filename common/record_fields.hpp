@@ -48,11 +48,18 @@ bool get_real(std::string_view field, int d, double& value);
 // be shorter than w; the missing columns are blanks.
 void get_chars(std::string_view field, int w, std::string& item);
 
+// How much of a text a report shows: the escaped text is cut after this many
+// characters, and the mark "...[cut, N characters in all]" follows.
+constexpr std::size_t kShownLength = 80;
+
 // A field's text as it is shown in an error report: surrounding blanks removed,
-// characters outside printable ASCII written as \xNN, '"' and '\' escaped.
+// characters outside printable ASCII written as \xNN (so that no control character,
+// carriage return or escape sequence reaches the terminal), '"' and '\' escaped, cut
+// after kShownLength characters with a mark.
 std::string shown(std::string_view field);
 
-// The same escapes without removing blanks: a file name as it is shown in a report.
+// The same escapes and cut without removing blanks: a file name as it is shown in a
+// report.
 std::string escaped(std::string_view text);
 
 }  // namespace rec::fields

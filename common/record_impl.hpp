@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -15,6 +16,9 @@
 #include "record.hpp"
 
 namespace rec {
+
+// The buffer of a written unit, in bytes.
+constexpr std::size_t kFileBuffer = 64 * 1024;
 
 // One file unit (1, 2, 3, 4 or 7).
 struct FileUnit {
@@ -28,8 +32,26 @@ struct FileUnit {
   ino_t ino = 0;
   long records = 0;              // records read or written so far
   std::string last;              // the last record read
-  char* line = nullptr;          // getline's buffer
-  std::size_t line_cap = 0;
+  // Written units: opened but not yet emptied while the program is still connecting
+  // its units (so that a refused name leaves every earlier output as it was), and
+  // whether this run created the file (removed again when the connecting is refused).
+  bool pending = false;
+  bool created = false;
+  std::filesystem::path path;    // the path opened
+  // The stream's buffer, flushed only between records, so that a run killed at any
+  // moment leaves whole records in the file; `buffered` bytes wait in it, the first
+  // `on_disk` records have been handed to the system.
+  std::unique_ptr<char[]> buffer;
+  std::size_t buffered = 0;
+  long on_disk = 0;
+};
+
+// The identity of a file that a console stream of the process is connected to.
+struct ConsoleFile {
+  bool known = false;
+  bool is_device = false;        // a terminal or another character device
+  dev_t dev = 0;
+  ino_t ino = 0;
 };
 
 struct Units::Impl {
@@ -44,6 +66,15 @@ struct Units::Impl {
   long console_lines = 0;        // lines read from console input
   std::string console_last;      // the last of them
   std::string record;            // the output record being built
+  ConsoleFile console[2];        // the files of console input and console output
+
+  // Empties the written units opened since the last transfer: called by every
+  // operation other than open_unit, so that the units are connected as a whole.
+  void commit_opens();
+  // Hands every record waiting in the buffers of the written units to the system; a
+  // failed write is a Failure.
+  void flush_files();
+  void flush_unit(int unit, FileUnit& f);
 
   // The file unit of a number, checked to be connected and used in its direction.
   FileUnit& file(int unit, bool for_reading);

@@ -34,6 +34,7 @@ long repeat_count(std::string_view r) {
 
 void Units::read_list(std::initializer_list<In> items) {
   Impl& u = *impl_;
+  u.commit_opens();
   for (const In& item : items)
     if (item.kind() == In::Chars && item.count() > 0)
       throw std::invalid_argument("read_list reads integers and Reals only, not character items");

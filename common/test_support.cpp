@@ -76,9 +76,11 @@ static fs::path env_path(const char* name, const char* built_in) {
 
 fs::path data_dir() { return env_path("SUITE_DATA", SUITE_DATA_DIR); }
 
+fs::path executable_path(const std::string& program) { return env_path("SUITE_BIN", SUITE_BIN_DIR) / program; }
+
 RunResult run_executable(const std::string& program, const fs::path& dir,
                          const std::string& console_input, const std::vector<std::string>& args) {
-  fs::path exe = env_path("SUITE_BIN", SUITE_BIN_DIR) / program;
+  fs::path exe = executable_path(program);
   write_file(dir / ".console-in", console_input);
   fs::path out = dir / ".console-out", err = dir / ".console-err";
   pid_t pid = fork();

@@ -51,6 +51,9 @@ RunResult run_in(const char* program, rec::RunFunction run, const std::filesyste
 RunResult run_executable(const std::string& program, const std::filesystem::path& dir,
                          const std::string& console_input = "", const std::vector<std::string>& args = {});
 
+// The real executable of a program of this build (SUITE_BIN, else this build's bin/).
+std::filesystem::path executable_path(const std::string& program);
+
 // The folder of the bundled data (SUITE_DATA, else the source tree's data/).
 std::filesystem::path data_dir();
 

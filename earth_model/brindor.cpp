@@ -46,7 +46,7 @@ RunData read_run(rec::Units& units) {
 
   units.write_formatted(6, kAskFile);
   const std::string name = rec::read_file_name(units, "Earth model file");
-  const std::string file = quoted(rec::trimmed(name));
+  const std::string file = quoted(rec::shown_text(rec::trimmed(name)));
   units.open_unit(1, name, rec::Status::OLD);
   units.open_unit(2, "fsolns.dat", rec::Status::UNKNOWN);
   units.open_unit(3, "fs1.dat", rec::Status::UNKNOWN);

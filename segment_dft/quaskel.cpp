@@ -58,7 +58,7 @@ Segment read_segment(rec::Units& units, int unit, int N1, int NPTS, const std::s
     s.G[n - 1] = Complex(gx, gy);
     s.VAR[n - 1] = sx * sx + sy * sy;
     if (s.VAR[n - 1] == 0.0) {
-      throw rec::Failure("input sequence file \"" + rec::trimmed(name) + "\", record " +
+      throw rec::Failure("input sequence file \"" + rec::shown_text(rec::trimmed(name)) + "\", record " +
                          std::to_string(NSKIP + n) +
                          ": both uncertainties (columns 54-75) are zero, so the sample has no weight");
     }

@@ -38,6 +38,7 @@ enum class Left {
               // were written before the failure (which may depend on buffer sizes)
   Records,    // `records` complete records, their text not compared
   Folder,     // still the empty folder that the row put in its place
+  Absent,     // no such file (the row removed the earlier one, the run made none)
 };
 
 struct Output {
@@ -53,6 +54,7 @@ inline Output whole(std::string f) { return {std::move(f), Left::Whole}; }
 inline Output begun(std::string f) { return {std::move(f), Left::Begun}; }
 inline Output records(std::string f, std::size_t n) { return {std::move(f), Left::Records, n}; }
 inline Output folder(std::string f) { return {std::move(f), Left::Folder}; }
+inline Output absent(std::string f) { return {std::move(f), Left::Absent}; }
 
 // One bad input. change edits the valid inputs in the folder (it may also replace an
 // output by a folder or a link); console replaces the valid answers when given.
@@ -67,11 +69,47 @@ struct Row {
   int status = 2;
   std::vector<std::string> report;
   std::vector<Output> outputs;
+  // When not 0: the real executable runs with its address space limited to this many
+  // bytes (the limit is left out in a build whose sanitizer reserves address space).
+  std::size_t memory_limit = 0;
 };
 
 // Runs every row of the table in a fresh folder, in-process (run_in) or as the real
 // executable (run_executable), and checks its status, its report and its files.
 void check_rows(const Program& program, const std::vector<Row>& rows, bool executable = false);
+
+// Checks the files of a folder after a run against what the row says of them.
+void check_outputs(const Program& program, const std::string& what, const fs::path& dir,
+                   const std::vector<Output>& outputs);
+
+// Whether the build runs under AddressSanitizer, which reserves more address space
+// than any memory limit allows.
+bool address_sanitized();
+
+// A run of the real executable whose console is a pair of pipes held by the test: the
+// test answers prompts as a user would, waits for what the console shows, and can
+// interrupt the run or start another beside it. The error stream goes to a file.
+class LiveRun {
+ public:
+  LiveRun(const std::string& program, const fs::path& dir);
+  ~LiveRun();
+  LiveRun(const LiveRun&) = delete;
+  LiveRun& operator=(const LiveRun&) = delete;
+  void answer(const std::string& text);
+  // Reads console output until `text` has appeared `count` times in all (fails the
+  // test after 60 s).
+  void wait_for(const std::string& text, int count = 1);
+  // Sends the signal, or closes console input when sig is 0, and waits for the end;
+  // returns the status as run_executable gives it (128 + signal when killed).
+  int end(int sig);
+  const std::string& out() const { return out_; }
+  std::string err() const;
+
+ private:
+  int pid_ = -1, to_ = -1, from_ = -1;
+  fs::path err_file_;
+  std::string out_;
+};
 
 // The records of every output file of a valid run of the program (made once).
 const std::vector<std::string>& reference(const Program& program, const std::string& file);

@@ -2,7 +2,13 @@
 #include "bad_input.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -38,9 +44,13 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   return files;
 }
 
-void check_output(const Program& p, const Row& row, const fs::path& dir, const Output& o) {
+void check_output(const Program& p, const std::string& what, const fs::path& dir, const Output& o) {
   const fs::path f = dir / o.file;
-  const std::string where = p.name + ", " + row.what + ": " + o.file;
+  const std::string where = p.name + ", " + what + ": " + o.file;
+  if (o.state == Left::Absent) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(f))) << where << " exists";
+    return;
+  }
   if (o.state == Left::Folder) {
     EXPECT_TRUE(fs::is_directory(f) && fs::is_empty(f)) << where << " is no longer the empty folder";
     return;
@@ -76,11 +86,128 @@ void check_output(const Program& p, const Row& row, const fs::path& dir, const O
       EXPECT_EQ(ts::read_lines(f).size(), o.records) << where;
       EXPECT_TRUE(text.empty() || text.back() == '\n') << where << " ends inside a record";
       break;
-    case Left::Folder: break;
+    case Left::Folder:
+    case Left::Absent: break;
   }
 }
 
+// The real executable with its address space limited, console input from a file.
+ts::RunResult run_limited(const std::string& program, const fs::path& dir, const std::string& console,
+                          std::size_t limit) {
+  const fs::path exe = ts::executable_path(program);
+  ts::write_file(dir / ".console-in", console);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (!freopen(".console-in", "r", stdin) || !freopen(".console-out", "w", stdout) ||
+        !freopen(".console-err", "w", stderr))
+      _exit(127);
+    if (!address_sanitized()) {
+      const rlimit rl{limit, limit};
+      if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(127);
+    }
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ts::RunResult r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = ts::read_file(dir / ".console-out");
+  r.err = ts::read_file(dir / ".console-err");
+  for (const char* f : {".console-in", ".console-out", ".console-err"}) fs::remove(dir / f);
+  return r;
+}
+
 }  // namespace
+
+bool address_sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+void check_outputs(const Program& p, const std::string& what, const fs::path& dir,
+                   const std::vector<Output>& outputs) {
+  for (const Output& o : outputs) check_output(p, what, dir, o);
+}
+
+LiveRun::LiveRun(const std::string& program, const fs::path& dir) : err_file_(dir / ".console-err") {
+  const fs::path exe = ts::executable_path(program);
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    if (!freopen(".console-err", "w", stderr)) _exit(127);
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  to_ = in[1];
+  from_ = out[0];
+  signal(SIGPIPE, SIG_IGN);
+}
+
+LiveRun::~LiveRun() {
+  if (pid_ > 0) end(SIGKILL);
+  if (from_ >= 0) close(from_);
+  std::error_code ec;
+  fs::remove(err_file_, ec);
+}
+
+void LiveRun::answer(const std::string& text) {
+  ASSERT_EQ(write(to_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+void LiveRun::wait_for(const std::string& text, int count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto seen = [&] {
+    int n = 0;
+    for (std::size_t at = out_.find(text); at != std::string::npos; at = out_.find(text, at + 1)) ++n;
+    return n >= count;
+  };
+  while (!seen()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    ASSERT_GT(left.count(), 0) << "no \"" << text << "\" on the console; it shows:\n" << out_;
+    pollfd p{from_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(from_, buf, sizeof buf);
+    ASSERT_GT(n, 0) << "the console closed before \"" << text << "\"; it shows:\n" << out_ << err();
+    out_.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+int LiveRun::end(int sig) {
+  if (pid_ <= 0) return -1;
+  if (sig != 0) kill(pid_, sig);
+  if (to_ >= 0) close(to_);
+  to_ = -1;
+  int wstatus = 0;
+  waitpid(pid_, &wstatus, 0);
+  pid_ = -1;
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+std::string LiveRun::err() const {
+  std::error_code ec;
+  return fs::exists(err_file_, ec) ? ts::read_file(err_file_) : "";
+}
 
 const std::vector<std::string>& reference(const Program& p, const std::string& file) {
   static std::map<std::string, std::map<std::string, std::vector<std::string>>> made;
@@ -110,18 +237,24 @@ void check_rows(const Program& p, const std::vector<Row>& rows, bool executable)
     for (const Output& o : row.outputs) before.erase(o.file);
 
     const std::string console = row.console ? *row.console : p.console;
-    const ts::RunResult r = executable ? ts::run_executable(p.name, dir.path(), console)
-                                       : ts::run_in(p.name.c_str(), p.run, dir.path(), console);
+    const ts::RunResult r = row.memory_limit != 0 ? run_limited(p.name, dir.path(), console, row.memory_limit)
+                            : executable        ? ts::run_executable(p.name, dir.path(), console)
+                                                : ts::run_in(p.name.c_str(), p.run, dir.path(), console);
     EXPECT_EQ(r.status, row.status) << r.err;
     if (row.status == 0) {
       EXPECT_EQ(r.err, "");
     } else {
       EXPECT_TRUE(r.err.starts_with(p.name + ": ")) << r.err;
       EXPECT_TRUE(!r.err.empty() && r.err.find('\n') == r.err.size() - 1) << "not one line: " << r.err;
+      // Whatever a row typed or put in a file, the report is a readable line of plain
+      // text: no control character or escape sequence, no endless quote.
+      EXPECT_LT(r.err.size(), 600u) << "a report too long to read";
+      for (char c : r.err.substr(0, r.err.size() - 1))
+        EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "the report holds the byte " << int(static_cast<unsigned char>(c));
       for (const std::string& piece : row.report)
         EXPECT_NE(r.err.find(piece), std::string::npos) << "no \"" << piece << "\" in the report " << r.err;
     }
-    for (const Output& o : row.outputs) check_output(p, row, dir.path(), o);
+    for (const Output& o : row.outputs) check_output(p, row.what, dir.path(), o);
     auto after = snapshot(dir.path());
     for (const auto& [name, text] : before) {
       auto a = after.find(name);

@@ -4,6 +4,9 @@
 // or written), each with its report, exit status and the state of every output file.
 // The tables of the pole series programs are in bad_input_polar_test.cpp.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
 
 #include "bad_input.hpp"
 #include "brindor.hpp"
@@ -97,7 +100,7 @@ TEST(BadInput, Quaskel) {
        "series\nout.dft\n" + kSegment + kPasses, 2, {"cannot open series (unit 1): it is a folder, not a file"},
        quaskel_files(Left::Untouched)},
       {"output name left blank", {}, "ppy2009a.dat\n   \n" + kSegment + kPasses, 2, {"no file name given (unit 3)"},
-       {empty("err.dat"), untouched("out.dft"), untouched("sv.dat"), untouched("rec.dat")}},
+       quaskel_files(Left::Untouched)},
       {"empty input", [](const fs::path& d) { testing_support::write_file(d / "ppy2009a.dat", ""); }, {}, 2,
        {"end of file reading record 1 of ppy2009a.dat (unit 1)"}, quaskel_files(Left::Empty)},
       {"input shorter than the segment", [](const fs::path& d) { keep_records(d / "ppy2009a.dat", 20); }, {}, 2,
@@ -151,37 +154,63 @@ TEST(BadInput, Quaskel) {
        {"\"out_of_twenty_one.dft\" has 21 characters"}, quaskel_files(Left::Untouched)},
       {"output name equal to the input name", {}, "ppy2009a.dat\nppy2009a.dat\n" + kSegment + kPasses, 2,
        {"cannot connect ppy2009a.dat (unit 3): it is the file already connected to unit 1 as ppy2009a.dat"},
-       {empty("err.dat"), untouched("out.dft"), untouched("sv.dat"), untouched("rec.dat")}},
+       quaskel_files(Left::Untouched)},
       {"output name the input under another spelling", {}, "ppy2009a.dat\n./ppy2009a.dat\n" + kSegment + kPasses, 2,
        {"cannot connect ./ppy2009a.dat (unit 3): it is the file already connected to unit 1"},
-       {empty("err.dat"), untouched("out.dft"), untouched("sv.dat"), untouched("rec.dat")}},
+       quaskel_files(Left::Untouched)},
       {"output name a link to the input",
        [](const fs::path& d) { fs::create_symlink("ppy2009a.dat", d / "link.dft"); },
        "ppy2009a.dat\nlink.dft\n" + kSegment + kPasses, 2, {"cannot connect link.dft (unit 3)", "unit 1"},
-       {empty("err.dat"), untouched("out.dft"), untouched("sv.dat"), untouched("rec.dat")}},
+       quaskel_files(Left::Untouched)},
       {"output name that of a fixed output", {}, "ppy2009a.dat\nerr.dat\n" + kSegment + kPasses, 2,
        {"cannot connect err.dat (unit 3): it is the file already connected to unit 2 as err.dat"},
-       {empty("err.dat"), untouched("out.dft"), untouched("sv.dat"), untouched("rec.dat")}},
+       quaskel_files(Left::Untouched)},
       {"input named like a fixed output",
        [](const fs::path& d) { fs::copy_file(d / "ppy2009a.dat", d / "rec.dat", fs::copy_options::overwrite_existing); },
        "rec.dat\nout.dft\n" + kSegment + kPasses, 2,
        {"cannot connect rec.dat (unit 7): it is the file already connected to unit 1 as rec.dat"},
-       {empty("err.dat"), empty("out.dft"), empty("sv.dat")}},
+       {untouched("err.dat"), untouched("out.dft"), untouched("sv.dat")}},
+      // A refusal while the units are connected leaves the folder as it was: outputs
+      // that no earlier run left are not created either.
+      {"a refused name where no earlier outputs exist",
+       [](const fs::path& d) {
+         for (const char* f : {"err.dat", "out.dft", "sv.dat", "rec.dat"}) fs::remove(d / f);
+       },
+       "ppy2009a.dat\nerr.dat\n" + kSegment + kPasses, 2, {"cannot connect err.dat (unit 3)"},
+       {absent("err.dat"), absent("out.dft"), absent("sv.dat"), absent("rec.dat")}},
+      {"control characters in a name", {}, "a\x1b[2J\rb.dat\nout.dft\n" + kSegment + kPasses, 2,
+       {"file a\\x1B[2J\\x0Db.dat not found (unit 1)"}, quaskel_files(Left::Untouched)},
+      {"control characters in a name too long", {}, "ppy2009a.dat\n\x1b]0;title\x07\x1b[31m_red_name.dft\n" + kSegment,
+       2, {"\"\\x1B]0;title\\x07\\x1B[31m_red_name.dft\" has 28 characters"}, quaskel_files(Left::Untouched)},
+      {"a name of 100000 characters", {}, "ppy2009a.dat\n" + std::string(100000, 'n') + "\n" + kSegment, 2,
+       {"\"" + std::string(80, 'n') + "...[cut, 100000 characters in all]\" has 100000 characters"},
+       quaskel_files(Left::Untouched)},
+      {"an answer line longer than any record", {}, kNames + std::string(2 << 20, '7') + "\n5 25\n" + kPasses, 2,
+       {"line 3 of console input (unit 5) is too long: more than 1048576 characters"}, quaskel_files(Left::Empty)},
+      {"input an endless record",
+       [](const fs::path& d) {
+         fs::remove(d / "ppy2009a.dat");
+         fs::create_symlink("/dev/zero", d / "ppy2009a.dat");
+       },
+       {}, 2, {"record 1 of ppy2009a.dat (unit 1) is too long: more than 1048576 characters"},
+       quaskel_files(Left::Empty)},
       {"output in a folder that does not exist", {}, "ppy2009a.dat\nnone/out.dft\n" + kSegment + kPasses, 2,
        {"cannot create file none/out.dft (unit 3): No such file or directory"},
-       {empty("err.dat"), untouched("out.dft"), untouched("sv.dat"), untouched("rec.dat")}},
+       quaskel_files(Left::Untouched)},
       {"a folder in place of the output", [](const fs::path& d) { folder_in_place(d / "out.dft"); }, {}, 2,
        {"cannot open out.dft (unit 3): it is a folder, not a file"},
-       {empty("err.dat"), folder("out.dft"), untouched("sv.dat"), untouched("rec.dat")}},
+       {untouched("err.dat"), folder("out.dft"), untouched("sv.dat"), untouched("rec.dat")}},
       {"a folder in place of rec.dat", [](const fs::path& d) { folder_in_place(d / "rec.dat"); }, {}, 2,
        {"cannot open rec.dat (unit 7): it is a folder, not a file"},
-       {empty("err.dat"), empty("out.dft"), empty("sv.dat"), folder("rec.dat")}},
+       {untouched("err.dat"), untouched("out.dft"), untouched("sv.dat"), folder("rec.dat")}},
       // The records wait in the stream's buffer, so a small file fails at its close.
       {"output DFT file on a full disk", {}, "ppy2009a.dat\n/dev/full\n" + kSegment + kPasses, 2,
        {"cannot close /dev/full (unit 3) after 21 records: " + kFull},
        {whole("err.dat"), untouched("out.dft"), whole("sv.dat"), whole("rec.dat")}},
+      // Everything is on disk before the console shows the first pass's error measures.
       {"rec.dat on a full disk", [](const fs::path& d) { link_to_full_disk(d / "rec.dat"); }, {}, 2,
-       {"rec.dat (unit 7)", kFull}, {whole("err.dat"), whole("out.dft"), whole("sv.dat")}},
+       {"cannot write record 1 of rec.dat (unit 7): " + kFull},
+       {prefix("err.dat", 1), empty("out.dft"), whole("sv.dat")}},
   };
   check_rows(quaskel(), rows);
 }
@@ -318,12 +347,60 @@ TEST(BadInput, Brindor) {
        {folder("fsolns.dat"), untouched("fs1.dat"), untouched("fs2.dat"), untouched("fs3.dat")}},
       {"a folder in place of fs3.dat", [](const fs::path& d) { folder_in_place(d / "fs3.dat"); }, {}, 2,
        {"cannot open fs3.dat (unit 7): it is a folder, not a file"},
-       {empty("fsolns.dat"), empty("fs1.dat"), empty("fs2.dat"), folder("fs3.dat")}},
+       {untouched("fsolns.dat"), untouched("fs1.dat"), untouched("fs2.dat"), folder("fs3.dat")}},
       {"fs2.dat on a full disk", [](const fs::path& d) { link_to_full_disk(d / "fs2.dat"); }, {}, 2,
        {"cannot write record", "of fs2.dat (unit 4): " + kFull},
        {whole("fsolns.dat"), begun("fs1.dat"), begun("fs3.dat")}},
   };
   check_rows(brindor(), rows);
+}
+
+// A run stopped at a prompt, and two runs in one folder: the real executables on pipes
+// held open by the test, the files as they are left.
+TEST(BadInput, InterruptsAndTwoRuns) {
+  const Program q = quaskel();
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    testing_support::TempDir dir;
+    q.inputs(dir.path());
+    for (const std::string& o : q.outputs) testing_support::write_file(dir / o, "earlier\n");
+    LiveRun run("quaskel", dir.path());
+    run.answer(kNames + kSegment + "0\n1\n2\n");
+    run.wait_for("Enter 1 for new NSVE or 0 to end.", 2);
+    EXPECT_EQ(run.end(sig), 128 + sig);
+    // Both passes, which the console showed, are on disk.
+    check_outputs(q, "interrupted after two passes", dir.path(),
+                  {prefix("err.dat", 2), empty("out.dft"), whole("sv.dat"), prefix("rec.dat", 42)});
+  }
+  {
+    const Program b = brindor();
+    testing_support::TempDir dir;
+    b.inputs(dir.path());
+    LiveRun run("brindor", dir.path());
+    run.answer("earth.mod\n" + kPeriod);
+    run.wait_for("be computed");
+    EXPECT_EQ(run.end(SIGINT), 128 + SIGINT);
+    check_outputs(b, "interrupted at the degree prompt", dir.path(), after_title());
+  }
+  {
+    // The first run holds its outputs; a second one in the same folder is refused
+    // before it empties anything, and the first ends as if alone.
+    testing_support::TempDir dir;
+    q.inputs(dir.path());
+    LiveRun first("quaskel", dir.path());
+    first.answer(kNames);
+    first.wait_for("Enter segment length and time at segment midpoint.");
+    testing_support::write_file(dir / "other.dft", "earlier\n");
+    const auto second =
+        testing_support::run_executable("quaskel", dir.path(), "ppy2009a.dat\nother.dft\n" + kSegment + kPasses);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, "quaskel: cannot connect err.dat (unit 2): another run is writing it (the file is "
+                          "locked); run one program at a time in a folder\n");
+    EXPECT_EQ(testing_support::read_file(dir / "other.dft"), "earlier\n");
+    first.answer(kSegment + kPasses);
+    EXPECT_EQ(first.end(0), 0) << first.err();
+    check_outputs(q, "the first of two runs", dir.path(), quaskel_files(Left::Whole));
+  }
 }
 
 // The real executables: the status, the one line on the error stream, and the files.
@@ -339,6 +416,29 @@ TEST(BadInput, Executables) {
               {"output DFT file on a full disk", {}, "ppy2009a.dat\n/dev/full\n" + kSegment + kPasses, 2,
                {"cannot close /dev/full (unit 3) after 21 records: " + kFull},
                {whole("err.dat"), untouched("out.dft"), whole("sv.dat"), whole("rec.dat")}}},
+             true);
+  // The console is a file too: the answer file, the console log and /dev/stdin are
+  // refused as names before anything is emptied.
+  check_rows(quaskel(),
+             {{"output name the answer file", {}, "ppy2009a.dat\n.console-in\n" + kSegment + kPasses, 2,
+               {"cannot connect .console-in (unit 3): it is the file of console input (unit 5)"},
+               quaskel_files(Left::Untouched)},
+              {"output name /dev/stdin", {}, "ppy2009a.dat\n/dev/stdin\n" + kSegment + kPasses, 2,
+               {"cannot connect /dev/stdin (unit 3): it is the file of console input (unit 5)"},
+               quaskel_files(Left::Untouched)},
+              {"output name the console log", {}, "ppy2009a.dat\n.console-out\n" + kSegment + kPasses, 2,
+               {"cannot connect .console-out (unit 3): it is the file of console output (unit 6)"},
+               quaskel_files(Left::Untouched)},
+              {"input name the answer file", {}, ".console-in\nout.dft\n" + kSegment + kPasses, 2,
+               {"cannot connect .console-in (unit 1): it is the file of console input (unit 5)"},
+               quaskel_files(Left::Untouched)},
+              {"output name /dev/null", {}, "ppy2009a.dat\n/dev/null\n" + kSegment + kPasses, 0, {},
+               {whole("err.dat"), untouched("out.dft"), whole("sv.dat"), whole("rec.dat")}}},
+             true);
+  check_rows(brindor(),
+             {{"model name /dev/stdin", {}, "/dev/stdin\n" + kPeriod + "2\n", 2,
+               {"cannot connect /dev/stdin (unit 1): it is the file of console input (unit 5)"},
+               brindor_files(Left::Untouched)}},
              true);
   check_rows(zumfel(),
              {{"short input", [](const fs::path& d) { keep_records(d / "nut.dat", 10); }, {}, 2,
