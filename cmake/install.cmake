@@ -1,0 +1,108 @@
+# Installing the suite: the programs and tools into bin/, a manual page per program
+# and tool (and one for the suite) into share/man/, the docs pages and the bundled
+# data into share/doc/rotation-suite/, and a Debian package of all of it (cpack -G DEB).
+# Included from the top CMakeLists after every target is defined. Tests, benchmarks
+# and fuzz targets are not installed.
+
+include(GNUInstallDirs)
+
+set(SUITE_PACKAGE rotation-suite)
+set(SUITE_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${SUITE_PACKAGE})
+
+# The seven programs and the tools beside them; lovenum joins when it is built.
+set(SUITE_INSTALLED_PROGRAMS oskarn marlune veltrop gannix quaskel zumfel brindor c04eops)
+if(TARGET lovenum)
+  list(APPEND SUITE_INSTALLED_PROGRAMS lovenum)
+endif()
+install(TARGETS ${SUITE_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Docs pages (the index, a page per program, the spectrum figure) and the bundled
+# data with its README.
+file(GLOB suite_doc_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.png)
+install(FILES ${suite_doc_files} DESTINATION ${SUITE_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${SUITE_DOCDIR}/data)
+
+# Manual pages, made at build time from the docs pages, so that the two cannot say
+# different things: docs/man/manpage.lua arranges a page into the sections of a
+# manual page, and docs/man/NAME.md adds what a docs page does not hold (synopsis,
+# files, exit status). Without pandoc the suite builds and installs without them.
+find_program(PANDOC_EXECUTABLE pandoc)
+find_program(GZIP_EXECUTABLE gzip)
+set(SUITE_MAN_PAGES "")
+if(PANDOC_EXECUTABLE AND GZIP_EXECUTABLE)
+  set(man_filter ${CMAKE_SOURCE_DIR}/docs/man/manpage.lua)
+  set(man_out ${CMAKE_BINARY_DIR}/man)
+  # suite_man_page(name section page): NAME.SECTION.gz from the docs page.
+  function(suite_man_page name section page)
+    set(head ${CMAKE_SOURCE_DIR}/docs/man/${name}.md)
+    set(depends ${page} ${man_filter})
+    if(EXISTS ${head})
+      list(APPEND depends ${head})
+    endif()
+    set(raw ${man_out}/man${section}/${name}.${section})
+    add_custom_command(OUTPUT ${raw}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${man_out}/man${section}
+      COMMAND ${PANDOC_EXECUTABLE} --standalone --from gfm --to man --lua-filter ${man_filter}
+              -M program=${name} -M section=${section} -M suite=${SUITE_PACKAGE}
+              -M version=${PROJECT_VERSION} -M head-file=${head} ${page} -o ${raw}
+      COMMAND ${GZIP_EXECUTABLE} -9 -n -f ${raw}
+      DEPENDS ${depends}
+      COMMENT "Manual page ${name}(${section})"
+      VERBATIM)
+    install(FILES ${raw}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    set(SUITE_MAN_PAGES ${SUITE_MAN_PAGES} ${raw}.gz PARENT_SCOPE)
+  endfunction()
+  foreach(program ${SUITE_INSTALLED_PROGRAMS})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/docs/${program}.md)
+      suite_man_page(${program} 1 ${CMAKE_SOURCE_DIR}/docs/${program}.md)
+    else()
+      message(WARNING "docs/${program}.md is missing: ${program} gets no manual page")
+    endif()
+  endforeach()
+  suite_man_page(${SUITE_PACKAGE} 7 ${CMAKE_SOURCE_DIR}/docs/README.md)
+  add_custom_target(man_pages ALL DEPENDS ${SUITE_MAN_PAGES})
+else()
+  message(WARNING "pandoc or gzip not found: the manual pages are not built or installed "
+                  "(scripts/deps.sh installs pandoc)")
+endif()
+
+# The install test: installs into a temporary prefix, checks the files there, runs an
+# installed program against the built one and lints every manual page.
+if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_FOUND)
+    list(JOIN SUITE_INSTALLED_PROGRAMS "," programs_arg)
+    set(man_arg no)
+    if(SUITE_MAN_PAGES)
+      set(man_arg yes)
+    endif()
+    add_test(NAME install
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/e2e/check_install.py
+                     --repo ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR}
+                     --programs ${programs_arg} --doc-dir ${SUITE_DOCDIR}
+                     --man-pages ${man_arg})
+    set_tests_properties(install PROPERTIES TIMEOUT 300 LABELS e2e)
+  endif()
+endif()
+
+# The Debian package: cpack -G DEB in the build folder.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${SUITE_PACKAGE})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Earth rotation suite")
+set(CPACK_PACKAGE_CONTACT "Earth rotation suite maintainers <maintainers@rotation-suite.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "programs for research on the rotation of the Earth")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Seven batch programs turn a published series of Earth orientation parameters into spectra of \
+polar motion (oskarn, marlune, veltrop, gannix), compute the DFT of a segment by weighted least \
+squares with a truncated complex singular value decomposition (quaskel), remove a model from a \
+nutation series (zumfel) and integrate the deformation equations of a rotating, self-gravitating \
+elastic Earth model (brindor). Every program reads and writes fixed-column text files in its working \
+folder. The package holds the programs, the converter c04eops, a manual page for each, the program \
+pages and the bundled data.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Check of the installed suite.
+
+    check_install.py --repo REPO --build BUILD --programs P1,P2,... --doc-dir DIR
+                     --man-pages yes|no [--keep]
+
+Installs BUILD with `cmake --install` into a temporary prefix and checks that it holds
+exactly the programs, manual pages, docs pages and bundled data (nothing else: no
+tests, benchmarks or fuzz targets), that the installed programs do not look for
+libraries in the build folder, that installed programs given the installed copy of
+the bundled data write the same files byte for byte as the built programs given the
+data of the source tree, and that every manual page renders without a warning, has
+the sections of a manual page and is found by `man` by its name. The prefix is removed
+when every check passes and kept for inspection otherwise.
+"""
+import argparse
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SUITE = "rotation-suite"
+failures = []
+
+# The runs compared: program, inputs from the bundled data, outputs.
+RUNS = [
+    ("oskarn", ["2009a.eops"], ["oskarn.dat"]),
+    ("zumfel", ["nut.dat"], ["zumfel.dat"]),
+]
+
+SECTIONS = {
+    "1": ["NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "EXAMPLES", "SEE ALSO"],
+    "7": ["NAME", "DESCRIPTION", "SEE ALSO"],
+}
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def files_under(root):
+    found = set()
+    for top, _, names in os.walk(root):
+        for name in names:
+            found.add(os.path.relpath(os.path.join(top, name), root))
+    return found
+
+
+def expected_files(repo, programs, doc_dir, man_pages):
+    expected = {os.path.join("bin", p) for p in programs}
+    docs = os.path.join(repo, "docs")
+    for name in os.listdir(docs):
+        if name.endswith((".md", ".png")) and os.path.isfile(os.path.join(docs, name)):
+            expected.add(os.path.join(doc_dir, name))
+    data = os.path.join(repo, "data")
+    for rel in files_under(data):
+        expected.add(os.path.join(doc_dir, "data", rel))
+    if man_pages:
+        for p in programs:
+            if os.path.exists(os.path.join(docs, p + ".md")):
+                expected.add(os.path.join("share", "man", "man1", p + ".1.gz"))
+        expected.add(os.path.join("share", "man", "man7", SUITE + ".7.gz"))
+    return expected
+
+
+def check_tree(prefix, repo, programs, doc_dir, man_pages):
+    found = files_under(prefix)
+    expected = expected_files(repo, programs, doc_dir, man_pages)
+    for extra in sorted(found - expected):
+        check(False, f"installed but not expected: {extra}")
+    for missing in sorted(expected - found):
+        check(False, f"not installed: {missing}")
+    for p in programs:
+        path = os.path.join(prefix, "bin", p)
+        if os.path.exists(path):
+            check(os.access(path, os.X_OK), f"{path} is not executable")
+    data = os.path.join(repo, "data")
+    for rel in files_under(data):
+        installed = os.path.join(prefix, doc_dir, "data", rel)
+        if os.path.exists(installed):
+            with open(os.path.join(data, rel), "rb") as a, open(installed, "rb") as b:
+                check(a.read() == b.read(), f"{installed} differs from data/{rel}")
+
+
+def check_no_build_paths(prefix, build, programs):
+    if not shutil.which("readelf"):
+        print("check_install: readelf not found, the library search paths are not checked")
+        return
+    build = os.path.realpath(build)
+    for p in programs:
+        path = os.path.join(prefix, "bin", p)
+        if not os.path.exists(path):
+            continue
+        out = subprocess.run(["readelf", "-d", path], capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            if "RPATH" in line or "RUNPATH" in line:
+                check(build not in line, f"{p} keeps a library path into the build folder: {line.strip()}")
+
+
+def run_in(work, program, inputs, source_dir):
+    os.makedirs(work)
+    for name in inputs:
+        shutil.copy(os.path.join(source_dir, name), work)
+    return subprocess.run([program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                          env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"})
+
+
+def check_runs(prefix, build, repo, doc_dir, scratch):
+    for program, inputs, outputs in RUNS:
+        built = run_in(os.path.join(scratch, "built-" + program), os.path.join(build, "bin", program),
+                       inputs, os.path.join(repo, "data"))
+        inst = run_in(os.path.join(scratch, "installed-" + program), os.path.join(prefix, "bin", program),
+                      inputs, os.path.join(prefix, doc_dir, "data"))
+        if not check(built.returncode == 0 and inst.returncode == 0,
+                     f"{program}: exit status {built.returncode} built, {inst.returncode} installed; "
+                     f"stderr {inst.stderr.decode(errors='replace').strip()!r}"):
+            continue
+        check(built.stdout == inst.stdout and built.stderr == inst.stderr,
+              f"{program}: the installed program prints other text than the built one")
+        for name in outputs:
+            with open(os.path.join(scratch, "built-" + program, name), "rb") as a, \
+                 open(os.path.join(scratch, "installed-" + program, name), "rb") as b:
+                ours, theirs = a.read(), b.read()
+            check(len(ours) > 0, f"{program}: the built program wrote an empty {name}")
+            check(ours == theirs, f"{program}: {name} of the installed program differs from the built one's")
+
+
+def man_sources(prefix):
+    for section in SECTIONS:
+        folder = os.path.join(prefix, "share", "man", "man" + section)
+        if os.path.isdir(folder):
+            for name in sorted(os.listdir(folder)):
+                yield section, os.path.join(folder, name)
+
+
+def check_man_page(section, path, prefix, repo):
+    name = os.path.basename(path)[: -len("." + section + ".gz")]
+    with gzip.open(path, "rt", encoding="utf-8") as f:
+        source = f.read()
+    lint = subprocess.run(["groff", "-ww", "-z", "-t", "-man", "-Tutf8"], input=source,
+                          capture_output=True, text=True)
+    check(lint.returncode == 0 and lint.stderr == "",
+          f"{name}({section}): groff -ww warns: {lint.stderr.strip()}")
+    heads = [h.strip('"') for h in re.findall(r"^\.SH (.*)$", source, re.M)]
+    wanted = SECTIONS[section]
+    check([h for h in heads if h in wanted] == wanted,
+          f"{name}({section}): sections {heads}, expected {wanted} in this order")
+    first = source.split(".SH NAME\n", 1)[-1].split("\n", 1)[0]
+    check(re.match(re.escape(name) + r" \\- \S", first) is not None,
+          f"{name}({section}): the NAME line {first!r} is not 'name \\- summary'")
+    # Every file the page header names is one that the docs page names too.
+    head = os.path.join(repo, "docs", "man", name + ".md")
+    page = os.path.join(repo, "docs", name + ".md")
+    if section == "1" and os.path.exists(head) and os.path.exists(page):
+        with open(head) as f:
+            text = f.read()
+        with open(page) as f:
+            page_text = f.read()
+        files = text.split("# FILES", 1)[-1].split("\n# ", 1)[0]
+        for code in re.findall(r"`([^`]+)`", files):
+            check(code in page_text, f"{name}(1): the file {code} of docs/man/{name}.md is not on docs/{name}.md")
+    if shutil.which("man"):
+        env = dict(os.environ, MANWIDTH="80", MANPATH=os.path.join(prefix, "share", "man"), LC_ALL="C.UTF-8")
+        shown = subprocess.run(["man", "--warnings", "-l", path], capture_output=True, text=True, env=env)
+        check(shown.returncode == 0 and shown.stderr == "",
+              f"{name}({section}): man -l warns: {shown.stderr.strip()}")
+        found = subprocess.run(["man", "-w", section, name], capture_output=True, text=True, env=env)
+        check(os.path.realpath(found.stdout.strip()) == os.path.realpath(path),
+              f"{name}({section}): man -w finds {found.stdout.strip()!r}, not the installed page")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--repo", required=True)
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--programs", required=True)
+    ap.add_argument("--doc-dir", required=True)
+    ap.add_argument("--man-pages", choices=["yes", "no"], required=True)
+    ap.add_argument("--keep", action="store_true")
+    args = ap.parse_args()
+    programs = args.programs.split(",")
+    man_pages = args.man_pages == "yes"
+
+    scratch = tempfile.mkdtemp(prefix="suite-install-")
+    prefix = os.path.join(scratch, "prefix")
+    done = subprocess.run(["cmake", "--install", args.build, "--prefix", prefix], capture_output=True, text=True)
+    if check(done.returncode == 0, f"cmake --install failed: {done.stdout}{done.stderr}"):
+        check_tree(prefix, args.repo, programs, args.doc_dir, man_pages)
+        check_no_build_paths(prefix, args.build, programs)
+        check_runs(prefix, args.build, args.repo, args.doc_dir, scratch)
+        if man_pages:
+            pages = list(man_sources(prefix))
+            check(len(pages) > 0, "no manual pages installed")
+            for section, path in pages:
+                check_man_page(section, path, prefix, args.repo)
+        else:
+            print("check_install: the manual pages are not built (pandoc missing), so not checked")
+
+    if failures:
+        for f in failures:
+            print("FAIL:", f)
+        print(f"check_install: {len(failures)} failures; the prefix is kept in {scratch}")
+        return 1
+    if args.keep:
+        print(f"check_install: all passed; kept {scratch}")
+    else:
+        shutil.rmtree(scratch)
+        print("check_install: all passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
