@@ -92,14 +92,19 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Earth rotation suite")
 set(CPACK_PACKAGE_CONTACT "Earth rotation suite maintainers <maintainers@rotation-suite.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "programs for research on the rotation of the Earth")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Seven batch programs turn a published series of Earth orientation parameters into spectra of \
-polar motion (oskarn, marlune, veltrop, gannix), compute the DFT of a segment by weighted least \
-squares with a truncated complex singular value decomposition (quaskel), remove a model from a \
-nutation series (zumfel) and integrate the deformation equations of a rotating, self-gravitating \
-elastic Earth model (brindor). Every program reads and writes fixed-column text files in its working \
-folder. The package holds the programs, the converter c04eops, a manual page for each, the program \
-pages and the bundled data.")
+# The long description, in the lines that the package's control file shows below
+# the summary.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Seven batch programs turn a published series of Earth orientation parameters"
+  "into spectra of polar motion (oskarn, marlune, veltrop, gannix), compute the"
+  "DFT of a segment by weighted least squares with a truncated complex singular"
+  "value decomposition (quaskel), remove a model from a nutation series (zumfel)"
+  "and integrate the deformation equations of a rotating, self-gravitating"
+  "elastic Earth model (brindor). Every program reads and writes fixed-column"
+  "text files in its working folder."
+  "."
+  "The package holds the programs, the converter c04eops, a manual page for"
+  "each, the pages of the programs and the bundled data.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

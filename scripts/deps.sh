@@ -13,8 +13,13 @@ need_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" || return 1
 }
 
-# The packages the build and the tests need (python3 runs the end-to-end checks).
-BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev python3)
+# The packages the build and the tests need (python3 runs the end-to-end checks; pandoc
+# makes the manual pages, groff and man check them).
+BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev python3
+                pandoc groff-base man-db)
+
+# The Debian package (scripts/package): dpkg-shlibdeps finds its dependencies.
+PACKAGE_PACKAGES=(dpkg-dev)
 
 # The second compiler: scripts/run-tests builds the suite with clang too and compares the
 # main job's outputs with those of gcc; scripts/fuzz adds clang's sanitizer runtime.
