@@ -1,3 +1,4 @@
+#include "constants.hpp"
 #include "spline.hpp"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ std::vector<double> real_shape_knots() {
   t[0] = 4.0;
   for (int i = 0; i < ngrid; ++i) {
     const double days = 1465.0 + (i * 8) / 3 + (i % 5 == 0 ? 0.5 : 0.0) + (i % 7) * 0.125;
-    t[i + 1] = days / 365.25636;
+    t[i + 1] = days / suite::YEAR_LENGTH;
   }
   t[ngrid + 1] = 30.25;
   return t;

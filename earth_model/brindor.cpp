@@ -7,6 +7,7 @@
 
 #include "driver.hpp"
 #include "file_name.hpp"
+#include "model_files.hpp"
 
 namespace earth {
 
@@ -20,16 +21,6 @@ const rec::Format kAskPeriod(
 const rec::Format kTableTitle("(/,/,5X,'Radius',6X,'Rho',4X,'Lambda',7X,'Mu',6X,'Gzero')");
 const rec::Format kTableUnits("(6X,'(km)',5X,'(gm/cc)',2X,'(kbars)',4X,'(kbars)',2X,'(cm/sec/sec)',/)");
 const rec::Format kAskDegree("(1X,'Enter degree N of fundamental solutions to',1X,'be computed')");
-
-// The Earth model file: title, an unused integer, the row count with seven unused
-// integers, then one record per model row. The title is written with kTitleOut to
-// fsolns.dat and the console, the rows are echoed with kRow.
-const rec::Format kTitleIn("(10A7)");
-const rec::Format kTitleOut("(5X,10A7)");
-const rec::Format kRecord2("(I10)");
-const rec::Format kRecord3("(8I10)");
-const rec::Format kRow("(1X,F10.1,F10.2,F10.1,F10.1,F10.1)");
-constexpr int kFirstRowRecord = 4;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -48,10 +39,10 @@ RunData read_run(rec::Units& units) {
   const std::string name = rec::read_file_name(units, "Earth model file");
   const std::string file = quoted(rec::shown_text(rec::trimmed(name)));
   units.open_unit(1, name, rec::Status::OLD);
-  units.open_unit(2, "fsolns.dat", rec::Status::UNKNOWN);
-  units.open_unit(3, "fs1.dat", rec::Status::UNKNOWN);
-  units.open_unit(4, "fs2.dat", rec::Status::UNKNOWN);
-  units.open_unit(7, "fs3.dat", rec::Status::UNKNOWN);
+  units.open_unit(2, SOLUTIONS_FILE, rec::Status::UNKNOWN);
+  units.open_unit(3, SOLUTION_FILES[0], rec::Status::UNKNOWN);
+  units.open_unit(4, SOLUTION_FILES[1], rec::Status::UNKNOWN);
+  units.open_unit(7, SOLUTION_FILES[2], rec::Status::UNKNOWN);
 
   units.write_formatted(6, kAskPeriod);
   double hours = 0.0;
@@ -64,14 +55,14 @@ RunData read_run(rec::Units& units) {
   set_period(run, hours, mazim, inert, coriol);
 
   std::vector<std::string> title(10, std::string(7, ' '));
-  units.read_formatted(1, kTitleIn, {title});
-  units.write_formatted(2, kTitleOut, {title});
-  units.write_formatted(6, kTitleOut, {title});
+  units.read_formatted(1, MODEL_TITLE, {title});
+  units.write_formatted(2, MODEL_TITLE_OUT, {title});
+  units.write_formatted(6, MODEL_TITLE_OUT, {title});
 
   int unused = 0;
-  units.read_formatted(1, kRecord2, {unused});
+  units.read_formatted(1, MODEL_RECORD2, {unused});
   std::vector<int> counts(8, 0);
-  units.read_formatted(1, kRecord3, {counts});
+  units.read_formatted(1, MODEL_RECORD3, {counts});
   const int n = counts[0];
   if (n < 4 || n > RunData::MAXKNOT) {
     throw rec::Failure("Earth model file " + file + ", record 3, columns 1-10: the number of model rows " +
@@ -82,10 +73,10 @@ RunData read_run(rec::Units& units) {
   units.write_formatted(6, kTableTitle);
   units.write_formatted(6, kTableUnits);
   std::vector<double> radius(n), rho(n), lam(n), mu(n), g(n);
-  for (int i = 0; i < n; ++i) units.read_formatted(1, kRow, {radius[i], rho[i], lam[i], mu[i], g[i]});
+  for (int i = 0; i < n; ++i) units.read_formatted(1, MODEL_ROW, {radius[i], rho[i], lam[i], mu[i], g[i]});
   for (int i = 0; i < n; ++i) {
     set_row(run, i + 1, radius[i], rho[i], lam[i], mu[i], g[i]);
-    units.write_formatted(6, kRow, {radius[i], rho[i], lam[i], mu[i], g[i]});
+    units.write_formatted(6, MODEL_ROW, {radius[i], rho[i], lam[i], mu[i], g[i]});
   }
 
   // The first knot becomes R0; from there the radii must increase strictly.
@@ -96,7 +87,7 @@ RunData read_run(rec::Units& units) {
       const std::string what =
           i == 2 ? "the " + km(run.R0) + " that replaces the radius of row 1"
                  : km(below) + " of row " + std::to_string(i - 1);
-      throw rec::Failure("Earth model file " + file + ", record " + std::to_string(kFirstRowRecord + i - 1) +
+      throw rec::Failure("Earth model file " + file + ", record " + std::to_string(MODEL_FIRST_ROW_RECORD + i - 1) +
                          " (model row " + std::to_string(i) + "), columns 2-11: the radius " + km(r) +
                          " does not exceed " + what + "; the radii must increase strictly");
     }
@@ -108,7 +99,7 @@ RunData read_run(rec::Units& units) {
   // integrated.
   for (int i = 1; i <= n; ++i) {
     if (!(mu[i - 1] > 0.0)) {
-      throw rec::Failure("Earth model file " + file + ", record " + std::to_string(kFirstRowRecord + i - 1) +
+      throw rec::Failure("Earth model file " + file + ", record " + std::to_string(MODEL_FIRST_ROW_RECORD + i - 1) +
                          " (model row " + std::to_string(i) + "), columns 32-41: the shear modulus " +
                          std::to_string(mu[i - 1]) +
                          " kbar is not positive; the equations integrated hold only for a solid at "
@@ -116,7 +107,7 @@ RunData read_run(rec::Units& units) {
     }
   }
   if (run.RHO[0] == 0.0) {
-    throw rec::Failure("Earth model file " + file + ", record " + std::to_string(kFirstRowRecord) +
+    throw rec::Failure("Earth model file " + file + ", record " + std::to_string(MODEL_FIRST_ROW_RECORD) +
                        " (model row 1), columns 12-21: the central density is zero, which gives "
                        "no finite first step of the integration");
   }

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "constants.hpp"
 #include "driver.hpp"
+#include "model_files.hpp"
 #include "series.hpp"
 #include "test_support.hpp"
 
@@ -19,7 +21,7 @@ namespace {
 
 namespace ts = testing_support;
 
-const double kPI = 3.141592653589793;
+const double kPI = suite::PI;
 const double kG = 6.67428e-11;
 
 // One model row in file units: km, g/cm^3, kbar, kbar, cm/s^2.
@@ -159,7 +161,7 @@ TEST(Brindor, LoveNumbersOfAHomogeneousSphere) {
   ASSERT_EQ(r.result.status, 0) << r.result.err;
 
   double z[3][6];
-  const char* files[3] = {"fs1.dat", "fs2.dat", "fs3.dat"};
+  const char* const* files = earth::SOLUTION_FILES;
   for (int j = 0; j < 3; ++j) {
     const std::vector<std::string> lines = r.lines(files[j]);
     ASSERT_GE(lines.size(), 10u);
@@ -213,12 +215,12 @@ TEST(Brindor, RotationlessIncompressibleLimit) {
 }
 
 // One record as the record layer writes it.
-std::string formatted(const char* format, const std::vector<double>& values) {
+std::string formatted(const rec::Format& format, const std::vector<double>& values) {
   std::istringstream in;
   std::ostringstream out;
   ts::TempDir dir;
   rec::Units units(in, out, dir.path());
-  units.write_formatted(6, rec::Format(format), {values});
+  units.write_formatted(6, format, {values});
   std::string s = out.str();
   s.pop_back();
   return s;
@@ -285,7 +287,7 @@ TEST(Brindor, RecordsOfARun) {
     EXPECT_EQ(f[b + 2], "");
     EXPECT_EQ(f[b + 3], "      first term          second term         third term");
     for (int i = 1; i <= 6; ++i) {
-      EXPECT_EQ(f[b + 3 + i], formatted("(5X,D15.8,5X,D15.8,5X,D15.8)", {Y0(i, j), Y2(i, j) * r2, Y4(i, j) * r4}))
+      EXPECT_EQ(f[b + 3 + i], formatted(earth::SOLUTIONS_TERMS, {Y0(i, j), Y2(i, j) * r2, Y4(i, j) * r4}))
           << "solution " << j << " row " << i;
     }
   }
@@ -294,7 +296,7 @@ TEST(Brindor, RecordsOfARun) {
   EXPECT_EQ(f[25].substr(0, 20), "      0.50000000D+00");
   EXPECT_EQ(f[26].substr(0, 20), "      0.10000000D+01");
 
-  const char* files[3] = {"fs1.dat", "fs2.dat", "fs3.dat"};
+  const char* const* files = earth::SOLUTION_FILES;
   std::size_t count = 0;
   for (int j = 1; j <= 3; ++j) {
     const std::vector<std::string> lines = r.lines(files[j - 1]);
@@ -302,7 +304,7 @@ TEST(Brindor, RecordsOfARun) {
     if (j == 1) count = lines.size();
     EXPECT_EQ(lines.size(), count) << files[j - 1];
     // The leading coefficients, not the sum of the series at 1.2 km.
-    EXPECT_EQ(lines.front(), formatted("(F7.2,6D14.6)", {1.2, Y0(1, j), Y0(2, j), Y0(3, j), Y0(4, j), Y0(5, j), Y0(6, j)}));
+    EXPECT_EQ(lines.front(), formatted(earth::SOLUTION_RECORD, {1.2, Y0(1, j), Y0(2, j), Y0(3, j), Y0(4, j), Y0(5, j), Y0(6, j)}));
     EXPECT_EQ(lines.front().substr(0, 7), "   1.20");
     double km = 0.0;
     for (const std::string& line : lines) {

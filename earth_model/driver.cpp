@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model_files.hpp"
 #include "rk4.hpp"
 #include "series.hpp"
 
@@ -11,16 +12,7 @@ namespace earth {
 
 namespace {
 
-// fsolns.dat: header after the title, then one block per solution.
-const rec::Format kDegree("(/,5X,'Degree of computed fundamental solutions =',I3)");
-const rec::Format kPeriod("(/,5X,'Period (sec.) of computed fundamental solutions',1X,'=',F9.1)");
-const rec::Format kAzimuth("(/,5X,'Azimuthal number of computed fundamental solutions',1X,'=',I3)");
-const rec::Format kSolution("(/,5X,'Fundamental solution number ',I3)");
-const rec::Format kHeadings("(/,6X,'first term',10X,'second term',9X,'third term')");
-const rec::Format kTerms("(5X,D15.8,5X,D15.8,5X,D15.8)");
 
-// fs1.dat, fs2.dat, fs3.dat: radius in km and the six scaled components.
-const rec::Format kSolutionRecord("(F7.2,6D14.6)");
 const int kSolutionUnit[3] = {3, 4, 7};
 
 void write_solutions(rec::Units& units, double r, const Mat63& Y) {
@@ -28,7 +20,7 @@ void write_solutions(rec::Units& units, double r, const Mat63& Y) {
   for (int j = 1; j <= 3; ++j) {
     std::vector<double> z(6);
     for (int i = 1; i <= 6; ++i) z[i - 1] = Y(i, j);
-    units.write_formatted(kSolutionUnit[j - 1], kSolutionRecord, {km, z});
+    units.write_formatted(kSolutionUnit[j - 1], SOLUTION_RECORD, {km, z});
   }
 }
 
@@ -54,9 +46,9 @@ void integrate(const RunData& run, const Mat63& Y0, const Mat63& Y2, const Mat63
 }
 
 void fundamental_solutions(rec::Units& units, const RunData& run) {
-  units.write_formatted(2, kDegree, {run.NDEG});
-  units.write_formatted(2, kPeriod, {run.PERIOD});
-  units.write_formatted(2, kAzimuth, {run.MAZIM});
+  units.write_formatted(2, SOLUTIONS_DEGREE, {run.NDEG});
+  units.write_formatted(2, SOLUTIONS_PERIOD, {run.PERIOD});
+  units.write_formatted(2, SOLUTIONS_AZIMUTH, {run.MAZIM});
 
   Mat63 Y0, Y2, Y4;
   series(run, Y0, Y2, Y4);
@@ -65,15 +57,15 @@ void fundamental_solutions(rec::Units& units, const RunData& run) {
   const double r2 = r * r;
   const double r4 = r2 * r2;
   for (int j = 1; j <= 3; ++j) {
-    units.write_formatted(2, kSolution, {j});
-    units.write_formatted(2, kHeadings);
+    units.write_formatted(2, SOLUTIONS_NUMBER, {j});
+    units.write_formatted(2, SOLUTIONS_HEADINGS);
     std::vector<double> terms;
     for (int i = 1; i <= 6; ++i) {
       terms.push_back(Y0(i, j));
       terms.push_back(Y2(i, j) * r2);
       terms.push_back(Y4(i, j) * r4);
     }
-    units.write_formatted(2, kTerms, {terms});
+    units.write_formatted(2, SOLUTIONS_TERMS, {terms});
   }
 
   write_solutions(units, r, Y0);

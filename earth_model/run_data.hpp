@@ -10,6 +10,8 @@
 #include <array>
 #include <vector>
 
+#include "constants.hpp"
+
 namespace earth {
 
 struct Mat63 {
@@ -28,7 +30,7 @@ struct RunData {
   // Run constants. Tests may change them (for example OMEGA = 0 for a model without
   // rotation); the program never does.
   double OMEGA = 7.292115e-05;      // rotation rate, rad/s
-  double PI = 3.141592653589793;
+  double PI = suite::PI;
   double GCONST = 6.67428e-11;      // gravitational constant, SI
   double TOL = 1e-05;               // tolerance of the adaptive integration
   double R0 = 1200.0;               // starting radius, m

@@ -4,12 +4,11 @@
 #include <string>
 
 #include "fuzz_support.hpp"
+#include "pole_series.hpp"
 #include "record.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const rec::Format eop(
-      "(1X,F12.6,2F9.6,F11.7,2F9.3,2F9.6,F10.7,2F8.3,F8.2,4F7.4,I7,A7,F6.2,2F10.6,F11.7,"
-      "2A3,2F10.6,F11.7,2A3,2A33)");
+  const rec::Format& eop = pole::EOP_FORMAT;
   fuzz_support::write_input(data, size);
   std::istringstream in;
   std::ostringstream out;

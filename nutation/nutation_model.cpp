@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "constants.hpp"
+
 namespace nutation {
 
 Frequencies frequencies() {
-  const double twopi = PI + PI;
+  const double twopi = suite::PI_SHORT + suite::PI_SHORT;
   Frequencies w;
   w.W1 = twopi / P1;
   w.W12 = w.W1 + w.W1;

@@ -8,14 +8,6 @@ namespace nutation {
 inline constexpr double P1 = 6798.58;
 inline constexpr double P2 = 365.25971;
 
-// The value of pi that the model's frequencies are formed with.
-inline constexpr double PI = 3.14159265358979;
-
-// The origin epoch of the pole series, on the day scale of the EOP input series: tau
-// counts days from it; the model's time argument t counts days from the zero of that
-// scale.
-inline constexpr double EPOCH = 44089.99375;
-
 // The shift added to the time column of the residual file, in days.
 inline constexpr double TSHIFT = 0.8618055;
 
@@ -54,7 +46,7 @@ struct Frequencies {
 };
 
 // frequencies: given nothing, returns the angular frequencies with 2 pi formed as
-// PI + PI, each pair's double formed as a sum (not as 4 pi / P). Computed once per run.
+// suite::PI_SHORT + suite::PI_SHORT, each pair's double formed as a sum (not as 4 pi / P). Computed once per run.
 Frequencies frequencies();
 
 // Which of the two model functions a correction removes.

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "constants.hpp"
 #include "nutation_model.hpp"
+#include "nutation_series.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -21,7 +23,7 @@ namespace {
 namespace ts = testing_support;
 using namespace nutation;
 
-constexpr int NREC = 3343;
+constexpr int NREC = SERIES_RECORDS;
 
 struct Row {
   int label;
@@ -60,7 +62,7 @@ Row parse(const std::string& rec) {
 // The model function of one column in long double, from the published coefficients:
 // an independent reference for the sum of the ten terms.
 long double model(long double t, Column column) {
-  const long double pi = 3.14159265358979L;
+  const long double pi = suite::PI_SHORT;
   const long double w1 = 2 * pi / 6798.58L, w2 = 2 * pi / 365.25971L;
   const long double cu[10] = {2.4496L,   1.9307L,  -0.37214L, -0.24779L, -1.0785L,
                               1.7798L,   0.82405L, 0.19983L,  -0.00324337L, 150.02L};
@@ -72,12 +74,12 @@ long double model(long double t, Column column) {
          c[6] * std::cos(2 * w2 * t) + c[7] * std::sin(2 * w2 * t) + c[8] * t + c[9];
 }
 
-// The model removal written out in double, term by term: pi =
-// 3.14159265358979, 2 pi as pi + pi, each doubled frequency as a sum, and the ten
+// The model removal written out in double, term by term: pi = suite::PI_SHORT
+// (fifteen digits), 2 pi as pi + pi, each doubled frequency as a sum, and the ten
 // terms subtracted one after the other, cosine and sine of w1, of 2 w1, of w2, of 2 w2,
 // the trend, the constant.
 double removed_u(double u, double t) {
-  const double pi = 3.14159265358979, twopi = pi + pi;
+  const double pi = suite::PI_SHORT, twopi = pi + pi;
   const double w1 = twopi / 6798.58, w11 = w1 + w1, w2 = twopi / 365.25971, w22 = w2 + w2;
   u = u - 2.4496 * std::cos(w1 * t);
   u = u - 1.9307 * std::sin(w1 * t);
@@ -92,7 +94,7 @@ double removed_u(double u, double t) {
 }
 
 double removed_v(double v, double t) {
-  const double pi = 3.14159265358979, twopi = pi + pi;
+  const double pi = suite::PI_SHORT, twopi = pi + pi;
   const double w1 = twopi / 6798.58, w11 = w1 + w1, w2 = twopi / 365.25971, w22 = w2 + w2;
   v = v - 1.9026 * std::cos(w1 * t);
   v = v - -2.3741 * std::sin(w1 * t);
@@ -108,17 +110,17 @@ double removed_v(double v, double t) {
 
 // The whole program written out the same way, for comparing zumfel.dat text for text.
 void reference_zumfel(rec::Units& units) {
-  const rec::Format layout("(1X,I4,F15.6,4F10.3)");
-  units.open_unit(1, "nut.dat", rec::Status::OLD);
-  units.open_unit(2, "zumfel.dat", rec::Status::UNKNOWN);
-  for (int n = 1; n <= 3343; ++n) {
+  const rec::Format& layout = SERIES_FORMAT;
+  units.open_unit(1, SERIES_FILE, rec::Status::OLD);
+  units.open_unit(2, RESIDUAL_FILE, rec::Status::UNKNOWN);
+  for (int n = 1; n <= SERIES_RECORDS; ++n) {
     std::int32_t label = 0;
     double tau = 0.0, u = 0.0, f4 = 0.0, v = 0.0, f6 = 0.0;
     units.read_formatted(1, layout, {label, tau, u, f4, v, f6});
-    const double t = tau + 44089.99375;
+    const double t = tau + suite::ORIGIN_EPOCH;
     u = removed_u(u, t);
     v = removed_v(v, t);
-    double time = (t - 44089.99375) + 0.8618055;
+    double time = (t - suite::ORIGIN_EPOCH) + 0.8618055;
     units.write_formatted(2, layout, {label, time, u, f4, v, f6});
   }
   units.stop_run();
@@ -142,7 +144,7 @@ TEST(NutationModel, FrequenciesAreFormedFromTheShortPi) {
   EXPECT_EQ(w.W12, w.W1 + w.W1);
   EXPECT_EQ(w.W22, w.W2 + w.W2);
   // 2 pi with the Real nearest to pi would give a different last bit for W1 or W2.
-  EXPECT_NE(w.W1, 2 * 3.141592653589793 / 6798.58);
+  EXPECT_NE(w.W1, 2 * suite::PI / 6798.58);
 }
 
 TEST(NutationModel, AtTheZeroOfTheDayScaleOnlyCosinesAndConstantRemain) {
@@ -158,7 +160,7 @@ TEST(NutationModel, MatchesTheSumOfTheTermsOverTheSpanOfTheData) {
   std::mt19937_64 gen(7);
   std::uniform_real_distribution<double> tau(-1000.0, 12000.0), x(-5.0, 5.0);
   for (int k = 0; k < 2000; ++k) {
-    const double t = tau(gen) + EPOCH;
+    const double t = tau(gen) + suite::ORIGIN_EPOCH;
     const double u = x(gen), v = x(gen);
     EXPECT_NEAR(correct(u, t, w, Column::U), static_cast<double>(u - model(t, Column::U)), 1e-11);
     EXPECT_NEAR(correct(v, t, w, Column::V), static_cast<double>(v - model(t, Column::V)), 1e-11);
@@ -172,7 +174,7 @@ TEST(NutationModel, BitForBitAsTheTermsWrittenOut) {
   std::mt19937_64 gen(3343);
   std::uniform_real_distribution<double> tau(-2000.0, 14000.0), x(-500.0, 500.0), far(-1e7, 1e7);
   for (int k = 0; k < 20000; ++k) {
-    const double t = k == 0 ? 0.0 : (k % 10 == 0 ? far(gen) : tau(gen)) + EPOCH;
+    const double t = k == 0 ? 0.0 : (k % 10 == 0 ? far(gen) : tau(gen)) + suite::ORIGIN_EPOCH;
     const double u = k % 7 == 0 ? 0.0 : x(gen), v = k % 7 == 0 ? 0.0 : x(gen);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(correct(u, t, w, Column::U)),
               std::bit_cast<std::uint64_t>(removed_u(u, t)))
@@ -188,7 +190,7 @@ TEST(Zumfel, WorkedValuesOfTheModel) {
   // coefficients plus the constant.
   const std::vector<std::string> out = run_on(nut_file(NREC, [](int n) -> Row {
     if (n == 1) return {1, 0.0, 0.0, 0.0, 0.0, 0.0};
-    if (n == 2) return {2, -EPOCH, 0.0, 0.0, 0.0, 0.0};
+    if (n == 2) return {2, -suite::ORIGIN_EPOCH, 0.0, 0.0, 0.0, 0.0};
     return daily(n);
   }));
   ASSERT_EQ(out.size(), static_cast<std::size_t>(NREC));
@@ -228,10 +230,11 @@ TEST(Zumfel, CorrectsTwoColumnsAndCarriesTheOthersOver) {
     const Row got = parse(out[n]);
     EXPECT_EQ(got.label, r.label) << "record " << n + 1;
     // The time goes through the model's day scale and back before the shift.
-    std::snprintf(expected, sizeof expected, "%15.6f", ((r.tau + EPOCH) - EPOCH) + 0.8618055);
+    const double t0 = r.tau + suite::ORIGIN_EPOCH;
+    std::snprintf(expected, sizeof expected, "%15.6f", (t0 - suite::ORIGIN_EPOCH) + 0.8618055);
     EXPECT_EQ(out[n].substr(5, 15), expected) << "record " << n + 1;
     EXPECT_NEAR(got.tau - r.tau, 0.8618055, 0.5e-6 + 1e-9) << "record " << n + 1;
-    const long double t = static_cast<long double>(r.tau) + EPOCH;
+    const long double t = static_cast<long double>(r.tau) + suite::ORIGIN_EPOCH;
     EXPECT_NEAR(got.u, static_cast<double>(r.u - model(t, Column::U)), 0.0005 + 1e-9) << out[n];
     EXPECT_NEAR(got.v, static_cast<double>(r.v - model(t, Column::V)), 0.0005 + 1e-9) << out[n];
     EXPECT_EQ(got.f4, r.f4) << out[n];

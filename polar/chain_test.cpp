@@ -53,7 +53,7 @@ TEST(Chain, GeneratedSeriesToTheUniformGrid) {
   for (const std::string& g : grid) {
     const double tg = column(g, 22, 33);
     if (tg > last_data) continue;
-    const double days = tg * pole::YEAR_LENGTH;
+    const double days = tg * suite::YEAR_LENGTH;
     ASSERT_NEAR(column(g, 34, 45), 100.0 * pole_test::pole_x(days), 1e-3) << g;
     ASSERT_NEAR(column(g, 46, 57), -100.0 * pole_test::pole_y(days), 1e-3) << g;
     ++checked;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "constants.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -31,7 +32,7 @@ std::string dated(int n, int year, int month, int day, double ty, double x, doub
 
 // An extracted pole file of 4443 records whose first three are the cases of interest.
 std::string input(int records = 4443) {
-  std::string text = extracted(12, 365.25636, 0.1, 0.015, 0.2, 0.025) +
+  std::string text = extracted(12, suite::YEAR_LENGTH, 0.1, 0.015, 0.2, 0.025) +
                      extracted(2, 0.0, -0.05, 0.001, 0.3, 0.002) +
                      extracted(3, 1.0, 0.0, 0.0, 0.0, 0.0);
   for (int n = 4; n <= records; ++n) text += extracted(n, 2.5 * n, 0.01 * (n % 17), 0.0003, 0.3, 0.0004);
@@ -56,7 +57,7 @@ TEST(Marlune, DatesScalesAndReordersTheValues) {
   // t = 0 is Julian day 2444089 (the origin epoch cut toward zero), 1979 8 3; t = 1 the
   // next day.
   EXPECT_EQ(out[1], dated(2, 1979, 8, 3, 0.0, -5.0, -30.0, 0.1, 0.2));
-  EXPECT_EQ(out[2].substr(0, 31), dated(3, 1979, 8, 4, 1.0 / 365.25636, 0, 0, 0, 0).substr(0, 31));
+  EXPECT_EQ(out[2].substr(0, 31), dated(3, 1979, 8, 4, 1.0 / suite::YEAR_LENGTH, 0, 0, 0, 0).substr(0, 31));
   EXPECT_EQ(out[3559].substr(0, 6), "  3560");
 }
 

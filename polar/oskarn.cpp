@@ -14,7 +14,7 @@ void run_oskarn(rec::Units& units) {
   std::int32_t n = 1;
   for (int i = 0; i < pole::EOP_RECORDS; ++i) {
     read_eop(units, 1, r);
-    const double t = r.epoch() - pole::ORIGIN_EPOCH;
+    const double t = r.epoch() - suite::ORIGIN_EPOCH;
     units.write_formatted(2, pole::EXTRACTED_FORMAT, {n, t, r.x(), r.sx(), r.y(), r.sy()});
     n = n + 1;
   }

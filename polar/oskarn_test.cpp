@@ -39,7 +39,7 @@ std::string joined(const std::vector<std::string>& lines) {
 std::string expected_extracted(int n, const std::string& eop) {
   auto field = [&](int from, int to) { return std::strtod(eop.substr(from - 1, to - from + 1).c_str(), nullptr); };
   char line[80];
-  std::snprintf(line, sizeof line, " %4d%16.6f%10.6f%10.6f%10.6f%10.6f", n, field(2, 13) - pole::ORIGIN_EPOCH,
+  std::snprintf(line, sizeof line, " %4d%16.6f%10.6f%10.6f%10.6f%10.6f", n, field(2, 13) - suite::ORIGIN_EPOCH,
                 field(14, 22), field(61, 69), field(23, 31), field(70, 78));
   return line;
 }
@@ -49,7 +49,7 @@ TEST(Oskarn, ExtractsEveryRecordOfTheGeneratedSeries) {
   std::vector<std::string> eop = split_lines(pole_test::generated_eops());
   // An epoch before the origin, and a record that ends after column 78 (its missing
   // fields read as blanks and give the same extracted record as the full one).
-  eop[1] = pole_test::eop_record(pole::ORIGIN_EPOCH - 1.5, -0.25, 0.5, 0.001, 0.002);
+  eop[1] = pole_test::eop_record(suite::ORIGIN_EPOCH - 1.5, -0.25, 0.5, 0.001, 0.002);
   const std::string full = eop[2];
   eop[2] = full.substr(0, 78);
   eop.push_back(pole_test::eop_record(60000.0, 0.1, 0.2, 0.0, 0.0));  // record 4444, never read

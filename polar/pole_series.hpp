@@ -6,25 +6,22 @@
 //   oskarn.dat    extracted pole file, written by oskarn, read by marlune
 //   ppy2009a.dat  dated pole file, written by marlune, read by veltrop and quaskel
 //   veltrop.dat   interpolated pole file, written by veltrop, read by gannix
+//   gannix.dat    spectrum file, written by gannix
+//
+// Times count from the origin epoch suite::ORIGIN_EPOCH in days or in years of
+// suite::YEAR_LENGTH days (constants.hpp).
 #pragma once
 
+#include "constants.hpp"
 #include "record.hpp"
 
 namespace pole {
-
-// The origin epoch, in days on the time scale of the EOP input series: time in the
-// extracted pole file counts days from it, in the dated and interpolated files years.
-inline constexpr double ORIGIN_EPOCH = 44089.99375;
-// The year length in days, by which days are turned into years and back.
-inline constexpr double YEAR_LENGTH = 365.25636;
-// A time on the scale of the EOP input series plus this offset, cut toward zero, is the
-// Julian day number of its calendar date.
-inline constexpr double JULIAN_OFFSET = 2400000.0;
 
 inline constexpr const char* EOP_FILE = "2009a.eops";
 inline constexpr const char* EXTRACTED_FILE = "oskarn.dat";
 inline constexpr const char* DATED_FILE = "ppy2009a.dat";
 inline constexpr const char* INTERPOLATED_FILE = "veltrop.dat";
+inline constexpr const char* SPECTRUM_FILE = "gannix.dat";
 
 // EOP input series, 31 fields: 1 epoch in days (2-13), 2 x (14-22), 3 y (23-31),
 // 4-6 not used (32-60), 7 uncertainty of x (61-69), 8 uncertainty of y (70-78), 9-31
@@ -50,6 +47,10 @@ inline const rec::Format DATED_FORMAT("(1X,4I5,F10.6,4F11.6)");
 // spline of 100 x (34-45) and of -100 y (46-57) at that time; columns 34-57 are one
 // Complex value, real part first.
 inline const rec::Format INTERPOLATED_FORMAT("(1X,4I5,F12.7,2F12.6)");
+
+// Spectrum file, 42 columns: frequency in cycles per year (2-16), power spectral
+// density (17-42).
+inline const rec::Format SPECTRUM_FORMAT("(1X,D15.5,D26.15)");
 
 // Record counts of the chain: oskarn reads and writes 4443 records; marlune reads the
 // first 3560 of oskarn.dat and writes 3560; veltrop reads those 3560, discards the first

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "constants.hpp"
 #include "pole_series.hpp"
 
 namespace pole_test {
@@ -19,12 +20,12 @@ std::string eop_record(double epoch, double x, double y, double sx, double sy) {
 }
 
 double pole_x(double t_days) {
-  const double pi = 3.141592653589793;
+  const double pi = suite::PI;
   return 0.04 + 0.15 * std::sin(2.0 * pi * t_days / 433.0) + 0.08 * std::cos(2.0 * pi * t_days / 365.25);
 }
 
 double pole_y(double t_days) {
-  const double pi = 3.141592653589793;
+  const double pi = suite::PI;
   return 0.33 + 0.14 * std::cos(2.0 * pi * t_days / 433.0) - 0.07 * std::sin(2.0 * pi * t_days / 365.25);
 }
 
@@ -39,7 +40,7 @@ std::vector<double> eop_days() {
 std::string generated_eops() {
   std::string text;
   for (double t : eop_days())
-    text += eop_record(pole::ORIGIN_EPOCH + t, pole_x(t), pole_y(t), 0.0003, 0.0004) + "\n";
+    text += eop_record(suite::ORIGIN_EPOCH + t, pole_x(t), pole_y(t), 0.0003, 0.0004) + "\n";
   return text;
 }
 
@@ -67,7 +68,7 @@ std::string dated_file(const std::vector<double>& times, const std::function<dou
 std::vector<double> data_years() {
   const std::vector<double> days = eop_days();
   std::vector<double> years;
-  for (int i = pole::NSKIP; i < pole::NSKIP + pole::NGRID; ++i) years.push_back(days[i] / pole::YEAR_LENGTH);
+  for (int i = pole::NSKIP; i < pole::NSKIP + pole::NGRID; ++i) years.push_back(days[i] / suite::YEAR_LENGTH);
   return years;
 }
 

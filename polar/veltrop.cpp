@@ -103,8 +103,8 @@ void run_veltrop(rec::Units& units) {
   double TG = TFIRST - TSTEP / 2.0;
   for (std::int32_t i = 1; i <= NGRID; ++i) {
     TG = TG + TSTEP;
-    double r = TG * pole::YEAR_LENGTH;
-    r = (r + pole::ORIGIN_EPOCH) + pole::JULIAN_OFFSET;
+    double r = TG * suite::YEAR_LENGTH;
+    r = (r + suite::ORIGIN_EPOCH) + suite::JULIAN_OFFSET;
     caldat(julian_day(r, "grid point " + std::to_string(i)), month, day, year);
     double vx = 0.0, vy = 0.0;
     spline_eval(TG, vx, n, TK.data(), PX.data(), MX.data());

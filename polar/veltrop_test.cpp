@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "caldat.hpp"
+#include "constants.hpp"
 #include "marlune.hpp"
 #include "oskarn.hpp"
 #include "pole_series.hpp"
@@ -64,7 +65,7 @@ TEST(Veltrop, ReproducesAStraightLineOnTheGrid) {
 
 // The steps of the program written out plainly: the pads on the lines through the
 // first two and the last two points, the grid time accumulated from 4.0 - TSTEP / 2,
-// the date from (TG * 365.25636 + 44089.99375) + 2400000 cut toward zero, and intpl
+// the date from (TG * YEAR_LENGTH + ORIGIN_EPOCH) + JULIAN_OFFSET cut toward zero, and intpl
 // twice per grid point. Reads ppy2009a.dat in folder in and writes veltrop.dat in out.
 void plain_veltrop(const std::filesystem::path& in, const std::filesystem::path& out) {
   std::istringstream console;
@@ -102,8 +103,8 @@ void plain_veltrop(const std::filesystem::path& in, const std::filesystem::path&
   double TG = 4.0 - TSTEP / 2;
   for (std::int32_t i = 1; i <= NGRID; ++i) {
     TG = TG + TSTEP;
-    double r = TG * 365.25636;
-    r = (r + 44089.99375) + 2400000;
+    double r = TG * suite::YEAR_LENGTH;
+    r = (r + suite::ORIGIN_EPOCH) + suite::JULIAN_OFFSET;
     caldat(static_cast<std::int32_t>(r), month, day, year);
     double vx = 0.0, vy = 0.0;
     intpl(TG, vx, n, C.data(), &TK[1], &PX[1], n);

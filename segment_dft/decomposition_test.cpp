@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bidiag.hpp"
+#include "constants.hpp"
 #include "decomposition_steps.hpp"
 #include "hholder.hpp"
 #include "lapack_zgesvd.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 using Matrix = std::vector<Complex>;  // column by column, leading dimension NP
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = suite::PI;
 
 Complex& at(Matrix& m, int np, int i, int j) { return m[(i - 1) + (j - 1) * np]; }
 Complex at(const Matrix& m, int np, int i, int j) { return m[(i - 1) + (j - 1) * np]; }

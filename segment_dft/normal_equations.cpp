@@ -3,9 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "constants.hpp"
+
 void normal_equations(std::span<const Real> T, std::span<const Real> VAR, std::span<const Complex> G,
                       int NPTS, int M, Real SL, std::span<Complex> A, std::span<Complex> B) {
-  constexpr Real PI = 3.141592653589793;
+  constexpr Real PI = suite::PI;
   const int MH = (M - 1) / 2;
   auto a = [&](int I, int J) -> Complex& { return el(A, M, I, J); };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "complex_ops.hpp"
+#include "constants.hpp"
 #include "pole_series.hpp"
 #include "file_name.hpp"
 #include "normal_equations.hpp"
@@ -22,13 +23,7 @@ const rec::Format ASK_NSVE("(1X,'Enter number of singular values to be eliminate
 const rec::Format ASK_AGAIN("(1X,'Enter 1 for new NSVE or 0 to end.')");
 const rec::Format ASK_NEW_NSVE("(1X,'Enter new value of NSVE.')");
 
-const rec::Format SV_HEADER("(1X,'Singular values are:')");
-const rec::Format SV_RECORD("(1X,D23.15)");
-const rec::Format REC_RECORD("(1X,F12.4,4D15.7)");
-const rec::Format ERR_RECORD("(1X,I10,2D15.8)");
-const rec::Format DFT_RECORD("(1X,D15.5,2D26.15)");
-
-constexpr Real PI = 3.141592653589793;
+constexpr Real PI = suite::PI;
 
 // Units of the five files.
 constexpr int INPUT = 1, ERRS = 2, DFT = 3, SVS = 4, RECS = 7;
@@ -162,10 +157,10 @@ void run_quaskel(rec::Units& units) {
   const std::string dft_name = rec::read_file_name(units, "output DFT file");
 
   units.open_unit(INPUT, input_name, rec::Status::OLD);
-  units.open_unit(ERRS, "err.dat", rec::Status::UNKNOWN);
+  units.open_unit(ERRS, ERR_FILE, rec::Status::UNKNOWN);
   units.open_unit(DFT, dft_name, rec::Status::UNKNOWN);
-  units.open_unit(SVS, "sv.dat", rec::Status::UNKNOWN);
-  units.open_unit(RECS, "rec.dat", rec::Status::UNKNOWN);
+  units.open_unit(SVS, SV_FILE, rec::Status::UNKNOWN);
+  units.open_unit(RECS, REC_FILE, rec::Status::UNKNOWN);
 
   Real SL = 0.0, TMID = 0.0;
   units.write_formatted(6, ASK_SEGMENT);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "constants.hpp"
 #include "quaskel.hpp"
 #include "svd.hpp"
 #include "test_support.hpp"
@@ -21,7 +22,7 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = suite::PI;
 
 // One sample of a dated pole file: time, complex value and the two uncertainties.
 struct Sample {
@@ -384,7 +385,7 @@ struct PlainRun {
 
 PlainRun plain_run(const std::string& file_text, double SL, double TMID, int N1, int N2,
                    const std::vector<int>& nsves) {
-  const double PI = 3.141592653589793;
+  const double PI = suite::PI;
   std::vector<std::string> lines;
   {
     std::size_t pos = 0;
@@ -471,8 +472,8 @@ PlainRun plain_run(const std::string& file_text, double SL, double TMID, int N1,
   units.open_unit(3, "dft.dat", rec::Status::UNKNOWN);
   units.open_unit(4, "sv.dat", rec::Status::UNKNOWN);
   units.open_unit(7, "rec.dat", rec::Status::UNKNOWN);
-  units.write_formatted(4, rec::Format("(1X,'Singular values are:')"));
-  for (int J = 1; J <= M; ++J) units.write_formatted(4, rec::Format("(1X,D23.15)"), {S[J - 1]});
+  units.write_formatted(4, quaskel::SV_HEADER);
+  for (int J = 1; J <= M; ++J) units.write_formatted(4, quaskel::SV_RECORD, {S[J - 1]});
 
   std::vector<double> SR(M), SI(M);
   std::string console_err;
@@ -509,16 +510,16 @@ PlainRun plain_run(const std::string& file_text, double SL, double TMID, int N1,
       gi = gi / SL;
       const double dr = GR[n - 1] - gr, di = GI[n - 1] - gi;
       sumd2 = sumd2 + (dr * dr + di * di);
-      units.write_formatted(7, rec::Format("(1X,F12.4,4D15.7)"), {T[n - 1], GR[n - 1], GI[n - 1], gr, gi});
+      units.write_formatted(7, quaskel::REC_RECORD, {T[n - 1], GR[n - 1], GI[n - 1], gr, gi});
     }
     const double ERR = std::sqrt(sumd2 / NPTS) / RMS0;
     const std::int32_t nsve = NSVE;
-    units.write_formatted(2, rec::Format("(1X,I10,2D15.8)"), {nsve, ERR, PFRAC});
-    units.write_formatted(6, rec::Format("(1X,I10,2D15.8)"), {nsve, ERR, PFRAC});
+    units.write_formatted(2, quaskel::ERR_RECORD, {nsve, ERR, PFRAC});
+    units.write_formatted(6, quaskel::ERR_RECORD, {nsve, ERR, PFRAC});
   }
   for (int J = 1; J <= M; ++J) {
     const double f = static_cast<double>(J - MH - 1) / SL;
-    units.write_formatted(3, rec::Format("(1X,D15.5,2D26.15)"), {f, SR[J - 1], SI[J - 1]});
+    units.write_formatted(3, quaskel::DFT_RECORD, {f, SR[J - 1], SI[J - 1]});
   }
   units.stop_run();
   return {read_file(out / "sv.dat"), read_file(out / "rec.dat"), read_file(out / "err.dat"),

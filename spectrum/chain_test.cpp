@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "constants.hpp"
 #include "gannix.hpp"
 #include "gannix_reference.hpp"
 #include "test_support.hpp"
@@ -23,8 +24,8 @@ TEST(GannixChain, CircularPoleMotionPeaksInTheSpectrum) {
   // radius 0.2. The dated pole file holds 100 x and -100 y, so gannix sees a clockwise
   // motion of radius 20 and peaks at -k0 / TL.
   const int N = 3513, NH = 1756, k0 = 22;
-  const double TL = 26.25, DT = TL / N, year = 365.25636, origin = 44089.99375;
-  const double two_pi = 2.0 * 3.141592653589793, f0 = k0 / TL, radius = 0.2;
+  const double TL = 26.25, DT = TL / N, year = suite::YEAR_LENGTH, origin = suite::ORIGIN_EPOCH;
+  const double two_pi = 2.0 * suite::PI, f0 = k0 / TL, radius = 0.2;
 
   // Records 48 to 3560 (the ones veltrop uses) at the grid midpoints from 4.0 to 30.25
   // years, 47 before them and the rest after.

@@ -3,12 +3,13 @@
 // every twiddle factor afresh with cos and sin, stage by stage.
 #include <cmath>
 
+#include "constants.hpp"
 #include "fft.hpp"
 
 using Complex = std::complex<double>;
 
 void fft2n(int m, std::span<Complex> x, int sign) {
-  const double pi = 3.14159265358979;
+  const double pi = suite::PI_SHORT;
   const double s = (sign == 1) ? 1.0 / m : 1.0;
   const double spi = sign * pi;
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "constants.hpp"
+
 namespace fft_reference {
 
 using Complex = std::complex<double>;
@@ -33,7 +35,7 @@ inline int reversed(int i, int m) {
 
 // x holds the m entries in x[1..m].
 inline void fft2n(int m, std::vector<Complex>& x, int sign) {
-  const double pi = 3.14159265358979;
+  const double pi = suite::PI_SHORT;
   const double s = sign == 1 ? 1.0 / m : 1.0;
   const double sign_pi = sign * pi;
   std::vector<Complex> y(m + 1);
@@ -58,7 +60,7 @@ inline void fft2n(int m, std::vector<Complex>& x, int sign) {
 
 // x holds the n entries in x[1..n]; returns M.
 inline int fftn(int n, std::vector<Complex>& x, int sign) {
-  const double pi = 3.14159265358979;
+  const double pi = suite::PI_SHORT;
   const double theta = (sign * pi) / n;
   const double s = sign == 1 ? 1.0 / n : 1.0;
   int M = 1;

@@ -6,6 +6,7 @@
 // when it is chirped; the inverse fft2n of the convolution divides by m.
 #include <cmath>
 
+#include "constants.hpp"
 #include "fft.hpp"
 
 using Complex = std::complex<double>;
@@ -18,7 +19,7 @@ int fftn_size(int n) {
 
 void fftn(int n, std::span<Complex> x, int sign, int& m, std::span<Complex> w1,
           std::span<Complex> w2) {
-  const double pi = 3.14159265358979;
+  const double pi = suite::PI_SHORT;
   const double theta = (sign * pi) / n;
   const double s = (sign == 1) ? 1.0 / n : 1.0;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "constants.hpp"
 #include "fft.hpp"
 #include "pole_series.hpp"
 #include "window.hpp"
@@ -12,10 +13,6 @@
 namespace {
 
 using Complex = std::complex<double>;
-
-// The spectrum file: frequency, power spectral density.
-const rec::Format SPECTRUM_FORMAT("(1X,D15.5,D26.15)");
-constexpr const char* SPECTRUM_FILE = "gannix.dat";
 
 constexpr int N = pole::NGRID;   // samples read, spectrum records written
 constexpr int NMAX = 4000;       // the most samples the program is built for
@@ -28,11 +25,11 @@ static_assert(N <= NMAX);
 
 void run_gannix(rec::Units& units) {
   const double DT = TL / N;
-  const double pi = 3.141592653589793;
+  const double pi = suite::PI;
   const double twopi = pi + pi;
 
   units.open_unit(1, pole::INTERPOLATED_FILE, rec::Status::OLD);
-  units.open_unit(2, SPECTRUM_FILE, rec::Status::UNKNOWN);
+  units.open_unit(2, pole::SPECTRUM_FILE, rec::Status::UNKNOWN);
 
   std::vector<double> T(N);
   std::vector<Complex> GT(N);
@@ -77,7 +74,7 @@ void run_gannix(rec::Units& units) {
     P = (P * 560.0) / (TL * 151.0);
     freq[j - 1] = f;
     power[j - 1] = P;
-    units.write_formatted(2, SPECTRUM_FORMAT, {freq[j - 1], power[j - 1]});
+    units.write_formatted(2, pole::SPECTRUM_FORMAT, {freq[j - 1], power[j - 1]});
   }
 
   units.stop_run();

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "constants.hpp"
 #include "fft_reference.hpp"
+#include "pole_series.hpp"
 #include "record.hpp"
 
 namespace gannix_reference {
@@ -32,10 +34,10 @@ inline void run(rec::Units& units) {
   const int NH = (N - 1) / 2;
   const double TL = 26.25, TC = 17.125;
   const double DT = TL / N;
-  const double pi = 3.141592653589793;
+  const double pi = suite::PI;
   const double twopi = pi + pi;
-  const rec::Format input("(1X,4I5,F12.7,2F12.6)");
-  const rec::Format output("(1X,D15.5,D26.15)");
+  const rec::Format& input = pole::INTERPOLATED_FORMAT;
+  const rec::Format& output = pole::SPECTRUM_FORMAT;
 
   units.open_unit(1, "veltrop.dat", rec::Status::OLD);
   units.open_unit(2, "gannix.dat", rec::Status::UNKNOWN);

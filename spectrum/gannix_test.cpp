@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "constants.hpp"
 #include "gannix_reference.hpp"
 #include "test_support.hpp"
 #include "window.hpp"
@@ -25,7 +26,7 @@ constexpr int N = 3513;
 constexpr int NH = 1756;
 constexpr double TL = 26.25;
 constexpr double DT = TL / N;
-const double two_pi = 2.0 * 3.141592653589793;
+const double two_pi = 2.0 * suite::PI;
 
 // The grid time of sample n (from 0): the midpoint of cell n + 1 of the 3513 equal
 // cells from 4.0 to 30.25.

@@ -1,5 +1,6 @@
 // The runner of the bad input tables and the generators of valid inputs.
 #include "bad_input.hpp"
+#include "constants.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -411,7 +412,7 @@ std::string extracted_series(int n) {
 namespace {
 
 std::string dated_record(int k, double ty) {
-  const double a = 2.0 * 3.141592653589793 * ty;
+  const double a = 2.0 * suite::PI * ty;
   return " " + integer(5, k) + integer(5, 1979 + static_cast<int>(ty)) + integer(5, 1 + k % 12) +
          integer(5, 1 + k % 28) + fixed(10, 6, ty) + fixed(11, 6, 10.0 * std::cos(a) + 0.5 * ty) +
          fixed(11, 6, -30.0 + 10.0 * std::sin(a)) + fixed(11, 6, 0.015 + 0.001 * (k % 3)) +
@@ -439,7 +440,7 @@ std::string interpolated_series(int n) {
   std::string t;
   for (int i = 1; i <= n; ++i) {
     const double tg = 4.0 + (i - 0.5) * (26.25 / 3513.0);
-    const double a = 2.0 * 3.141592653589793 * tg;
+    const double a = 2.0 * suite::PI * tg;
     t += " " + integer(5, i) + integer(5, 1983 + static_cast<int>(tg - 4.0)) + integer(5, 1 + i % 12) +
          integer(5, 1 + i % 28) + fixed(12, 7, tg) + fixed(12, 6, 10.0 * std::cos(a) + 3.0 * std::cos(a / 1.2)) +
          fixed(12, 6, -30.0 + 10.0 * std::sin(a)) + "\n";
@@ -458,7 +459,7 @@ std::string nutation_series(int n) {
 }
 
 std::string earth_model(int rows) {
-  const double pi = 3.141592653589793, G = 6.67428e-11;
+  const double pi = suite::PI, G = 6.67428e-11;
   std::string t = "Homogeneous sphere for the tables\n" + integer(10, 1) + "\n" + integer(10, rows);
   for (int k = 0; k < 7; ++k) t += integer(10, 0);
   t += "\n";

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "c04eops.hpp"
+#include "constants.hpp"
+#include "model_files.hpp"
 #include "sampling.hpp"
 #include "test_support.hpp"
 
@@ -31,11 +33,11 @@ TEST(BundledData, EopsSeriesFollowsTheSampling) {
   Reader r;
   r.units.open_unit(1, "2009a.eops", rec::Status::OLD);
   const std::vector<int> days = eops_days();
-  for (int k = 0; k < NEOPS; ++k) {
+  for (int k = 0; k < pole::EOP_RECORDS; ++k) {
     double f[29];
     std::int32_t f17 = 0;
     std::string a7(7, ' '), a3[4] = {"   ", "   ", "   ", "   "}, a33[2] = {std::string(33, ' '), std::string(33, ' ')};
-    r.units.read_formatted(1, eops_format(),
+    r.units.read_formatted(1, pole::EOP_FORMAT,
                            {f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12], f[13],
                             f[14], f[15], f[16], f17, a7, f[19], f[20], f[21], f[22], a3[0], a3[1], f[25],
                             f[26], f[27], a3[2], a3[3], a33[0], a33[1]});
@@ -47,17 +49,17 @@ TEST(BundledData, EopsSeriesFollowsTheSampling) {
     ASSERT_GT(f[7], 0.0) << "record " << k + 1;
     ASSERT_GT(f[8], 0.0) << "record " << k + 1;
   }
-  EXPECT_EQ(ts::read_lines(DATA / "2009a.eops").size(), static_cast<std::size_t>(NEOPS));
+  EXPECT_EQ(ts::read_lines(DATA / "2009a.eops").size(), static_cast<std::size_t>(pole::EOP_RECORDS));
 }
 
 TEST(BundledData, NutationSeriesIsRegular) {
   Reader r;
   r.units.open_unit(1, "nut.dat", rec::Status::OLD);
   double first = 0.0, step = 0.0, previous = 0.0;
-  for (int k = 1; k <= NNUT; ++k) {
+  for (int k = 1; k <= nutation::SERIES_RECORDS; ++k) {
     std::int32_t label = 0;
     double tau = 0, u = 0, eu = 0, v = 0, ev = 0;
-    r.units.read_formatted(1, nut_format(), {label, tau, u, eu, v, ev});
+    r.units.read_formatted(1, nutation::SERIES_FORMAT, {label, tau, u, eu, v, ev});
     ASSERT_EQ(label, k);
     if (k == 1) first = tau;
     if (k == 2) step = tau - first;
@@ -77,8 +79,8 @@ TEST(BundledData, NutationSeriesIsRegular) {
 // An Earth model file read under its formats; returns its rows (radius km, density,
 // lambda, mu, gravity).
 std::vector<std::vector<double>> model_rows(const std::string& name) {
-  static const rec::Format title("(10A7)"), one("(I10)"), eight("(8I10)"),
-      row("(1X,F10.1,F10.2,F10.1,F10.1,F10.1)");
+  const rec::Format &title = earth::MODEL_TITLE, &one = earth::MODEL_RECORD2, &eight = earth::MODEL_RECORD3,
+                    &row = earth::MODEL_ROW;
   Reader r;
   r.units.open_unit(1, name, rec::Status::OLD);
   std::vector<std::string> t(10, std::string(7, ' '));
@@ -96,7 +98,7 @@ std::vector<std::vector<double>> model_rows(const std::string& name) {
 }
 
 TEST(BundledData, EarthModelsFollowTheirFormulas) {
-  const double G = 6.67428e-8, pi = 3.141592653589793;
+  const double G = 6.67428e-8, pi = suite::PI;
   const auto homogeneous = model_rows("homogeneous.mod");
   EXPECT_EQ(homogeneous.back()[0], 6371.0);
   for (const auto& v : homogeneous) {

@@ -26,15 +26,15 @@ std::string line_text(const C04Day& d) { return "line " + std::to_string(d.line)
 // Why the EOP series must cover fixed days, in dates.
 std::string eops_span() {
   const std::vector<int> m = eops_days();
-  return "the EOP series needs every one of its " + std::to_string(NEOPS) + " days from " + iso_date(m.front()) +
-         " to " + iso_date(m.back()) + ": the chain reads exactly " + std::to_string(NEOPS) +
-         " records and resamples records " + std::to_string(NHEAD + 1) + " to " + std::to_string(NHEAD + NGRID) +
-         ", which must lie between 4.0 and 30.25 years after the origin epoch (" + iso_date(m[NHEAD]) + " to " +
-         iso_date(m[NHEAD + NGRID - 1]) + ")";
+  return "the EOP series needs every one of its " + std::to_string(pole::EOP_RECORDS) + " days from " + iso_date(m.front()) +
+         " to " + iso_date(m.back()) + ": the chain reads exactly " + std::to_string(pole::EOP_RECORDS) +
+         " records and resamples records " + std::to_string(pole::NSKIP + 1) + " to " + std::to_string(pole::NSKIP + pole::NGRID) +
+         ", which must lie between 4.0 and 30.25 years after the origin epoch (" + iso_date(m[pole::NSKIP]) + " to " +
+         iso_date(m[pole::NSKIP + pole::NGRID - 1]) + ")";
 }
 
 std::string nut_span() {
-  return "the nutation series needs " + std::to_string(NNUT) +
+  return "the nutation series needs " + std::to_string(nutation::SERIES_RECORDS) +
          " days at a regular step of whole days, from the first day with celestial pole offsets on or after " +
          iso_date(eops_days().front()) + " to the last day of the C04 file";
 }
@@ -111,18 +111,6 @@ void sync_file(const Output& o) {
 
 }  // namespace
 
-const rec::Format& eops_format() {
-  static const rec::Format f(
-      "(1X,F12.6,2F9.6,F11.7,2F9.3,2F9.6,F10.7,2F8.3,F8.2,4F7.4,I7,A7,F6.2,2F10.6,F11.7,2A3,2F10.6,"
-      "F11.7,2A3,2A33)");
-  return f;
-}
-
-const rec::Format& nut_format() {
-  static const rec::Format f("(1X,I4,F15.6,4F10.3)");
-  return f;
-}
-
 std::string c04eops_usage() {
   const std::vector<int> m = eops_days();
   std::ostringstream u;
@@ -135,17 +123,17 @@ std::string c04eops_usage() {
     << "\n"
        "The programs of the chain read fixed record counts, so the C04 file must hold:\n"
        "  for EOPS-FILE ("
-    << NEOPS << " records): every day from " << iso_date(m.front()) << " to " << iso_date(m.back())
-    << ";\n    its records " << NHEAD + 1 << " to " << NHEAD + NGRID << ", " << iso_date(m[NHEAD]) << " to "
-    << iso_date(m[NHEAD + NGRID - 1])
+    << pole::EOP_RECORDS << " records): every day from " << iso_date(m.front()) << " to " << iso_date(m.back())
+    << ";\n    its records " << pole::NSKIP + 1 << " to " << pole::NSKIP + pole::NGRID << ", " << iso_date(m[pole::NSKIP]) << " to "
+    << iso_date(m[pole::NSKIP + pole::NGRID - 1])
     << ", are the ones that lie between\n"
        "    4.0 and 30.25 years after the origin epoch of the chain;\n"
        "  for NUT-FILE ("
-    << NNUT
+    << nutation::SERIES_RECORDS
     << " records at a regular step of whole days): the days from the first\n"
        "    one with celestial pole offsets (1984-01-01 in the C04 series) to its last day,\n"
        "    at least "
-    << NNUT
+    << nutation::SERIES_RECORDS
     << " of them.\n"
        "Both files are replaced only when both are complete; on any failure every existing\n"
        "file stays as it was.\n";
@@ -156,7 +144,7 @@ std::vector<const C04Day*> eops_records(const std::vector<C04Day>& days) {
   const std::vector<int> mjds = eops_days();
   const std::string span = eops_span();
   std::vector<const C04Day*> chosen;
-  for (int k = 0; k < NEOPS; ++k)
+  for (int k = 0; k < pole::EOP_RECORDS; ++k)
     chosen.push_back(&day_of(days, mjds[k], "record " + std::to_string(k + 1) + " of the EOP series", span));
   return chosen;
 }
@@ -179,7 +167,7 @@ std::vector<const C04Day*> nut_records(const std::vector<C04Day>& days) {
                        line_text(days.back()) + " only, " + std::to_string(last - first->mjd + 1) +
                        " days; " + nut_span());
   std::vector<const C04Day*> chosen;
-  for (int k = 0; k < NNUT; ++k)
+  for (int k = 0; k < nutation::SERIES_RECORDS; ++k)
     chosen.push_back(&day_of(days, mjds[k], "record " + std::to_string(k + 1) + " of the nutation series",
                              nut_span()));
   return chosen;
@@ -197,7 +185,7 @@ void write_eops(const std::vector<const C04Day*>& chosen, rec::Units& units, int
     char date[40];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d 0h UTC", d->year, d->month, d->day);
     const std::string when = chars(date, 33);
-    units.write_formatted(unit, eops_format(),
+    units.write_formatted(unit, pole::EOP_FORMAT,
                           {epoch, d->x, d->y, d->ut1, dX, dY, d->ex, d->ey, d->eut1, edX, edY, zero,
                            zero, zero, zero, zero, mjd, label, zero, zero, zero, d->lod, lod, sec, zero,
                            zero, d->elod, lod, err, source, when});
@@ -208,9 +196,9 @@ void write_nut(const std::vector<const C04Day*>& chosen, rec::Units& units, int 
   for (std::size_t k = 0; k < chosen.size(); ++k) {
     const C04Day* d = chosen[k];
     const std::int32_t n = static_cast<std::int32_t>(k + 1);
-    const double tau = (d->mjd + 0.5) - EPOCH;
+    const double tau = (d->mjd + 0.5) - suite::ORIGIN_EPOCH;
     const double u = d->dX * MAS, eu = d->edX * MAS, v = d->dY * MAS, ev = d->edY * MAS;
-    units.write_formatted(unit, nut_format(), {n, tau, u, eu, v, ev});
+    units.write_formatted(unit, nutation::SERIES_FORMAT, {n, tau, u, eu, v, ev});
   }
 }
 

@@ -10,9 +10,8 @@
 #include "c04.hpp"
 #include "record.hpp"
 
-// The record format of the EOP input series and that of the nutation series.
-const rec::Format& eops_format();
-const rec::Format& nut_format();
+// The records are written in the layouts of the programs that read them:
+// pole::EOP_FORMAT (pole_series.hpp) and nutation::SERIES_FORMAT (nutation_series.hpp).
 
 // The tool's usage text: the call, what it makes, and the span of days that the
 // chain's fixed record counts ask for, in dates.

@@ -111,20 +111,20 @@ ts::RunResult run_tool(const fs::path& dir, const std::string& args, const std::
 
 TEST(Sampling, EopsDaysFollowTheRecordRanges) {
   const std::vector<int> days = eops_days();
-  ASSERT_EQ(days.size(), static_cast<std::size_t>(NEOPS));
+  ASSERT_EQ(days.size(), static_cast<std::size_t>(pole::EOP_RECORDS));
   // Records 1 .. 47: from the first day at or after the origin epoch to the last day
   // before 4.0 years.
   EXPECT_LT(years_of(days[0] - 1), 0.0);
   EXPECT_GE(years_of(days[0]), 0.0);
-  EXPECT_LT(years_of(days[NHEAD - 1]), 4.0);
-  EXPECT_GE(years_of(days[NHEAD - 1] + 1), 4.0);
-  for (int k = 1; k < NHEAD; ++k) {
+  EXPECT_LT(years_of(days[pole::NSKIP - 1]), 4.0);
+  EXPECT_GE(years_of(days[pole::NSKIP - 1] + 1), 4.0);
+  for (int k = 1; k < pole::NSKIP; ++k) {
     const int step = days[k] - days[k - 1];
     EXPECT_TRUE(step == 31 || step == 32) << "record " << k + 1 << " step " << step;
   }
   // Records 48 .. 3560: the first and last days strictly inside (4.0, 30.25) years,
   // steps of 2 and 3 days between them.
-  const int a = NHEAD, b = NHEAD + NGRID - 1;
+  const int a = pole::NSKIP, b = pole::NSKIP + pole::NGRID - 1;
   EXPECT_LE(years_of(days[a] - 1), 4.0);
   EXPECT_GT(years_of(days[a]), 4.0);
   EXPECT_LT(years_of(days[b]), 30.25);
@@ -136,12 +136,12 @@ TEST(Sampling, EopsDaysFollowTheRecordRanges) {
     else if (step == 3) ++threes;
     else ADD_FAILURE() << "record " << k + 1 << " step " << step;
   }
-  EXPECT_EQ(twos + threes, NGRID - 1);
+  EXPECT_EQ(twos + threes, pole::NGRID - 1);
   // As even as the grid allows: every day within half a day of the even spread.
-  const double spacing = static_cast<double>(days[b] - days[a]) / (NGRID - 1);
+  const double spacing = static_cast<double>(days[b] - days[a]) / (pole::NGRID - 1);
   for (int k = a; k <= b; ++k) EXPECT_LE(std::abs(days[k] - (days[a] + (k - a) * spacing)), 0.5);
   // The rest: the following days, one by one.
-  for (int k = b + 1; k < NEOPS; ++k) EXPECT_EQ(days[k], days[k - 1] + 1) << "record " << k + 1;
+  for (int k = b + 1; k < pole::EOP_RECORDS; ++k) EXPECT_EQ(days[k], days[k - 1] + 1) << "record " << k + 1;
   // The values the chain depends on: MJD 44090 is the first day, 45551 the first after
   // 4.0 years, 55138 the last before 30.25 years.
   EXPECT_EQ(days[0], 44090);
@@ -160,11 +160,11 @@ TEST(Sampling, NutDaysTakeTheLargestRegularStep) {
       EXPECT_TRUE(days.empty());
       continue;
     }
-    ASSERT_EQ(days.size(), static_cast<std::size_t>(NNUT));
+    ASSERT_EQ(days.size(), static_cast<std::size_t>(nutation::SERIES_RECORDS));
     EXPECT_EQ(days.front(), c.first);
     for (std::size_t k = 1; k < days.size(); ++k) ASSERT_EQ(days[k] - days[k - 1], c.step);
     EXPECT_LE(days.back(), c.last);
-    EXPECT_GT(c.first + (c.step + 1) * (NNUT - 1), c.last);  // a longer step would not fit
+    EXPECT_GT(c.first + (c.step + 1) * (nutation::SERIES_RECORDS - 1), c.last);  // a longer step would not fit
   }
 }
 
@@ -230,11 +230,11 @@ TEST(C04eops, OutputReadsBackUnderTheSeriesFormats) {
   std::ostringstream out;
   rec::Units units(in, out, dir.path());
   units.open_unit(1, "2009a.eops", rec::Status::OLD);
-  for (int k = 0; k < NEOPS; ++k) {
+  for (int k = 0; k < pole::EOP_RECORDS; ++k) {
     double f[29];
     std::int32_t f17 = 0;
     std::string f18(7, ' '), f23(8, ' '), f24(8, ' '), f28(8, ' '), f29(8, ' '), f30(33, ' '), f31(33, ' ');
-    units.read_formatted(1, eops_format(),
+    units.read_formatted(1, pole::EOP_FORMAT,
                          {f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12], f[13],
                           f[14], f[15], f[16], f17, f18, f[19], f[20], f[21], f[22], f23, f24, f[25],
                           f[26], f[27], f28, f29, f30, f31});
@@ -255,7 +255,7 @@ TEST(C04eops, OutputReadsBackUnderTheSeriesFormats) {
     EXPECT_EQ(f[27], d.elod);
   }
   const std::vector<std::string> eops = ts::read_lines(dir / "2009a.eops");
-  ASSERT_EQ(eops.size(), static_cast<std::size_t>(NEOPS));
+  ASSERT_EQ(eops.size(), static_cast<std::size_t>(pole::EOP_RECORDS));
   for (const std::string& r : eops) {
     ASSERT_EQ(r.size(), 300u);
     ASSERT_EQ(r.find('*'), std::string::npos) << r;  // no field too narrow for its value
@@ -263,19 +263,19 @@ TEST(C04eops, OutputReadsBackUnderTheSeriesFormats) {
 
   // The nutation series: from the first day with offsets (MJD 45700) every 4 days.
   units.open_unit(3, "nut.dat", rec::Status::OLD);
-  for (int k = 0; k < NNUT; ++k) {
+  for (int k = 0; k < nutation::SERIES_RECORDS; ++k) {
     std::int32_t label = 0;
     double tau = 0, u = 0, eu = 0, v = 0, ev = 0;
-    units.read_formatted(3, nut_format(), {label, tau, u, eu, v, ev});
+    units.read_formatted(3, nutation::SERIES_FORMAT, {label, tau, u, eu, v, ev});
     const C04Day d = made_up(45700 + 4 * k);
     ASSERT_EQ(label, k + 1);
-    ASSERT_NEAR(tau, (d.mjd + 0.5) - 44089.99375, 0.5e-6) << "record " << k + 1;
+    ASSERT_NEAR(tau, (d.mjd + 0.5) - suite::ORIGIN_EPOCH, 0.5e-6) << "record " << k + 1;
     EXPECT_NEAR(u, 1000 * d.dX, 1e-9);
     EXPECT_NEAR(eu, 1000 * d.edX, 1e-9);
     EXPECT_NEAR(v, 1000 * d.dY, 1e-9);
     EXPECT_NEAR(ev, 1000 * d.edY, 1e-9);
   }
-  EXPECT_EQ(ts::read_lines(dir / "nut.dat").size(), static_cast<std::size_t>(NNUT));
+  EXPECT_EQ(ts::read_lines(dir / "nut.dat").size(), static_cast<std::size_t>(nutation::SERIES_RECORDS));
 }
 
 TEST(C04eops, RefusesASeriesThatDoesNotCoverTheDaysAndChangesNothing) {
@@ -404,8 +404,8 @@ TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
             "a.eops: 4443 records, 1979-08-05 to 2012-04-04\n"
             "n.dat: 3343 records, 1984-01-01 to 2020-08-07, one every 4 days\n");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ts::read_lines(dir / "a.eops").size(), static_cast<std::size_t>(NEOPS));
-  EXPECT_EQ(ts::read_lines(dir / "n.dat").size(), static_cast<std::size_t>(NNUT));
+  EXPECT_EQ(ts::read_lines(dir / "a.eops").size(), static_cast<std::size_t>(pole::EOP_RECORDS));
+  EXPECT_EQ(ts::read_lines(dir / "n.dat").size(), static_cast<std::size_t>(nutation::SERIES_RECORDS));
   EXPECT_EQ(folder(dir.path()).size(), 3u);  // no temporary file left
   // A replaced output keeps its mode; a new one gets the ordinary mode of new files.
   EXPECT_EQ(fs::status(dir / "a.eops").permissions(), fs::perms(0640));
@@ -414,7 +414,7 @@ TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
   fs::create_symlink("target.dat", dir / "link.dat");
   EXPECT_EQ(run_tool(dir.path(), "c04.txt b.eops link.dat").status, 0);
   EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
-  EXPECT_EQ(ts::read_lines(dir / "target.dat").size(), static_cast<std::size_t>(NNUT));
+  EXPECT_EQ(ts::read_lines(dir / "target.dat").size(), static_cast<std::size_t>(nutation::SERIES_RECORDS));
 }
 
 }  // namespace

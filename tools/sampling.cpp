@@ -6,7 +6,7 @@ namespace {
 
 // The first day whose time in years is at least y (strict: greater than y).
 int first_day_after(double y, bool strict) {
-  int m = static_cast<int>(std::floor(EPOCH - 0.5 + y * YEAR)) - 2;
+  int m = static_cast<int>(std::floor(suite::ORIGIN_EPOCH - 0.5 + y * suite::YEAR_LENGTH)) - 2;
   while (strict ? years_of(m) <= y : years_of(m) < y) ++m;
   return m;
 }
@@ -19,24 +19,24 @@ void spread(int a, int b, int n, std::vector<int>& days) {
 
 }  // namespace
 
-double years_of(int mjd) { return ((mjd + 0.5) - EPOCH) / YEAR; }
+double years_of(int mjd) { return ((mjd + 0.5) - suite::ORIGIN_EPOCH) / suite::YEAR_LENGTH; }
 
 std::vector<int> eops_days() {
   std::vector<int> days;
   const int a0 = first_day_after(0.0, false);
   const int b0 = first_day_after(4.0, false) - 1;
-  spread(a0, b0, NHEAD, days);
+  spread(a0, b0, pole::NSKIP, days);
   const int a1 = first_day_after(4.0, true);
   const int b1 = first_day_after(30.25, false) - 1;
-  spread(a1, b1, NGRID, days);
-  for (int m = b1 + 1; static_cast<int>(days.size()) < NEOPS; ++m) days.push_back(m);
+  spread(a1, b1, pole::NGRID, days);
+  for (int m = b1 + 1; static_cast<int>(days.size()) < pole::EOP_RECORDS; ++m) days.push_back(m);
   return days;
 }
 
 std::vector<int> nut_days(int first, int last) {
   std::vector<int> days;
-  if (last - first < NNUT - 1) return days;
-  const int step = (last - first) / (NNUT - 1);
-  for (int k = 0; k < NNUT; ++k) days.push_back(first + k * step);
+  if (last - first < nutation::SERIES_RECORDS - 1) return days;
+  const int step = (last - first) / (nutation::SERIES_RECORDS - 1);
+  for (int k = 0; k < nutation::SERIES_RECORDS; ++k) days.push_back(first + k * step);
   return days;
 }

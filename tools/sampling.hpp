@@ -3,16 +3,13 @@
 
 #include <vector>
 
-// The pole series constants: the origin epoch on the day scale of the EOP series
-// (Julian date - 2400000), the year length in days.
-inline constexpr double EPOCH = 44089.99375;
-inline constexpr double YEAR = 365.25636;
+#include "nutation_series.hpp"
+#include "pole_series.hpp"
 
-// The record counts that the programs read.
-inline constexpr int NEOPS = 4443;  // EOP series
-inline constexpr int NHEAD = 47;    // leading records, before 4.0 years
-inline constexpr int NGRID = 3513;  // records strictly between 4.0 and 30.25 years
-inline constexpr int NNUT = 3343;   // nutation series
+// The record counts are those that the programs read: pole::EOP_RECORDS in the EOP
+// series, of which veltrop passes over the first pole::NSKIP (before 4.0 years) and
+// resamples the next pole::NGRID (strictly between 4.0 and 30.25 years), and
+// nutation::SERIES_RECORDS in the nutation series.
 
 // years_of: the time in years from the origin epoch of a day at 0h UTC given by its
 // MJD, as the chain forms it: field 1 = MJD + 0.5 on the series' day scale, minus the

@@ -14,13 +14,14 @@
 #include <random>
 #include <vector>
 
+#include "constants.hpp"
 #include "svd_fast.hpp"
 #include "lapack_zgesvd.hpp"
 
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = suite::PI;
 
 // The normal matrix of a weighted fit of M exponentials to M unevenly spaced samples.
 std::vector<Complex> normal_matrix(int M) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "constants.hpp"
 #include "decomposition_steps.hpp"
 #include "svd.hpp"
 #include "svd_fast.hpp"
@@ -24,7 +25,7 @@ namespace {
 
 using Matrix = std::vector<Complex>;  // column by column, leading dimension NP
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = suite::PI;
 
 Matrix random_matrix(int n, int np, unsigned seed) {
   std::mt19937_64 gen(seed);
