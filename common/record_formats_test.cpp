@@ -106,6 +106,10 @@ std::ostream& operator<<(std::ostream& os, const Case& k) { return os << k.forma
 
 class SuiteFormat : public ::testing::TestWithParam<Case> {};
 
+std::string format_name(const ::testing::TestParamInfo<Case>& info) {
+  return testing_support::case_name(info.index, info.param.format);
+}
+
 TEST_P(SuiteFormat, WrittenAndReadBack) {
   const Case& k = GetParam();
   const Format f(k.format);
@@ -192,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
               -999, 0.0, 0.0005, 0.0015, 0.0625, -0.0004},
              {"    1    1234.567891    12.345    -0.125999999.999-99999.999",
               " -999       0.000000     0.001     0.002     0.062    -0.000"},
-             true}));
+             true}),
+    format_name);
 
 INSTANTIATE_TEST_SUITE_P(
     EarthModel, SuiteFormat,
@@ -260,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
               "(1 for in, 0 for out)."}},
         Case{"(1X,'Enter degree N of fundamental solutions to',1X,'be computed')",
              {},
-             {" Enter degree N of fundamental solutions to be computed"}}));
+             {" Enter degree N of fundamental solutions to be computed"}}),
+    format_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Transforms, SuiteFormat,
@@ -298,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
              {" Enter number of singular values to be eliminated."}},
         Case{"(1X,'Enter 1 for new NSVE or 0 to end.')", {}, {" Enter 1 for new NSVE or 0 to end."}},
         Case{"(1X,'Enter new value of NSVE.')", {}, {" Enter new value of NSVE."}},
-        Case{"(1X,'Singular values are:')", {}, {" Singular values are:"}}));
+        Case{"(1X,'Singular values are:')", {}, {" Singular values are:"}}),
+    format_name);
 
 // The console statements of the dialogues: free-form answers over several lines, and
 // the rest of the last line read left unread.

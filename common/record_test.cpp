@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,6 +44,16 @@ struct RealCase {
 
 class RealOutput : public ::testing::TestWithParam<RealCase> {};
 
+// The shortest text that reads back as v ("0.35", "1e+150", "-inf").
+std::string shortest(double v) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+std::string real_output_name(const ::testing::TestParamInfo<RealCase>& info) {
+  return testing_support::case_name(info.index, std::string(info.param.format) + " of " + shortest(info.param.value));
+}
+
 TEST_P(RealOutput, Field) {
   const RealCase& k = GetParam();
   EXPECT_EQ(written(k.format, {k.value}), std::string(k.field) + "\n") << k.format << " of " << k.value;
@@ -65,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{"(F10.6)", kNaN, "       NaN"}, RealCase{"(F10.6)", kInf, "  Infinity"},
                       RealCase{"(F10.6)", -kInf, " -Infinity"}, RealCase{"(F6.2)", kInf, "   Inf"},
                       RealCase{"(F8.2)", -kInf, "    -Inf"}, RealCase{"(F2.1)", kNaN, "**"},
-                      RealCase{"(F3.1)", -kInf, "***"}));
+                      RealCase{"(F3.1)", -kInf, "***"}),
+    real_output_name);
 
 INSTANTIATE_TEST_SUITE_P(
     D, RealOutput,
@@ -79,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{"(D23.15)", 1.0 / 3.0, "  0.333333333333333D+00"},
                       RealCase{"(D26.15)", -2.0 / 3.0, "    -0.666666666666667D+00"},
                       RealCase{"(D14.6)", 5e-324, "  0.494066-323"}, RealCase{"(D15.5)", kNaN, "            NaN"},
-                      RealCase{"(D15.5)", -kInf, "      -Infinity"}));
+                      RealCase{"(D15.5)", -kInf, "      -Infinity"}),
+    real_output_name);
 
 TEST(Output, Integers) {
   EXPECT_EQ(written("(I5)", {42}), "   42\n");
@@ -172,6 +185,10 @@ struct RealInCase {
 
 class RealInput : public ::testing::TestWithParam<RealInCase> {};
 
+std::string real_input_name(const ::testing::TestParamInfo<RealInCase>& info) {
+  return testing_support::case_name(info.index, std::string(info.param.format) + " from " + info.param.field);
+}
+
 TEST_P(RealInput, Field) {
   const RealInCase& k = GetParam();
   EXPECT_EQ(read_one<double>(k.format, k.field, -99.0), k.value) << k.format << " of \"" << k.field << "\"";
@@ -190,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RealInCase{"(F25.0)", "0.1000000000000000055511151231257827", 0.1},
                       RealInCase{"(F30.0)", "2.2250738585072011e-308", 2.2250738585072011e-308},
                       RealInCase{"(F10.6)", "1.0000000000000002", 1.0},  // the field is 10 columns
-                      RealInCase{"(3X,F5.1)", "xyz  2.5", 2.5}, RealInCase{"(D10.3)", "   1.5D+02", 150.0}));
+                      RealInCase{"(3X,F5.1)", "xyz  2.5", 2.5}, RealInCase{"(D10.3)", "   1.5D+02", 150.0}),
+    real_input_name);
 
 TEST(Input, CorrectlyRounded) {
   // The halfway case between two doubles: 1 + 2^-53 exactly rounds to even (1.0);
@@ -233,6 +251,10 @@ struct BadField {
 
 class BadInput : public ::testing::TestWithParam<BadField> {};
 
+std::string bad_input_name(const ::testing::TestParamInfo<BadField>& info) {
+  return testing_support::case_name(info.index, std::string(info.param.format) + " from " + info.param.line);
+}
+
 TEST_P(BadInput, Reported) {
   const BadField& k = GetParam();
   Console c(std::string("first\n") + k.line + "\n");
@@ -272,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"(I5)", "    -", "bad integer value \"-\" in columns 1-5 of line 2 of console input (unit 5)"},
         BadField{"(I5)", "1-2", "bad integer value \"1-2\" in columns 1-5 of line 2 of console input (unit 5)"},
         BadField{"(I10)", "2147483648", "bad integer value \"2147483648\" in columns 1-10 of line 2 of console input (unit 5)"},
-        BadField{"(2X,I3)", "  \"x\"", "bad integer value \"\\\"x\\\"\" in columns 3-5 of line 2 of console input (unit 5)"}));
+        BadField{"(2X,I3)", "  \"x\"", "bad integer value \"\\\"x\\\"\" in columns 3-5 of line 2 of console input (unit 5)"}),
+    bad_input_name);
 
 TEST(Input, CarriageReturnEndsTheLine) {
   Console c("12\r\n   7\r\n");
@@ -375,6 +398,10 @@ struct ListCase {
 
 class ListInput : public ::testing::TestWithParam<ListCase> {};
 
+std::string list_input_name(const ::testing::TestParamInfo<ListCase>& info) {
+  return testing_support::case_name(info.index, info.param.input);
+}
+
 TEST_P(ListInput, Values) {
   const ListCase& k = GetParam();
   Console c(std::string(k.input) + "\nnext\n");
@@ -403,7 +430,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"/", -1, -1, -1, -1}, ListCase{"1.5D2 -2e-1 +3 -4", 150, -0.2, 3, -4},
                       ListCase{"1.5+2 .5 -0 +0", 150, 0.5, 0, 0}, ListCase{"3*2 1", 2, 2, 2, 1},
                       ListCase{"4*1 5", 1, 1, 1, 1}, ListCase{"1\r\n2 3 4", 1, 2, 3, 4},
-                      ListCase{"1\t2\t3\t4", 1, 2, 3, 4}));
+                      ListCase{"1\t2\t3\t4", 1, 2, 3, 4}),
+    list_input_name);
 
 TEST(ListInput, Refusals) {
   auto report = [](const std::string& input) {

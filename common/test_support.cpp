@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -51,6 +52,37 @@ std::vector<std::string> read_lines(const fs::path& file) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
+}
+
+std::string case_name(std::size_t index, std::string_view text) {
+  std::string name = (index < 10 ? "0" : "") + std::to_string(index);
+  bool gap = true;  // a "_" is due before the next word
+  auto add = [&](std::string_view word) {
+    if (gap) name += '_';
+    gap = false;
+    name += word;
+  };
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80) {
+      static const char hex[] = "0123456789ABCDEF";
+      add(std::string{'x', hex[u >> 4], hex[u & 15]});
+    } else if (std::isalnum(u)) {
+      add(std::string(1, c));
+    } else {
+      switch (c) {
+        case '-': add("minus"); break;
+        case '+': add("plus"); break;
+        case '*': add("star"); break;
+        case '/': add("slash"); break;
+        case '.': add("p"); break;
+        default: gap = true;
+      }
+    }
+  }
+  const std::size_t longest = 72;
+  if (name.size() > longest) name.resize(longest);
+  return name;
 }
 
 double column(const std::string& record, int from, int to) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "record.hpp"
@@ -33,6 +34,13 @@ std::vector<std::string> read_lines(const std::filesystem::path& file);
 // The number in columns from .. to (counted from 1) of a record, as strtod reads it
 // (a D exponent ends the number before the letter).
 double column(const std::string& record, int from, int to);
+
+// A readable name for case number index of a value-parameterised test, made from text
+// that describes the case (its format, its input): letters and digits as they stand,
+// "-", "+", "*", "/" and "." as minus, plus, star, slash and p, bytes outside ASCII as x
+// and their hex digits, each run of anything else as one "_". The zero-padded index in
+// front keeps names unique where two texts read alike; long names are cut.
+std::string case_name(std::size_t index, std::string_view text);
 
 // What one run of a program gave.
 struct RunResult {
