@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,46 @@ constexpr Real PI = suite::PI;
 // Units of the five files.
 constexpr int INPUT = 1, ERRS = 2, DFT = 3, SVS = 4, RECS = 7;
 
+// A number as a report shows it.
+std::string number(Real v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+// Inputs whose every result would be meaningless, refused before the decomposition
+// with what was wrong. A window or normal equations that are not finite come from the
+// segment length and midpoint (the times and values read are finite); the scale of the
+// normal matrix, the sum of the weights 1/VAR, from the uncertainties: the
+// decomposition sums squares of the matrix's elements, which must neither overflow
+// nor vanish.
+void check_magnitudes(const quaskel::Segment& seg, const quaskel::Energy& energy,
+                      const quaskel::NormalSystem& sys, int N1, int M, Real SL, Real TMID) {
+  const std::string typed = "the segment length " + number(SL) + " and midpoint " + number(TMID) + " typed";
+  const int first = N1 > 1 ? N1 : 1;
+  for (std::size_t n = 0; n < seg.G.size(); ++n) {
+    if (!std::isfinite(seg.G[n].real()) || !std::isfinite(seg.G[n].imag()))
+      throw rec::Failure("with " + typed + " the window is not finite at the time " + number(seg.T[n]) +
+                         " of point " + std::to_string(first + static_cast<int>(n)) +
+                         ", so every result would be meaningless");
+  }
+  bool finite = std::isfinite(SL * energy.E0);
+  for (int K = 0; K < M && finite; ++K)
+    finite = std::isfinite(sys.A[K].real()) && std::isfinite(sys.A[K].imag()) &&
+             std::isfinite(sys.B[K].real()) && std::isfinite(sys.B[K].imag());
+  if (!finite)
+    throw rec::Failure("with " + typed + " the normal equations or the energy of the segment are not finite "
+                       "(the exponentials or the scale by the length overflow), so every result would be "
+                       "meaningless");
+  const Real scale = sys.A[0].real();  // the sum of the weights, the largest element
+  const Real square = scale * scale * M;
+  if (!std::isfinite(square) || scale * scale < std::numeric_limits<Real>::min())
+    throw rec::Failure("the weights 1/VAR of the segment sum to " + number(scale) + ", whose square " +
+                       (std::isfinite(square) ? "underflows" : "overflows") +
+                       ": the decomposition of the normal matrix cannot be formed from uncertainties of that "
+                       "size (scale them to lie nearer 1)");
+}
+
 // Element (I, J), from 1, of an M x M matrix stored column by column.
 const Complex& at(std::span<const Complex> X, int M, int I, int J) {
   return X[static_cast<std::size_t>(I - 1) + static_cast<std::size_t>(J - 1) * M];
@@ -52,10 +95,20 @@ Segment read_segment(rec::Units& units, int unit, int N1, int NPTS, const std::s
     s.T[n - 1] = tt;
     s.G[n - 1] = Complex(gx, gy);
     s.VAR[n - 1] = sx * sx + sy * sy;
-    if (s.VAR[n - 1] == 0.0) {
-      throw rec::Failure("input sequence file \"" + rec::shown_text(rec::trimmed(name)) + "\", record " +
-                         std::to_string(NSKIP + n) +
-                         ": both uncertainties (columns 54-75) are zero, so the sample has no weight");
+    const std::string where =
+        "input sequence file \"" + rec::shown_text(rec::trimmed(name)) + "\", record " + std::to_string(NSKIP + n);
+    if (s.VAR[n - 1] == 0.0 && sx == 0.0 && sy == 0.0) {
+      throw rec::Failure(where + ": both uncertainties (columns 54-75) are zero, so the sample has no weight");
+    }
+    // The weight of a sample is 1/VAR: a variance beyond the range of a Real, or below
+    // its smallest normal value (whose inverse overflows), gives no weight at all.
+    if (!(s.VAR[n - 1] <= std::numeric_limits<Real>::max()) || s.VAR[n - 1] < std::numeric_limits<Real>::min()) {
+      const bool over = s.VAR[n - 1] >= 1.0;
+      throw rec::Failure(where + ": the variance sx*sx + sy*sy of the uncertainties sx = " + number(sx) +
+                         " and sy = " + number(sy) + " (columns 54-75) " +
+                         (over ? "overflows: it exceeds the largest Real"
+                               : "underflows: it is below the smallest normal Real, so its weight 1/VAR is lost") +
+                         "; the uncertainties must lie far inside the range of a Real");
     }
   }
   return s;
@@ -198,11 +251,24 @@ void run_quaskel(rec::Units& units) {
 
   // 7. - 8. The normal matrix (its first column summed, the rest by its Hermitian
   // Toeplitz structure) and the right-hand side.
-  NormalSystem sys = normal_system(seg, M, SL);
-
   // 9. The decomposition, once per run: the fast version, equal bit for bit to svd.
-  const Decomposition dec =
-      decompose(sys, M, [&units](std::string_view text) { units.pause_run(text); });
+  // The four matrices of order M are most of the run's storage; a machine that cannot
+  // hold them ends the run with a report of what was asked for.
+  NormalSystem sys;
+  Decomposition dec;
+  std::vector<Complex> US;
+  try {
+    sys = normal_system(seg, M, SL);
+    check_magnitudes(seg, energy, sys, N1, M, SL, TMID);
+    dec = decompose(sys, M, [&units](std::string_view text) { units.pause_run(text); });
+    US.resize(static_cast<std::size_t>(M) * M);
+  } catch (const std::bad_alloc&) {
+    const double mib = 4.0 * sizeof(Complex) * M * static_cast<double>(M) / (1024.0 * 1024.0);
+    throw rec::Failure("out of memory: the normal matrix of order " + std::to_string(M) +
+                       " and its decomposition need four Complex matrices of " + std::to_string(M) + " x " +
+                       std::to_string(M) + " elements, " + std::to_string(static_cast<long>(mib + 0.5)) +
+                       " MiB in all, and the system refused them");
+  }
 
   // 10. Project the right-hand side once: B := U^H B.
   std::vector<Complex>& B = sys.B;
@@ -216,7 +282,7 @@ void run_quaskel(rec::Units& units) {
   units.read_list({NSVE});
 
   // 12. The passes.
-  std::vector<Complex> US(static_cast<std::size_t>(M) * M), SV(M), GP(NPTS);
+  std::vector<Complex> SV(M), GP(NPTS);
   for (;;) {
     solve(dec, B, M, NSVE, US, SV);
     const Real PFRAC = power_fraction(SV, SL, energy.E0);

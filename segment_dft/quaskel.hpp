@@ -20,8 +20,12 @@
 //
 // Refuses, before the first pass and with a report naming what is wrong: a file name
 // typed with more than 20 characters, a last point number before the first, a segment
-// of fewer than 3 or more than 4000 points, a segment length of 0, and a sample whose
-// two uncertainties are both zero.
+// of fewer than 3 or more than 4000 points, a segment length of 0, a sample whose
+// two uncertainties are both zero or whose variance overflows or underflows, a
+// segment length or midpoint that makes the window or the normal equations not
+// finite, and uncertainties whose weights make the normal matrix too large or too
+// small for the decomposition. Storage that the system refuses for the matrices ends
+// the run with an out-of-memory report of their order and size.
 void run_quaskel(rec::Units& units);
 
 namespace quaskel {
@@ -59,8 +63,9 @@ struct Segment {
 // read_segment(units, unit, N1, NPTS, name): passes over the N1 - 1 records before
 // point N1 (none when N1 < 1) of the dated pole file connected to unit, then reads the
 // NPTS records of the segment.
-// Watch for: a record whose two uncertainties are both zero throws rec::Failure naming
-// the file (name, as typed) and the record; the records read before stay read.
+// Watch for: a record whose two uncertainties are both zero, or whose variance
+// overflows or underflows, throws rec::Failure naming the file (name, as typed) and
+// the record; the records read before stay read.
 Segment read_segment(rec::Units& units, int unit, int N1, int NPTS, const std::string& name);
 
 // The energy of the de-meaned segment before the window: E0 = (sum of |g|^2) DT and

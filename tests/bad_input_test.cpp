@@ -119,6 +119,29 @@ TEST(BadInput, Quaskel) {
        2, {"bad integer value", "in columns 2-6 of record 6 of ppy2009a.dat"}, quaskel_files(Left::Empty)},
       {"both uncertainties zero", [](const fs::path& d) { set_columns(d / "ppy2009a.dat", 12, 54, std::string(22, ' ')); },
        {}, 2, {"record 12: both uncertainties (columns 54-75) are zero"}, quaskel_files(Left::Empty)},
+      // Magnitudes that leave nothing meaningful: refused with what was wrong, the values
+      // and the files as after any refusal of the segment.
+      {"uncertainties whose variance overflows",
+       [](const fs::path& d) { set_columns(d / "ppy2009a.dat", 12, 54, "   1.0E+200   1.0E+200"); }, {}, 2,
+       {"record 12: the variance sx*sx + sy*sy of the uncertainties sx = 1e+200 and sy = 1e+200 (columns 54-75) "
+        "overflows"},
+       quaskel_files(Left::Empty)},
+      {"uncertainties whose variance underflows",
+       [](const fs::path& d) { set_columns(d / "ppy2009a.dat", 12, 54, "   1.0E-200   0.0E+000"); }, {}, 2,
+       {"record 12: the variance", "sx = 1e-200 and sy = 0", "underflows"}, quaskel_files(Left::Empty)},
+      {"uncertainties that make the normal matrix vanish",
+       [](const fs::path& d) {
+         for (int k = 5; k <= 25; ++k) set_columns(d / "ppy2009a.dat", k, 54, "   1.0E+100   1.0E+100");
+       },
+       {}, 2, {"the weights 1/VAR of the segment sum to 1.05e-199, whose square underflows"},
+       quaskel_files(Left::Empty)},
+      {"a segment length of 1e300", {}, kNames + "1e300 1.75\n5 25\n" + kPasses, 2,
+       {"with the segment length 1e+300 and midpoint 1.75 typed the normal equations or the energy of the segment "
+        "are not finite"},
+       quaskel_files(Left::Empty)},
+      {"a midpoint of 1e300", {}, kNames + "1.05 1e300\n5 25\n" + kPasses, 2,
+       {"with the segment length 1.05 and midpoint 1e+300 typed the window is not finite at the time 1.25 of point 5"},
+       quaskel_files(Left::Empty)},
       {"garbage after the segment", [](const fs::path& d) { replace_record(d / "ppy2009a.dat", 26, kBinary); }, {}, 0,
        {}, quaskel_files(Left::Whole)},
       {"Windows line ends in the input", [](const fs::path& d) { to_crlf(d / "ppy2009a.dat"); }, {}, 0, {},
@@ -435,6 +458,25 @@ TEST(BadInput, Executables) {
               {"output name /dev/null", {}, "ppy2009a.dat\n/dev/null\n" + kSegment + kPasses, 0, {},
                {whole("err.dat"), untouched("out.dft"), whole("sv.dat"), whole("rec.dat")}}},
              true);
+  // Under a memory limit: an endless record is reported as too long, and a machine
+  // without room for the decomposition as out of memory, with status 2.
+  check_rows(gannix(),
+             {{"input an endless record",
+               [](const fs::path& d) {
+                 fs::remove(d / "veltrop.dat");
+                 fs::create_symlink("/dev/zero", d / "veltrop.dat");
+               },
+               {}, 2, {"record 1 of veltrop.dat (unit 1) is too long: more than 1048576 characters"},
+               {empty("gannix.dat")}, 256u << 20}});
+  if (!address_sanitized()) {
+    check_rows(quaskel(),
+               {{"no memory for the decomposition",
+                 [](const fs::path& d) { testing_support::write_file(d / "ppy2009a.dat", dated_segment(4000)); },
+                 kNames + "200 100\n1 4000\n" + kPasses, 2,
+                 {"out of memory: the normal matrix of order 3999 and its decomposition need four Complex matrices "
+                  "of 3999 x 3999 elements, 976 MiB in all"},
+                 quaskel_files(Left::Empty), 256u << 20}});
+  }
   check_rows(brindor(),
              {{"model name /dev/stdin", {}, "/dev/stdin\n" + kPeriod + "2\n", 2,
                {"cannot connect /dev/stdin (unit 1): it is the file of console input (unit 5)"},
