@@ -148,8 +148,11 @@ def check_man_page(section, path, prefix, repo):
           f"{name}({section}): groff -ww warns: {lint.stderr.strip()}")
     heads = [h.strip('"') for h in re.findall(r"^\.SH (.*)$", source, re.M)]
     wanted = SECTIONS[section]
+    hint = ""
+    if section == "1" and not os.path.exists(os.path.join(repo, "docs", "man", name + ".md")):
+        hint = f" (docs/man/{name}.md gives SYNOPSIS, FILES and EXIT STATUS)"
     check([h for h in heads if h in wanted] == wanted,
-          f"{name}({section}): sections {heads}, expected {wanted} in this order")
+          f"{name}({section}): sections {heads}, expected {wanted} in this order{hint}")
     first = source.split(".SH NAME\n", 1)[-1].split("\n", 1)[0]
     check(re.match(re.escape(name) + r" \\- \S", first) is not None,
           f"{name}({section}): the NAME line {first!r} is not 'name \\- summary'")

@@ -12,8 +12,8 @@
 --
 -- The docs page is read as it stands: its title "name: summary" becomes NAME, the text
 -- before the first section and every section but "Example" and "Errors" become
--- DESCRIPTION (one subsection each), "Example" becomes EXAMPLES and "Errors"
--- DIAGNOSTICS. Links to other pages become manual page references, which also make
+-- DESCRIPTION (one subsection each), "Example" (or any title that begins so) becomes
+-- EXAMPLES and "Errors" (or "Diagnostics") DIAGNOSTICS. Links to other pages become manual page references, which also make
 -- SEE ALSO. Commands in examples lose the build folder prefix "../build/bin/", since
 -- installed programs are on the PATH. Table columns get widths from their contents,
 -- so that every table fits the 80 columns of a terminal.
@@ -226,9 +226,9 @@ function Pandoc(doc)
   for _, s in ipairs(sections) do
     if omit[s.title] then
       -- left out of the manual page
-    elseif s.title == "Example" or s.title == "Examples" then
+    elseif s.title:lower():match("^example") then
       append(examples, walk(s.blocks))
-    elseif s.title == "Errors" then
+    elseif s.title:lower():match("^error") or s.title:lower():match("^diagnostic") then
       append(diagnostics, walk(s.blocks))
     else
       description[#description + 1] = pandoc.Header(2, { pandoc.Str(s.title) })
