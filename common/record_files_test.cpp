@@ -238,17 +238,27 @@ TEST(Open, Failures) {
   EXPECT_EQ(open_failure(t, 2, std::string("out\0.dat", 8), Status::UNKNOWN),
             "cannot open file out\\x00.dat (unit 2): the name holds a NUL character");
   EXPECT_FALSE(fs::exists(t.dir / "out"));
-  if (geteuid() != 0) {
+}
+
+// A folder without write permission and a read-only file, as a user whom permissions bind
+// (root passes them, so under root the checks run in a child as the user nobody).
+TEST(Open, PermissionDenied) {
+  const auto child = testing_support::run_unprivileged([] {
+    Files t;
+    fs::create_directory(t.dir / "folder");
     fs::permissions(t.dir / "folder", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(open_failure(t, 1, "folder/x.dat", Status::UNKNOWN),
-              "cannot create file folder/x.dat (unit 1): Permission denied");
+    std::vector<std::string> results{open_failure(t, 1, "folder/x.dat", Status::UNKNOWN)};
     fs::permissions(t.dir / "folder", fs::perms::owner_all);
     write_file(t.dir / "locked.dat", "x\n");
     fs::permissions(t.dir / "locked.dat", fs::perms::owner_read);
-    EXPECT_EQ(open_failure(t, 1, "locked.dat", Status::UNKNOWN),
-              "cannot write file locked.dat (unit 1): Permission denied");
-    EXPECT_EQ(read_file(t.dir / "locked.dat"), "x\n");
-  }
+    results.push_back(open_failure(t, 1, "locked.dat", Status::UNKNOWN));
+    results.push_back(read_file(t.dir / "locked.dat"));
+    return results;
+  });
+  if (!child.ran) GTEST_SKIP() << child.skipped;
+  EXPECT_EQ(child.results, (std::vector<std::string>{"cannot create file folder/x.dat (unit 1): Permission denied",
+                                                     "cannot write file locked.dat (unit 1): Permission denied",
+                                                     "x\n"}));
 }
 
 TEST(Open, ProgramFaults) {

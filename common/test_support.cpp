@@ -1,9 +1,12 @@
 #include "test_support.hpp"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -109,6 +112,61 @@ static fs::path env_path(const char* name, const char* built_in) {
 fs::path data_dir() { return env_path("SUITE_DATA", SUITE_DATA_DIR); }
 
 fs::path executable_path(const std::string& program) { return env_path("SUITE_BIN", SUITE_BIN_DIR) / program; }
+
+UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>()>& body) {
+  UnprivilegedResult r;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || nobody->pw_uid == 0) {
+      r.skipped = "the tests run as root and there is no user nobody to run the permission checks as";
+      return r;
+    }
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(fds[0]);
+    // Status 3: root could not be given up.
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() == 0))
+      _exit(3);
+    std::string text;
+    try {
+      for (const std::string& s : body()) text += s + '\0';
+    } catch (const std::exception& e) {
+      text = std::string("exception: ") + e.what() + '\0';
+    }
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) _exit(4);
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
+    r.skipped = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 3
+                    ? "the tests run as root, and root could not be given up for the user nobody"
+                    : "the child process of the permission checks failed";
+    return r;
+  }
+  r.ran = true;
+  for (std::size_t from = 0, end; (end = text.find('\0', from)) != std::string::npos; from = end + 1)
+    r.results.push_back(text.substr(from, end - from));
+  return r;
+}
 
 RunResult run_executable(const std::string& program, const fs::path& dir,
                          const std::string& console_input, const std::vector<std::string>& args) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,19 @@ RunResult run_executable(const std::string& program, const std::filesystem::path
 
 // The real executable of a program of this build (SUITE_BIN, else this build's bin/).
 std::filesystem::path executable_path(const std::string& program);
+
+// What checks that depend on file permissions gave in a child process that runs them
+// without the privileges of root (checks that root passes whatever the permissions).
+struct UnprivilegedResult {
+  bool ran = false;                  // false: the checks could not run; skipped says why
+  std::string skipped;
+  std::vector<std::string> results;  // what the body returned
+};
+
+// Runs body in a forked child: as this user when it is not root; as root, after giving
+// up root for the user nobody (groups, group, then user). The child's results come back
+// through a pipe; an exception in body is reported as its single result.
+UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>()>& body);
 
 // The folder of the bundled data (SUITE_DATA, else the source tree's data/).
 std::filesystem::path data_dir();
