@@ -2,11 +2,13 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -195,6 +197,49 @@ RunResult run_executable(const std::string& program, const fs::path& dir,
   fs::remove(dir / ".console-in");
   fs::remove(out);
   fs::remove(err);
+  return r;
+}
+
+RunResult run_executable_on_terminal(const std::string& program, const fs::path& dir,
+                                     const std::string& console_input) {
+  fs::path exe = executable_path(program);
+  write_file(dir / ".console-in", console_input);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
+  const std::string slave = ptsname(master);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(master);
+    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || dup2(fd, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    close(fd);
+    if (!freopen(".console-in", "r", stdin) || !freopen(".console-out", "w", stdout)) _exit(127);
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Read the terminal until the program has closed it (read fails with EIO then).
+  std::string screen;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) {
+      screen.append(buf, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  close(master);
+  RunResult r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = read_file(dir / ".console-out");
+  r.err = screen;
+  fs::remove(dir / ".console-in");
+  fs::remove(dir / ".console-out");
   return r;
 }
 

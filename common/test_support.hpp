@@ -76,6 +76,11 @@ struct UnprivilegedResult {
 // through a pipe; an exception in body is reported as its single result.
 UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>()>& body);
 
+// The same with standard error on a pseudo-terminal, as on a user's screen: err holds
+// what the terminal received (the terminal turns each line feed into CR LF).
+RunResult run_executable_on_terminal(const std::string& program, const std::filesystem::path& dir,
+                                     const std::string& console_input = "");
+
 // The folder of the bundled data (SUITE_DATA, else the source tree's data/).
 std::filesystem::path data_dir();
 

@@ -13,6 +13,7 @@
 #include "pole_series.hpp"
 #include "file_name.hpp"
 #include "normal_equations.hpp"
+#include "progress.hpp"
 #include "svd_fast.hpp"
 #include "window.hpp"
 
@@ -69,6 +70,18 @@ void check_magnitudes(const quaskel::Segment& seg, const quaskel::Energy& energy
                        (std::isfinite(square) ? "underflows" : "overflows") +
                        ": the decomposition of the normal matrix cannot be formed from uncertainties of that "
                        "size (scale them to lie nearer 1)");
+}
+
+// The state of the decomposition as the progress line shows it.
+std::string svd_state(const SvdProgress& p) {
+  switch (p.phase) {
+    case SvdProgress::Reduction:
+      return "reduction, step " + std::to_string(p.done) + " of " + std::to_string(p.total);
+    case SvdProgress::Iteration:
+      return "iteration, " + std::to_string(p.done) + " of " + std::to_string(p.total) + " settled";
+    default:
+      return "singular vectors, " + std::to_string(100 * p.done / p.total) + "%";
+  }
 }
 
 // Element (I, J), from 1, of an M x M matrix stored column by column.
@@ -141,10 +154,10 @@ NormalSystem normal_system(const Segment& segment, int M, Real SL) {
   return sys;
 }
 
-Decomposition decompose(NormalSystem& system, int M, const PauseFn& pause) {
+Decomposition decompose(NormalSystem& system, int M, const PauseFn& pause, const SvdProgressFn& progress) {
   const std::size_t MM = static_cast<std::size_t>(M) * M;
   Decomposition d{std::vector<Complex>(MM), std::vector<Complex>(MM), std::vector<Real>(M)};
-  svd_fast(system.A, d.U, d.S, d.VH, M, M, pause);
+  svd_fast(system.A, d.U, d.S, d.VH, M, M, pause, progress);
   return d;
 }
 
@@ -249,6 +262,11 @@ void run_quaskel(rec::Units& units) {
   // 4. - 6. Remove the mean, keep the energy before the window, taper.
   const Energy energy = remove_mean_and_taper(seg, TMID, SL, DT);
 
+  // On a terminal, the long steps show their progress on standard error; the line is
+  // cleared before every prompt and every line of the console.
+  rec::Progress progress("quaskel");
+  const std::string order = "order " + std::to_string(M);
+
   // 7. - 8. The normal matrix (its first column summed, the rest by its Hermitian
   // Toeplitz structure) and the right-hand side.
   // 9. The decomposition, once per run: the fast version, equal bit for bit to svd.
@@ -258,9 +276,17 @@ void run_quaskel(rec::Units& units) {
   Decomposition dec;
   std::vector<Complex> US;
   try {
+    progress.begin("normal equations, " + order);
     sys = normal_system(seg, M, SL);
     check_magnitudes(seg, energy, sys, N1, M, SL, TMID);
-    dec = decompose(sys, M, [&units](std::string_view text) { units.pause_run(text); });
+    progress.begin("decomposition, " + order);
+    dec = decompose(
+        sys, M,
+        [&](std::string_view text) {
+          progress.clear();
+          units.pause_run(text);
+        },
+        [&](const SvdProgress& p) { progress.update(svd_state(p)); });
     US.resize(static_cast<std::size_t>(M) * M);
   } catch (const std::bad_alloc&) {
     const double mib = 4.0 * sizeof(Complex) * M * static_cast<double>(M) / (1024.0 * 1024.0);
@@ -271,8 +297,10 @@ void run_quaskel(rec::Units& units) {
   }
 
   // 10. Project the right-hand side once: B := U^H B.
+  progress.begin("projection, " + order);
   std::vector<Complex>& B = sys.B;
   project(dec.U, M, B);
+  progress.end();
 
   // 11. The singular values.
   units.write_formatted(SVS, SV_HEADER);
@@ -284,13 +312,17 @@ void run_quaskel(rec::Units& units) {
   // 12. The passes.
   std::vector<Complex> SV(M), GP(NPTS);
   for (;;) {
+    const std::string pass = "pass with NSVE = " + std::to_string(NSVE) + ", " + order;
+    progress.begin(pass, "truncated solution");
     solve(dec, B, M, NSVE, US, SV);
     const Real PFRAC = power_fraction(SV, SL, energy.E0);
+    progress.begin(pass, "reconstruction");
     reconstruct(SV, seg.T, M, SL, GP);
     const Real ERR = misfit(seg.G, GP, energy.RMS0);
     for (int n = 1; n <= NPTS; ++n) {
       units.write_formatted(RECS, REC_RECORD, {seg.T[n - 1], seg.G[n - 1], GP[n - 1]});
     }
+    progress.end();
 
     units.write_formatted(ERRS, ERR_RECORD, {NSVE, ERR, PFRAC});
     units.write_formatted(6, ERR_RECORD, {NSVE, ERR, PFRAC});

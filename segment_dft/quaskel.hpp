@@ -13,6 +13,7 @@
 #include "complex_ops.hpp"
 #include "record.hpp"
 #include "svd.hpp"
+#include "svd_fast.hpp"
 
 // The whole run, through the unit table: the console dialogue, the input sequence
 // file (unit 1, a dated pole file under a typed name), err.dat (unit 2), the output
@@ -94,9 +95,11 @@ struct Decomposition {
   std::vector<Real> S;
 };
 
-// decompose(system, M, pause): the decomposition of system.A by svd_fast (equal bit
-// for bit to svd), its pause shown through pause. Leaves system.A as svd_fast leaves it.
-Decomposition decompose(NormalSystem& system, int M, const PauseFn& pause);
+// decompose(system, M, pause, progress): the decomposition of system.A by svd_fast
+// (equal bit for bit to svd), its pause shown through pause, its progress (if any)
+// told to progress. Leaves system.A as svd_fast leaves it.
+Decomposition decompose(NormalSystem& system, int M, const PauseFn& pause,
+                        const SvdProgressFn& progress = nullptr);
 
 // project(U, M, B): B := U^H B, each entry a sum in increasing K from zero.
 void project(std::span<const Complex> U, int M, std::span<Complex> B);

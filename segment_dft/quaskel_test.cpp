@@ -371,6 +371,37 @@ TEST(Quaskel, ExecutableRunsTheDialogue) {
   EXPECT_EQ(read_lines(dir / "sv.dat").size(), 10u);
 }
 
+// On a terminal the long steps show a progress line on standard error, each rewritten
+// in place and cleared before the next console line; standard output and every file
+// are the same as in a run whose standard error is a file, which shows nothing.
+TEST(Quaskel, ProgressOnlyOnATerminalAndNothingElseChanges) {
+  const std::string answers = dialogue("seg.dat", "out.dat", "2.1 2.0", "1 21", {"3", "1", "0", "0"});
+  TempDir plain, shown;
+  write_pole_file(plain / "seg.dat", even_samples(21, 0.0, 0.1));
+  write_pole_file(shown / "seg.dat", even_samples(21, 0.0, 0.1));
+  const RunResult quiet = run_executable("quaskel", plain.path(), answers);
+  const RunResult screen = run_executable_on_terminal("quaskel", shown.path(), answers);
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  ASSERT_EQ(screen.status, 0) << screen.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(screen.out, quiet.out);
+  for (const char* file : {"seg.dat", "out.dat", "sv.dat", "rec.dat", "err.dat"})
+    EXPECT_EQ(read_file(shown / file), read_file(plain / file)) << file;
+
+  // What the terminal showed: each step once at least, and every line cleared again,
+  // so that the screen ends blank: the last carriage return follows a line of blanks.
+  for (const char* step : {"\rquaskel: normal equations, order 21, 0 s", "\rquaskel: decomposition, order 21",
+                           "\rquaskel: projection, order 21", "\rquaskel: pass with NSVE = 3, order 21: reconstruction",
+                           "\rquaskel: pass with NSVE = 0, order 21: truncated solution"})
+    EXPECT_NE(screen.err.find(step), std::string::npos) << step << " in " << screen.err;
+  EXPECT_EQ(screen.err.find('\n'), std::string::npos) << screen.err;
+  ASSERT_GE(screen.err.size(), 2u);
+  EXPECT_EQ(screen.err.back(), '\r');
+  const std::size_t cr = screen.err.rfind('\r', screen.err.size() - 2);
+  ASSERT_NE(cr, std::string::npos);
+  EXPECT_EQ(screen.err.find_first_not_of(' ', cr + 1), screen.err.size() - 1) << screen.err;
+}
+
 // ---------------------------------------------------------------- the run, bit for bit
 //
 // A plain transcription of the run's arithmetic, step by step with separate real and
