@@ -207,7 +207,7 @@ TEST(Series, PolynomialFactors) {
 
 TEST(Yprime, CentralValuesAtTheStartingRadius) {
   // Four-row models whose outer rows differ from the centre: at R0 none of them counts.
-  // GZERO(1) is the same law as the central gravity, GAMMA0 * 1200, rounded in the
+  // GZERO(1) is the same law as the central gravity, GAMMA0 * R0, rounded in the
   // other order: equal for 13 g/cm^3, one unit in the last place apart for 5.5.
   const double inf = std::numeric_limits<double>::infinity();
   for (const double centre : {13.0, 5.5}) {

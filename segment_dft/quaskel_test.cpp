@@ -45,7 +45,7 @@ void write_pole_file(const fs::path& file, const std::vector<Sample>& samples) {
 }
 
 // count samples spaced step apart from t0, with a smooth signal of a few frequencies
-// and equal uncertainties (unless unit_sigma is false).
+// and the same uncertainties at every sample (unless equal_sigma is false).
 std::vector<Sample> even_samples(int count, double t0, double step, bool equal_sigma = true) {
   std::vector<Sample> s;
   for (int n = 0; n < count; ++n) {
