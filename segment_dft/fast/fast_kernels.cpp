@@ -255,25 +255,25 @@ INL void reflect(Elem<V>& x, double wr, double wi, const Elem<V>& p) {
 }
 
 template <bool LEFT, class V>
-INL void reflections(double* buf, const Replay& R) {
+INL void reflections(double* buf, const Reflections& R) {
   const int n = R.n;
   const int nk = static_cast<int>(R.off.size());
   if (nk == 0) return;
   Elem<V> p = zero<V>();
   {
-    const double* wr = R.wr.data() + R.off[0];
-    const double* wi = R.wi.data() + R.off[0];
+    const double* wr = R.w + R.off[0];
+    const double* wi = wr + (n - R.first);
     for (int e = R.first; e < n; ++e) acc_conj(p, wr[e - R.first], wi[e - R.first], lde<V>(buf + e * ES));
   }
   for (int k = 0; k < nk; ++k) {
     // Reflection k on elements f..n-1, fused with the sums of reflection k+1, which
     // starts one element later.
     const int f = R.first + k;
-    const double* wr = R.wr.data() + R.off[k];
-    const double* wi = R.wi.data() + R.off[k];
+    const double* wr = R.w + R.off[k];
+    const double* wi = wr + (n - f);
     const bool more = k + 1 < nk;
-    const double* nwr = more ? R.wr.data() + R.off[k + 1] : nullptr;
-    const double* nwi = more ? R.wi.data() + R.off[k + 1] : nullptr;
+    const double* nwr = more ? R.w + R.off[k + 1] : nullptr;
+    const double* nwi = more ? nwr + (n - f - 1) : nullptr;
     Elem<V> q = zero<V>();
     {
       Elem<V> x = lde<V>(buf + f * ES);
@@ -299,7 +299,7 @@ INL void reflections(double* buf, const Replay& R) {
 }
 
 template <class V>
-INL void phases(double* buf, const Replay& R) {
+INL void phases(double* buf, const Reflections& R) {
   for (int e = R.phase_first; e < R.n; ++e) {
     Elem<V> x = lde<V>(buf + e * ES);
     const V br = bcv<V>(R.phr[e]), bi = bcv<V>(R.phi[e]);
@@ -314,7 +314,7 @@ INL void phases(double* buf, const Replay& R) {
 }
 
 template <class V>
-INL void rotations(double* buf, const Replay& R) {
+INL void rotations(double* buf, const Rotations& R) {
   const int ns = static_cast<int>(R.sw_first.size());
   for (int m = 0; m < ns; ++m) {
     const int e0 = R.sw_first[m], cnt = R.sw_count[m];
@@ -341,13 +341,12 @@ INL void rotations(double* buf, const Replay& R) {
 }
 
 template <class V>
-INL void replay(double* buf, const Replay& R) {
+INL void replay_reflections_all(double* buf, const Reflections& R) {
   if (R.left)
     reflections<true, V>(buf, R);
   else
     reflections<false, V>(buf, R);
   phases<V>(buf, R);
-  rotations<V>(buf, R);
 }
 
 // The entry points, each built for one instruction set. The helpers above are inlined
@@ -386,8 +385,11 @@ INL void column_pass_all(Planes A, int i0, int i1, int j0, int j1, const double*
                         const double* w2r, const double* w2i) {                                 \
     column_pass_all(A, i0, i1, j0, j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);      \
   }                                                                                             \
-  ATTR void replay_group(double* buf, const Replay& R) { replay<v4d>(buf, R); }                 \
-  const Kernels kernels{row_sums, column_pass, replay_group};                                   \
+  ATTR void replay_reflections(double* buf, const Reflections& R) {                             \
+    replay_reflections_all<v4d>(buf, R);                                                        \
+  }                                                                                             \
+  ATTR void replay_rotations(double* buf, const Rotations& R) { rotations<v4d>(buf, R); }       \
+  const Kernels kernels{row_sums, column_pass, replay_reflections, replay_rotations};           \
   }
 
 SVDFAST_KERNELS(baseline, )

@@ -46,39 +46,49 @@ using ColumnPass = void (*)(Planes A, int i0, int i1, int j0, int j1, const doub
                            const double* vr, const double* vi, double* qr, double* qi,
                            const double* w2r, const double* w2i);
 
-// The recorded transformations of one factor, in the order in which the plain routines
+// The reflections and phases of one factor, in the order in which the plain routines
 // apply them to each column of U (each row of V).
-struct Replay {
+struct Reflections {
   int n = 0;
-  // Reflection k acts on elements first + k .. n-1; its vector starts at off[k].
+  // Reflection k acts on elements first + k .. n-1; the real parts of its vector are at
+  // w + off[k], the imaginary parts right after them.
   int first = 0;
+  const double* w = nullptr;
   std::vector<long> off;
-  std::vector<double> wr, wi;
   // true: x := x - (2w) * p (left reflections); false: x := x - (2p) * w (right ones).
   bool left = true;
   // Phase ph(e) multiplies element e for e = phase_first .. n-1.
   int phase_first = 0;
   std::vector<double> phr, phi;
-  // Sweep m: rotations of the pairs (e, e+1) for e = sw_first[m] .. sw_first[m] +
-  // sw_count[m] - 1 in increasing e, with c, s starting at sw_off[m].
+};
+
+// Rotations of one factor, a run of sweeps in their order. Sweep m: rotations of the
+// pairs (e, e+1) for e = sw_first[m] .. sw_first[m] + sw_count[m] - 1 in increasing e,
+// with c, s starting at sw_off[m].
+struct Rotations {
   std::vector<int> sw_first, sw_count;
   std::vector<long> sw_off;
   std::vector<double> c, s;
 };
 
-// Number of columns that replay_group handles at once.
+// Number of vectors that a block holds (and the replay kernels handle at once).
 constexpr int GROUP = 16;
 
-// Replays all transformations on GROUP independent vectors of n elements stored as
-// buf[e * 2 * GROUP + lane] (real parts) and buf[e * 2 * GROUP + GROUP + lane]
+// The replay kernels act on a block of GROUP independent vectors of n elements, stored
+// as blk[e * 2 * GROUP + lane] (real parts) and blk[e * 2 * GROUP + GROUP + lane]
 // (imaginary parts).
-using ReplayGroup = void (*)(double* buf, const Replay& R);
+//
+// All reflections of R, then its phases.
+using ReplayReflections = void (*)(double* blk, const Reflections& R);
+// All rotations of R.
+using ReplayRotations = void (*)(double* blk, const Rotations& R);
 
-// One version of the three kernels.
+// One version of the kernels.
 struct Kernels {
   RowSums row_sums;
   ColumnPass column_pass;
-  ReplayGroup replay_group;
+  ReplayReflections replay_reflections;
+  ReplayRotations replay_rotations;
 };
 
 // The versions of the kernels, by the instruction set they are built for.

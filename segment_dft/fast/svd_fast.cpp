@@ -12,22 +12,27 @@
 namespace {
 
 using svdfast::Planes;
-using svdfast::Replay;
+using svdfast::Reflections;
+using svdfast::Rotations;
+constexpr int G = svdfast::GROUP;
 
 // The reduction of A to bidiagonal form, as in bidiag, recording the reflections and
-// phases in RU (left, for U) and RV (right, for V). Returns the diagonal D and the
+// phases in RU (left, for U) and RV (right, for V). The matrix is reduced in a copy of
+// its own; the vectors of the reflections (2 N^2 - 4 Reals at most) go to store, which
+// may be the storage of A itself once it is copied. Returns the diagonal D and the
 // superdiagonal F of the reduced matrix (real, after the phases).
 //
 // Step K updates only rows and columns K.. of A. bidiag also updates the rest, but
 // that is either overwritten by the image of the reflection right after, or lies in
 // rows and columns already reduced: there the update subtracts products with zeros
 // (which may flip the sign of a zero) and its results enter no later sum, reflection
-// or diagonal element, so leaving it out changes no bit of S, U and VH. Two passes over the matrix per step: the sums of the right
-// reflection of step K (reading only), then column by column the right update of
-// step K, the sums of the left reflection of step K + 1 and its left update.
+// or diagonal element, so leaving it out changes no bit of S, U and VH. Two passes over
+// the matrix per step: the sums of the right reflection of step K (reading only), then
+// column by column the right update of step K, the sums of the left reflection of step
+// K + 1 and its left update.
 void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, int NP,
-            Replay& RU, Replay& RV, std::vector<Real>& D, std::vector<Real>& F,
-            const SvdProgressFn& progress) {
+            double* store, Reflections& RU, Reflections& RV, std::vector<Real>& D,
+            std::vector<Real>& F, const SvdProgressFn& progress, int total) {
   const long LD = ((N + 3 + 3) / 4) * 4;
   const int NC = N + 8;
   std::vector<double> pre(LD * NC, 0.0), pim(LD * NC, 0.0);
@@ -50,19 +55,19 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
   std::vector<Complex> x(N), w(N);
   std::vector<Complex> diag(N), sup(N);
 
-  RU = Replay{};
-  RV = Replay{};
+  long stored = 0;
+  RU = Reflections{};
+  RV = Reflections{};
   RU.n = RV.n = N;
   RU.first = 0;
   RU.left = true;
   RV.first = 1;
   RV.left = false;
-  auto record = [&](Replay& R, int from) {
-    R.off.push_back(static_cast<long>(R.wr.size()));
-    for (int e = from; e < N; ++e) {
-      R.wr.push_back(w[e].real());
-      R.wi.push_back(w[e].imag());
-    }
+  RU.w = RV.w = store;
+  auto record = [&](Reflections& R, int from) {
+    R.off.push_back(stored);
+    for (int e = from; e < N; ++e) store[stored++] = w[e].real();
+    for (int e = from; e < N; ++e) store[stored++] = w[e].imag();
   };
   // Left reflection of column k (from 0), rows k..N-1, of the current A.
   auto left_reflector = [&](int k) {
@@ -126,9 +131,9 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
     kern.column_pass(A, k + 1, N, k + 2, N, t2r.data(), t2i.data(), wrr.data(), wri.data(),
                          true, vlr.data(), vli.data(), qlr.data(), qli.data(), w2r.data(),
                          w2i.data());
-    if (progress) progress({SvdProgress::Reduction, k + 2, N});
+    if (progress) progress({SvdProgress::Reduction, k + 2, total});
   }
-  if (progress) progress({SvdProgress::Reduction, N, N});
+  if (progress) progress({SvdProgress::Reduction, N, total});
 
   // Phase normalisation, as in bidiag.
   RU.phase_first = 0;
@@ -155,53 +160,114 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
   }
 }
 
-// The iteration of svd, recording the rotations of U in RU and those of VH in RV.
-void iterate(std::vector<Real>& Sv, std::vector<Real>& Ev, int N, Replay& RU, Replay& RV,
-             const PauseFn& pause, const SvdProgressFn& progress) {
-  struct Record {
-    Replay& RU;
-    Replay& RV;
-    const SvdProgressFn& progress;
-    int N;
-    int settled;
-    static void begin(Replay& R, int L, int K) {
-      R.sw_first.push_back(L - 1);
-      R.sw_count.push_back(K - L);
-      R.sw_off.push_back(static_cast<long>(R.c.size()));
+// Working storage of n x n Complex: the matrix M itself when its leading dimension is
+// its order (it is then all working storage until the results are written), else a
+// buffer of its own, so that M outside its leading block stays as it was.
+class Work {
+ public:
+  Work(std::span<Complex> M, int n, int NP) {
+    if (NP == n) {
+      base_ = reinterpret_cast<double*>(M.data());
+    } else {
+      own_.assign(static_cast<std::size_t>(n) * n * 2, 0.0);
+      base_ = own_.data();
     }
-    static void put(Replay& R, const qr::Rotation& g) {
-      R.c.push_back(g.c);
-      R.s.push_back(g.s);
-    }
-    void sweep(int L, int K) {
-      begin(RU, L, K);
-      begin(RV, L, K);
-      // The values before the active block L..K have settled.
-      if (progress && L - 1 > settled) progress({SvdProgress::Iteration, settled = L - 1, N});
-    }
-    void right(int, const qr::Rotation& g) { put(RV, g); }
-    void left(int, const qr::Rotation& g) { put(RU, g); }
-  } record{RU, RV, progress, N, 0};
-  qr::iterate(Sv.data(), Ev.data(), N, pause, record);
-  if (progress) progress({SvdProgress::Iteration, N, N});
-}
-
-// Replays R on every group of vectors, starting each from the unit vector, and hands
-// each finished group to put(first, buf).
-// progress is told of every group as done of total, counting from done0.
-template <class Put>
-void replay_all(const svdfast::Kernels& kern, const Replay& R, int N, Put put,
-                const SvdProgressFn& progress, int done0, int total) {
-  constexpr int G = svdfast::GROUP;
-  std::vector<double> buf(static_cast<std::size_t>(N + 1) * 2 * G);
-  for (int j0 = 0; j0 < N; j0 += G) {
-    std::fill(buf.begin(), buf.end(), 0.0);
-    for (int l = 0; l < G && j0 + l < N; ++l) buf[static_cast<std::size_t>(j0 + l) * 2 * G + l] = 1.0;
-    kern.replay_group(buf.data(), R);
-    put(j0, buf.data());
-    if (progress) progress({SvdProgress::Vectors, ++done0, total});
   }
-}
+  double* data() const { return base_; }
+
+ private:
+  double* base_ = nullptr;
+  std::vector<double> own_;
+};
+
+// The vectors of one factor (columns of U before its transposition, rows of V), held in
+// blocks of G: block b holds vectors b G .. b G + G - 1 in the layout of the replay
+// kernels, n x 2G Reals. The blocks live in work (n x n Complex), the last one in a
+// buffer of its own when n is not a multiple of G.
+class Blocks {
+ public:
+  Blocks(const Work& work, int n) : n_(n), count_((n + G - 1) / G), base_(work.data()) {
+    if (n % G != 0) last_.assign(static_cast<std::size_t>(n) * 2 * G, 0.0);
+  }
+  int count() const { return count_; }
+  double* operator[](int b) {
+    if (b == count_ - 1 && !last_.empty()) return last_.data();
+    return base_ + static_cast<std::size_t>(b) * n_ * 2 * G;
+  }
+  // Every vector set to its unit vector: vector j is 1 at element j.
+  void identity() {
+    for (int b = 0; b < count_; ++b) {
+      double* blk = (*this)[b];
+      std::fill(blk, blk + static_cast<std::size_t>(n_) * 2 * G, 0.0);
+      for (int l = 0; l < G && b * G + l < n_; ++l) blk[static_cast<std::size_t>(b * G + l) * 2 * G + l] = 1.0;
+    }
+  }
+
+ private:
+  int n_, count_;
+  double* base_;
+  std::vector<double> last_;
+};
+
+// The rotations of the iteration, recorded for U and for VH and replayed on their
+// blocks whenever the record has grown to about CAP rotations, and at the end.
+class RotationRecord {
+ public:
+  static constexpr std::size_t CAP = std::size_t{1} << 20;
+
+  RotationRecord(const svdfast::Kernels& kern, Blocks& u, Blocks& v, int N,
+                 const SvdProgressFn& progress)
+      : kern_(kern), u_(u), v_(v), N_(N), progress_(progress) {}
+
+  void sweep(int L, int K) {
+    if (RU_.c.size() + RV_.c.size() >= CAP) flush();
+    begin(RU_, L, K);
+    begin(RV_, L, K);
+    // The values before the active block L..K have settled.
+    if (progress_ && L - 1 > settled_) progress_({SvdProgress::Iteration, settled_ = L - 1, N_});
+  }
+  void right(int, const qr::Rotation& g) { put(RV_, g); }
+  void left(int, const qr::Rotation& g) { put(RU_, g); }
+
+  // Replays the rotations recorded so far; after each block, report(done, total) when
+  // report is given.
+  template <class Report>
+  void flush(Report report) {
+    const int total = u_.count() + v_.count();
+    for (int b = 0; b < u_.count(); ++b) {
+      kern_.replay_rotations(u_[b], RU_);
+      report(b + 1, total);
+    }
+    for (int b = 0; b < v_.count(); ++b) {
+      kern_.replay_rotations(v_[b], RV_);
+      report(u_.count() + b + 1, total);
+    }
+    RU_ = Rotations{};
+    RV_ = Rotations{};
+  }
+  void flush() {
+    flush([](int, int) {});
+  }
+
+ private:
+  static void begin(Rotations& R, int L, int K) {
+    R.sw_first.push_back(L - 1);
+    R.sw_count.push_back(K - L);
+    R.sw_off.push_back(static_cast<long>(R.c.size()));
+  }
+  static void put(Rotations& R, const qr::Rotation& g) {
+    R.c.push_back(g.c);
+    R.s.push_back(g.s);
+  }
+
+  const svdfast::Kernels& kern_;
+  Blocks& u_;
+  Blocks& v_;
+  int N_;
+  const SvdProgressFn& progress_;
+  int settled_ = 0;
+  Rotations RU_, RV_;
+};
 
 }  // namespace
 
@@ -215,20 +281,38 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
               std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
               const SvdProgressFn& progress) {
   const svdfast::Kernels& kern = svdfast::kernels(variant);
-  Replay RU, RV;
+  Reflections RU, RV;
   std::vector<Real> Sv, Ev;
-  reduce(kern, A, N, NP, RU, RV, Sv, Ev, progress);
+  // Working storage: the vectors of the reflections in A (or a buffer), the blocks of the
+  // factors in U and VH (or buffers).
+  const Work wa(A, N, NP), wu(U, N, NP), wv(VH, N, NP);
+  // The reduction counts its steps and then the blocks of the replay of its reflections.
+  const int nblocks = (N + G - 1) / G;
+  const int reduction_total = N + 2 * nblocks;
+  reduce(kern, A, N, NP, wa.data(), RU, RV, Sv, Ev, progress, reduction_total);
+  const std::vector<Real> D = Sv, F = Ev;  // the bidiagonal form, which A returns
 
-  // A as svd leaves it: the bidiagonal form.
-  for (int j = 0; j < N; ++j) {
-    for (int i = 0; i < N; ++i) A[i + static_cast<std::size_t>(j) * NP] = Complex(0.0, 0.0);
+  // The reflections and phases, replayed on the unit vectors, block by block; the
+  // vectors of the reflections are read from A.
+  Blocks ub(wu, N), vb(wv, N);
+  ub.identity();
+  vb.identity();
+  for (int b = 0; b < nblocks; ++b) {
+    kern.replay_reflections(ub[b], RU);
+    if (progress) progress({SvdProgress::Reduction, N + b + 1, reduction_total});
   }
-  for (int j = 0; j < N; ++j) {
-    A[j + static_cast<std::size_t>(j) * NP] = Complex(Sv[j], 0.0);
-    if (j + 1 < N) A[j + static_cast<std::size_t>(j + 1) * NP] = Complex(Ev[j], 0.0);
+  for (int b = 0; b < nblocks; ++b) {
+    kern.replay_reflections(vb[b], RV);
+    if (progress) progress({SvdProgress::Reduction, N + nblocks + b + 1, reduction_total});
   }
 
-  iterate(Sv, Ev, N, RU, RV, pause, progress);
+  // The iteration; its rotations go to the blocks in runs, the last run after it.
+  RotationRecord rotations(kern, ub, vb, N, progress);
+  qr::iterate(Sv.data(), Ev.data(), N, pause, rotations);
+  if (progress) progress({SvdProgress::Iteration, N, N});
+  rotations.flush([&](int done, int total) {
+    if (progress) progress({SvdProgress::Vectors, done, total});
+  });
 
   // The order of the selection sort of svd: position k receives column idx[k].
   std::vector<int> idx(N);
@@ -243,28 +327,53 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
   }
   for (int k = 0; k < N; ++k) S[k] = Sv[k];
 
-  constexpr int G = svdfast::GROUP;
-  const int groups = (N + G - 1) / G;
-  // Column j of the left transformation is row j of U = its conjugate transpose;
-  // after the sort, U(j, k) = conj(element idx[k] of column j).
-  replay_all(kern, RU, N, [&](int j0, const double* buf) {
-    const int nl = std::min(G, N - j0);
+  // The reflections are done with: the factors are written into the working storage of
+  // the reflections (when that is A) in their final order and copied.
+  std::vector<Complex> own;
+  std::span<Complex> T = A;
+  if (NP != N) {
+    own.resize(static_cast<std::size_t>(N) * NP);
+    T = own;
+  }
+  auto copy_from_t = [&](std::span<Complex> M) {
     for (int k = 0; k < N; ++k) {
-      const double* el = buf + static_cast<std::size_t>(idx[k]) * 2 * G;
-      Complex* out = U.data() + j0 + static_cast<std::size_t>(k) * NP;
+      const std::size_t c = static_cast<std::size_t>(k) * NP;
+      std::copy(T.begin() + c, T.begin() + c + N, M.begin() + c);
+    }
+  };
+  // Vector j of the left transformation is row j of U = its conjugate transpose;
+  // after the sort, U(j, k) = conj(element idx[k] of vector j).
+  for (int b = 0; b < ub.count(); ++b) {
+    const double* blk = ub[b];
+    const int nl = std::min(G, N - b * G);
+    for (int k = 0; k < N; ++k) {
+      const double* el = blk + static_cast<std::size_t>(idx[k]) * 2 * G;
+      Complex* out = T.data() + b * G + static_cast<std::size_t>(k) * NP;
       for (int l = 0; l < nl; ++l) out[l] = Complex(el[l], -el[G + l]);
     }
-  }, progress, 0, 2 * groups);
-  // Row i of the right transformation is column i of VH = its conjugate transpose;
-  // after the sort, VH(k, i) = conj(element idx[k] of row i).
-  replay_all(kern, RV, N, [&](int i0, const double* buf) {
-    const int nl = std::min(G, N - i0);
+  }
+  copy_from_t(U);
+  // Vector i of the right transformation is column i of VH = its conjugate transpose;
+  // after the sort, VH(k, i) = conj(element idx[k] of vector i).
+  for (int b = 0; b < vb.count(); ++b) {
+    const double* blk = vb[b];
+    const int nl = std::min(G, N - b * G);
     for (int l = 0; l < nl; ++l) {
-      Complex* out = VH.data() + static_cast<std::size_t>(i0 + l) * NP;
+      Complex* out = T.data() + static_cast<std::size_t>(b * G + l) * NP;
       for (int k = 0; k < N; ++k) {
-        const double* el = buf + static_cast<std::size_t>(idx[k]) * 2 * G;
+        const double* el = blk + static_cast<std::size_t>(idx[k]) * 2 * G;
         out[k] = Complex(el[l], -el[G + l]);
       }
     }
-  }, progress, groups, 2 * groups);
+  }
+  copy_from_t(VH);
+
+  // A as svd leaves it: the bidiagonal form.
+  for (int j = 0; j < N; ++j) {
+    for (int i = 0; i < N; ++i) A[i + static_cast<std::size_t>(j) * NP] = Complex(0.0, 0.0);
+  }
+  for (int j = 0; j < N; ++j) {
+    A[j + static_cast<std::size_t>(j) * NP] = Complex(D[j], 0.0);
+    if (j + 1 < N) A[j + static_cast<std::size_t>(j + 1) * NP] = Complex(F[j], 0.0);
+  }
 }

@@ -16,22 +16,29 @@
 //
 // How: the bidiagonal reduction updates only the elements of A that are not yet
 // reduced (the plain routine also subtracts exact zeros from the reduced rows and
-// columns, which changes nothing else), in two fused passes per step; the reflections,
-// phases and rotations are recorded and then replayed on groups of columns of U and
-// rows of V, each group held in cache, each element going through the same operations
-// in the same order as in svd.
+// columns, which changes nothing else), in two fused passes per step; the reflections
+// and phases are recorded and replayed on blocks of 16 columns of U (rows of V), each
+// block held in cache; the rotations of the iteration are recorded and replayed on the
+// blocks in runs of about a million. Each element goes through the same operations in
+// the same order as in svd.
 //
 // Watch for: on return A holds the bidiagonal form (diagonal and superdiagonal as svd
-// leaves them, every other element of the leading block +0). Working storage is about
-// two Real N x N matrices plus the recorded transformations (about N^2 Complex).
+// leaves them, every other element of the leading block +0). When NP equals N the
+// working storage is that of A, U and VH themselves (the reflection vectors in A, the
+// blocks in U and VH) plus one Real N x N copy of the matrix being reduced (freed
+// before the iteration) and a few N-sized buffers; when NP exceeds N, A, U and VH
+// outside their leading block stay as they were and the working storage is three
+// Complex N x N buffers more.
 //
 // Progress: when progress is not empty it is called at coarse points, with the phase
-// and how much of it is done: after every step of the bidiagonal reduction (done of
-// total = N steps), whenever the leading singular values settled in the iteration
-// grow in number (done of N), and after every group of vectors of U and VH (done of
-// total groups). At most a few N calls, each outside the inner loops; an empty
-// progress costs one test per call point. The callback changes nothing of the
-// results; an exception it throws ends the decomposition.
+// and how much of it is done: Reduction after every step of the bidiagonal reduction
+// and then after every block of the replay of its reflections (done of total = N + 2
+// blocks, where blocks = ceil(N / 16)); Iteration whenever the leading singular values
+// settled in the iteration grow in number (done of N); Vectors after every block in the
+// last run of rotations (done of 2 blocks). The phases come in this order. At most a
+// few N calls, each outside the inner loops; an empty progress costs one test per call
+// point. The callback changes nothing of the results; an exception it throws ends the
+// decomposition.
 struct SvdProgress {
   enum Phase { Reduction, Iteration, Vectors } phase;
   int done, total;

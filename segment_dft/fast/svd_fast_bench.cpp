@@ -1,23 +1,34 @@
-// Timing of svd_fast against LAPACK's zgesvd (all singular vectors) on the Hermitian
-// Toeplitz normal matrices of the DFT program, one thread, side by side in one run.
+// Timing and peak memory of svd_fast against the divide-and-conquer driver zgesdd and
+// the QR driver zgesvd of an optimised LAPACK (OpenBLAS, loaded at run time, one thread)
+// on the Hermitian Toeplitz normal matrices of the DFT program, side by side in one run.
 //
-// Usage: svd_fast_bench [ORDER...]   (default 500 1000 2000 3513)
-// For each order it prints the two times, their ratio (svd_fast / zgesvd, lower is
-// better) and the largest difference of the singular values relative to the largest,
-// and fails (exit 1) if that exceeds 1e-10.
+// Usage: svd_fast_bench [--kernels NAME] [--without-zgesvd] [--openblas LIB] [ORDER...]
+//   ORDER     orders to decompose (default 1000 2000 3513)
+//   NAME      baseline, avx2 or avx512 (default: the widest this processor runs)
+//   LIB       the OpenBLAS library (default: Debian's, under openblas-pthread)
+// Each decomposition runs in a child process of its own, so that its peak resident set
+// is its own. For each order it prints the three times, the ratios svd_fast / zgesdd and
+// svd_fast / zgesvd (lower is better), the peak resident sets, and the largest difference
+// of the singular values from those of zgesdd relative to the largest; it fails (exit 1)
+// if that exceeds 1e-10. OPENBLAS_NUM_THREADS is set to 1 before the library is loaded.
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "constants.hpp"
 #include "svd_fast.hpp"
-#include "lapack_zgesvd.hpp"
-
 
 namespace {
 
@@ -52,45 +63,185 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+using Zgesdd = void (*)(const char*, const int*, const int*, Complex*, const int*, double*,
+                        Complex*, const int*, Complex*, const int*, Complex*, const int*,
+                        double*, int*, int*, std::size_t);
+using Zgesvd = void (*)(const char*, const char*, const int*, const int*, Complex*, const int*,
+                        double*, Complex*, const int*, Complex*, const int*, Complex*,
+                        const int*, double*, int*, std::size_t, std::size_t);
+
+struct Lapack {
+  Zgesdd gesdd = nullptr;
+  Zgesvd gesvd = nullptr;
+};
+
+enum class Method { fast, gesdd, gesvd };
+
+// Decomposes the matrix of order M with one method; returns the seconds it took (negative
+// on failure) and the singular values in S.
+double decompose(Method m, int M, svdfast::Variant variant, const Lapack& lapack,
+                 std::vector<double>& S) {
+  std::vector<Complex> A = normal_matrix(M);
+  const std::size_t mm = static_cast<std::size_t>(M) * M;
+  std::vector<Complex> U(mm), VH(mm);
+  S.assign(M, 0.0);
+  int info = 0, lwork = -1;
+  Complex wq;
+  if (m == Method::fast) {
+    const auto t0 = std::chrono::steady_clock::now();
+    svd_fast(variant, A, U, S, VH, M, M, [](std::string_view msg) {
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(msg.size()), msg.data());
+    });
+    return seconds_since(t0);
+  }
+  if (m == Method::gesdd) {
+    std::vector<double> rwork(5 * mm + 7 * static_cast<std::size_t>(M));
+    std::vector<int> iwork(8 * static_cast<std::size_t>(M));
+    lapack.gesdd("A", &M, &M, A.data(), &M, S.data(), U.data(), &M, VH.data(), &M, &wq, &lwork,
+                 rwork.data(), iwork.data(), &info, 1);
+    lwork = static_cast<int>(wq.real());
+    std::vector<Complex> work(lwork);
+    const auto t0 = std::chrono::steady_clock::now();
+    lapack.gesdd("A", &M, &M, A.data(), &M, S.data(), U.data(), &M, VH.data(), &M, work.data(),
+                 &lwork, rwork.data(), iwork.data(), &info, 1);
+    const double t = seconds_since(t0);
+    return info == 0 ? t : -1.0;
+  }
+  std::vector<double> rwork(5 * static_cast<std::size_t>(M));
+  lapack.gesvd("A", "A", &M, &M, A.data(), &M, S.data(), U.data(), &M, VH.data(), &M, &wq, &lwork,
+               rwork.data(), &info, 1, 1);
+  lwork = static_cast<int>(wq.real());
+  std::vector<Complex> work(lwork);
+  const auto t0 = std::chrono::steady_clock::now();
+  lapack.gesvd("A", "A", &M, &M, A.data(), &M, S.data(), U.data(), &M, VH.data(), &M, work.data(),
+               &lwork, rwork.data(), &info, 1, 1);
+  const double t = seconds_since(t0);
+  return info == 0 ? t : -1.0;
+}
+
+struct Measured {
+  double seconds = -1.0;
+  double peak_mb = 0.0;
+  std::vector<double> S;
+};
+
+// decompose() in a child process: its time, its singular values and its peak resident set.
+Measured in_child(Method m, int M, svdfast::Variant variant, const Lapack& lapack) {
+  Measured r;
+  int fd[2];
+  if (pipe(fd) != 0) return r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    std::vector<double> S;
+    const double t = decompose(m, M, variant, lapack, S);
+    S.insert(S.begin(), t);
+    const char* p = reinterpret_cast<const char*>(S.data());
+    std::size_t left = S.size() * sizeof(double);
+    while (left > 0) {
+      const ssize_t w = write(fd[1], p, left);
+      if (w <= 0) _exit(1);
+      p += w;
+      left -= static_cast<std::size_t>(w);
+    }
+    _exit(0);
+  }
+  close(fd[1]);
+  std::vector<double> buf(static_cast<std::size_t>(M) + 1);
+  char* p = reinterpret_cast<char*>(buf.data());
+  std::size_t got = 0;
+  const std::size_t want = buf.size() * sizeof(double);
+  while (got < want) {
+    const ssize_t n = read(fd[0], p + got, want - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd[0]);
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  if (got == want && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    r.seconds = buf[0];
+    r.S.assign(buf.begin() + 1, buf.end());
+  }
+  r.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  return r;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: svd_fast_bench [--kernels baseline|avx2|avx512] [--without-zgesvd] "
+               "[--openblas LIB] [ORDER...]\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> orders;
-  for (int k = 1; k < argc; ++k) orders.push_back(std::atoi(argv[k]));
-  if (orders.empty()) orders = {500, 1000, 2000, 3513};
+  svdfast::Variant variant = svdfast::best_variant();
+  bool with_gesvd = true;
+  std::string lib = "/usr/lib/x86_64-linux-gnu/openblas-pthread/libopenblas.so.0";
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a == "--kernels" && k + 1 < argc) {
+      const std::string name = argv[++k];
+      bool found = false;
+      for (svdfast::Variant v : svdfast::ALL_VARIANTS)
+        if (name == svdfast::variant_name(v)) variant = v, found = true;
+      if (!found) return usage();
+    } else if (a == "--without-zgesvd") {
+      with_gesvd = false;
+    } else if (a == "--openblas" && k + 1 < argc) {
+      lib = argv[++k];
+    } else if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {
+      orders.push_back(std::atoi(a.c_str()));
+    } else {
+      return usage();
+    }
+  }
+  if (orders.empty()) orders = {1000, 2000, 3513};
+  if (!svdfast::can_run(variant)) {
+    std::fprintf(stderr, "svd_fast_bench: the %s kernels cannot run on this processor\n",
+                 svdfast::variant_name(variant));
+    return 1;
+  }
+
+  setenv("OPENBLAS_NUM_THREADS", "1", 1);
+  void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (h == nullptr) {
+    std::fprintf(stderr, "svd_fast_bench: cannot load %s: %s\n", lib.c_str(), dlerror());
+    return 1;
+  }
+  Lapack lapack;
+  lapack.gesdd = reinterpret_cast<Zgesdd>(dlsym(h, "zgesdd_"));
+  lapack.gesvd = reinterpret_cast<Zgesvd>(dlsym(h, "zgesvd_"));
+  if (lapack.gesdd == nullptr || lapack.gesvd == nullptr) {
+    std::fprintf(stderr, "svd_fast_bench: %s has no zgesdd_ or zgesvd_\n", lib.c_str());
+    return 1;
+  }
+
+  std::printf("svd_fast kernels: %s; LAPACK: %s, one thread\n", svdfast::variant_name(variant),
+              lib.c_str());
+  std::printf("%6s %10s %10s %10s %9s %9s %9s %9s %9s %11s\n", "order", "svd_fast s", "zgesdd s",
+              "zgesvd s", "/zgesdd", "/zgesvd", "fast MB", "gesdd MB", "gesvd MB", "max dS/S1");
+  std::fflush(stdout);
   bool ok = true;
-  std::printf("%6s %12s %12s %8s %12s\n", "order", "svd_fast s", "zgesvd s", "ratio", "max dS/S1");
   for (int M : orders) {
-    const std::vector<Complex> a0 = normal_matrix(M);
-    const std::size_t mm = static_cast<std::size_t>(M) * M;
-
-    std::vector<Complex> A = a0, U(mm), VH(mm);
-    std::vector<Real> S(M);
-    auto t0 = std::chrono::steady_clock::now();
-    svd_fast(A, U, S, VH, M, M, [](std::string_view msg) {
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(msg.size()), msg.data());
-    });
-    const double t_fast = seconds_since(t0);
-
-    std::vector<Complex> B = a0, LU(mm), LVT(mm);
-    std::vector<double> LS(M), rwork(5 * static_cast<std::size_t>(M));
-    int info = 0, lwork = -1;
-    Complex wq;
-    zgesvd_("A", "A", &M, &M, B.data(), &M, LS.data(), LU.data(), &M, LVT.data(), &M, &wq, &lwork,
-            rwork.data(), &info, 1, 1);
-    lwork = static_cast<int>(wq.real());
-    std::vector<Complex> work(lwork);
-    t0 = std::chrono::steady_clock::now();
-    zgesvd_("A", "A", &M, &M, B.data(), &M, LS.data(), LU.data(), &M, LVT.data(), &M, work.data(),
-            &lwork, rwork.data(), &info, 1, 1);
-    const double t_lapack = seconds_since(t0);
-
-    double dmax = 0.0;
-    for (int k = 0; k < M; ++k) dmax = std::max(dmax, std::fabs(S[k] - LS[k]));
-    const double rel = dmax / LS[0];
-    if (info != 0 || !(rel <= 1e-10)) ok = false;
-    std::printf("%6d %12.3f %12.3f %8.4f %12.3e%s\n", M, t_fast, t_lapack, t_fast / t_lapack, rel,
-                info != 0 ? "  (zgesvd info != 0)" : "");
+    const Measured f = in_child(Method::fast, M, variant, lapack);
+    const Measured d = in_child(Method::gesdd, M, variant, lapack);
+    const Measured v = with_gesvd ? in_child(Method::gesvd, M, variant, lapack) : Measured{};
+    double rel = INFINITY;
+    if (f.seconds >= 0.0 && d.seconds >= 0.0) {
+      double dmax = 0.0;
+      for (int k = 0; k < M; ++k) dmax = std::max(dmax, std::fabs(f.S[k] - d.S[k]));
+      rel = dmax / d.S[0];
+    }
+    if (f.seconds < 0.0 || d.seconds < 0.0 || (with_gesvd && v.seconds < 0.0) || !(rel <= 1e-10))
+      ok = false;
+    auto ratio = [&](const Measured& x) { return x.seconds > 0.0 ? f.seconds / x.seconds : NAN; };
+    std::printf("%6d %10.3f %10.3f %10.3f %9.3f %9.3f %9.0f %9.0f %9.0f %11.3e\n", M, f.seconds,
+                d.seconds, v.seconds, ratio(d), ratio(v), f.peak_mb, d.peak_mb, v.peak_mb, rel);
     std::fflush(stdout);
   }
   return ok ? 0 : 1;

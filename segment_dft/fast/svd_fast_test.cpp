@@ -305,7 +305,8 @@ TEST(SvdFastProgress, ReportsEveryPhaseAndChangesNoBit) {
     if (p.done == p.total) finished[p.phase] = true;
   }
   EXPECT_TRUE(finished[0] && finished[1] && finished[2]);
-  EXPECT_EQ(calls.front().total, n);
+  // The reduction counts its N steps and the blocks of 16 vectors of both factors.
+  EXPECT_EQ(calls.front().total, n + 2 * ((n + svdfast::GROUP - 1) / svdfast::GROUP));
   EXPECT_LT(calls.size(), static_cast<std::size_t>(3 * n));  // coarse: not per rotation
 }
 
