@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <limits>
 #include <new>
 #include <string>
@@ -125,6 +126,38 @@ Segment read_segment(rec::Units& units, int unit, int N1, int NPTS, const std::s
     }
   }
   return s;
+}
+
+std::vector<std::string> segment_warnings(const Segment& segment, int N1, Real SL, Real TMID,
+                                          const std::string& name) {
+  std::vector<std::string> warnings;
+  const int NPTS = static_cast<int>(segment.T.size());
+  const int NSKIP = N1 > 1 ? N1 - 1 : 0;
+  const std::string file = rec::trimmed(name);
+  if (N1 < 1) {
+    warnings.push_back("the first point number " + std::to_string(N1) +
+                       " is below 1, so no record is skipped: the segment is records 1 to " + std::to_string(NPTS) +
+                       " of " + file + " (N2 - N1 + 1 = " + std::to_string(NPTS) + " points), not points " +
+                       std::to_string(N1) + " to " + std::to_string(N1 + NPTS - 1));
+  }
+  int outside = 0, first = -1;
+  for (int n = 0; n < NPTS; ++n) {
+    const Real a = ((segment.T[n] - TMID) * 2.0) / SL;  // as the window forms it
+    if (std::fabs(a) > 1.0) {
+      if (outside++ == 0) first = n;
+    }
+  }
+  if (outside > 0) {
+    Real w = 0.0;
+    window(segment.T[first], TMID, SL, w);
+    warnings.push_back(std::to_string(outside) + " of the " + std::to_string(NPTS) +
+                       " samples lie more than SL/2 = " + number(SL / 2.0) + " from the midpoint TMID = " +
+                       number(TMID) + ", outside the window, whose outer formula gives them weights below zero; "
+                       "the first is record " + std::to_string(NSKIP + first + 1) + " of " + file + " at time " +
+                       number(segment.T[first]) + ", weight " + number(w) +
+                       " (is the midpoint inside the segment, and the length in the unit of the times?)");
+  }
+  return warnings;
 }
 
 Energy remove_mean_and_taper(Segment& segment, Real TMID, Real SL, Real DT) {
@@ -258,6 +291,11 @@ void run_quaskel(rec::Units& units) {
 
   // 3. Skip N1 - 1 records, read the segment.
   Segment seg = read_segment(units, INPUT, N1, NPTS, input_name);
+
+  // The computation goes on as typed; what was probably not meant is said on standard
+  // error.
+  for (const std::string& w : segment_warnings(seg, N1, SL, TMID, input_name))
+    std::cerr << "quaskel: warning: " << w << "\n";
 
   // 4. - 6. Remove the mean, keep the energy before the window, taper.
   const Energy energy = remove_mean_and_taper(seg, TMID, SL, DT);

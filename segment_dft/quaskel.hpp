@@ -69,6 +69,16 @@ struct Segment {
 // the record; the records read before stay read.
 Segment read_segment(rec::Units& units, int unit, int N1, int NPTS, const std::string& name);
 
+// segment_warnings(segment, N1, SL, TMID, name): what the typed numbers make the run do
+// that was probably not meant, one text per warning (none when all is as usual); the
+// run is the same either way. A first point number below 1 skips no record, so the
+// segment is records 1 to NPTS, not points N1 to N2. A sample more than SL/2 from
+// TMID lies outside the window, whose outer formula gives it a weight below zero
+// (from a midpoint outside the segment, a decimal comma, a length typed in days):
+// the count of such samples, and the first of them with its record, time and weight.
+std::vector<std::string> segment_warnings(const Segment& segment, int N1, Real SL, Real TMID,
+                                          const std::string& name);
+
 // The energy of the de-meaned segment before the window: E0 = (sum of |g|^2) DT and
 // RMS0 = sqrt((sum of |g|^2) / NPTS).
 struct Energy {

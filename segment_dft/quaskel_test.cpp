@@ -1,6 +1,7 @@
 // Tests of quaskel through scripted console dialogues on generated segments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -375,7 +376,7 @@ TEST(Quaskel, ExecutableRunsTheDialogue) {
 // in place and cleared before the next console line; standard output and every file
 // are the same as in a run whose standard error is a file, which shows nothing.
 TEST(Quaskel, ProgressOnlyOnATerminalAndNothingElseChanges) {
-  const std::string answers = dialogue("seg.dat", "out.dat", "2.1 2.0", "1 21", {"3", "1", "0", "0"});
+  const std::string answers = dialogue("seg.dat", "out.dat", "2.1 1.0", "1 21", {"3", "1", "0", "0"});
   TempDir plain, shown;
   write_pole_file(plain / "seg.dat", even_samples(21, 0.0, 0.1));
   write_pole_file(shown / "seg.dat", even_samples(21, 0.0, 0.1));
@@ -400,6 +401,56 @@ TEST(Quaskel, ProgressOnlyOnATerminalAndNothingElseChanges) {
   const std::size_t cr = screen.err.rfind('\r', screen.err.size() - 2);
   ASSERT_NE(cr, std::string::npos);
   EXPECT_EQ(screen.err.find_first_not_of(' ', cr + 1), screen.err.size() - 1) << screen.err;
+}
+
+// The warnings: a first point number below 1, and samples outside the window. The
+// segment: times 0.0, 0.1, ..., 2.0, read from record max(N1, 1) on. The window of
+// centre c and width L spans c - L/2 .. c + L/2; outside, its weight 2 (1 - |a|)^3 at
+// a = 2 (t - c) / L is below zero.
+TEST(Quaskel, WarnsOfAFirstPointBelowOneAndOfSamplesOutsideTheWindow) {
+  quaskel::Segment seg;
+  for (int n = 0; n <= 20; ++n) {
+    seg.T.push_back(0.1 * n);
+    seg.VAR.push_back(1.0);
+    seg.G.push_back(Complex(0.0, 0.0));
+  }
+  const struct {
+    const char* what;
+    int N1;
+    double SL, TMID;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"all as usual", 1, 2.1, 1.0, {}},
+      {"samples at the very ends of the window", 5, 2.0, 1.0, {}},
+      {"N1 = 0", 0, 2.1, 1.0,
+       {"the first point number 0 is below 1, so no record is skipped: the segment is records 1 to 21 of seg.dat "
+        "(N2 - N1 + 1 = 21 points), not points 0 to 20"}},
+      {"a midpoint after the segment", 3, 2.1, 2.5,
+       {"15 of the 21 samples lie more than SL/2 = 1.05 from the midpoint TMID = 2.5, outside the window, whose "
+        "outer formula gives them weights below zero; the first is record 3 of seg.dat at time 0, weight -5.26703 "
+        "(is the midpoint inside the segment, and the length in the unit of the times?)"}},
+      {"a decimal comma: 2,1 1,0 read as SL 2 and TMID 1", -2, 2.0, 100.0,
+       {"the first point number -2 is below 1, so no record is skipped: the segment is records 1 to 21 of seg.dat "
+        "(N2 - N1 + 1 = 21 points), not points -2 to 18",
+        "21 of the 21 samples lie more than SL/2 = 1 from the midpoint TMID = 100, outside the window, whose outer "
+        "formula gives them weights below zero; the first is record 1 of seg.dat at time 0, weight -1.9406e+06 (is "
+        "the midpoint inside the segment, and the length in the unit of the times?)"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(quaskel::segment_warnings(seg, c.N1, c.SL, c.TMID, "seg.dat             "), c.warnings) << c.what;
+
+  // The real program says them on standard error and runs as typed.
+  TempDir dir;
+  write_pole_file(dir / "seg.dat", even_samples(21, 0.0, 0.1));
+  const RunResult r =
+      run_executable("quaskel", dir.path(), dialogue("seg.dat", "out.dat", "2.1 2.5", "0 20", {"0", "0"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("quaskel: warning: the first point number 0 is below 1", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("\nquaskel: warning: 15 of the 21 samples lie more than SL/2 = 1.05"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2);
+  EXPECT_EQ(read_lines(dir / "rec.dat").size(), 21u);
+  EXPECT_EQ(read_lines(dir / "out.dat").size(), 21u);
 }
 
 // ---------------------------------------------------------------- the run, bit for bit

@@ -472,7 +472,7 @@ TEST(BadInput, Executables) {
     check_rows(quaskel(),
                {{"no memory for the decomposition",
                  [](const fs::path& d) { testing_support::write_file(d / "ppy2009a.dat", dated_segment(4000)); },
-                 kNames + "200 100\n1 4000\n" + kPasses, 2,
+                 kNames + "202 101\n1 4000\n" + kPasses, 2,
                  {"out of memory: the normal matrix of order 3999 and its decomposition need four Complex matrices "
                   "of 3999 x 3999 elements, 976 MiB in all"},
                  quaskel_files(Left::Empty), 256u << 20}});
