@@ -58,18 +58,6 @@ std::vector<Row> homogeneous(double a_km, double rho_gcc, double lambda_kbar, do
   return rows;
 }
 
-// A Real field of fs output (D exponent, or a sign before a three-digit exponent).
-double field(const std::string& text) {
-  std::string s = text;
-  for (char& c : s)
-    if (c == 'D') c = 'E';
-  if (s.find('E') == std::string::npos) {
-    const std::size_t at = s.find_last_of("+-");
-    if (at != std::string::npos && at > s.find_first_not_of(' ')) s.insert(at, "E");
-  }
-  return std::stod(s);
-}
-
 // A record of fs1.dat, fs2.dat or fs3.dat: "(F7.2,6D14.6)".
 struct SolutionRecord {
   double km;
@@ -79,8 +67,8 @@ struct SolutionRecord {
 SolutionRecord solution_record(const std::string& line) {
   SolutionRecord s{};
   EXPECT_EQ(line.size(), 7u + 6u * 14u) << line;
-  s.km = std::stod(line.substr(0, 7));
-  for (int i = 0; i < 6; ++i) s.z[i] = field(line.substr(7 + 14 * i, 14));
+  s.km = ts::column(line, 1, 7);
+  for (int i = 0; i < 6; ++i) s.z[i] = ts::column(line, 8 + 14 * i, 21 + 14 * i);
   return s;
 }
 
@@ -226,7 +214,7 @@ std::string formatted(const rec::Format& format, const std::vector<double>& valu
   return s;
 }
 
-std::string testdata(const std::string& name) { return ts::read_file(std::string(EARTH_TESTDATA) + "/" + name); }
+std::string testdata(const std::string& name) { return ts::read_file(ts::source_path("earth_model/testdata") / name); }
 
 // The run data of a model file as brindor reads it, for the expected values.
 earth::RunData run_data_of(const std::string& model, const std::string& answers) {

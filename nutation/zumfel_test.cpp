@@ -54,9 +54,8 @@ Row daily(int n) {
 Row parse(const std::string& rec) {
   EXPECT_EQ(rec.size(), 60u) << rec;
   EXPECT_EQ(rec[0], ' ');
-  return {std::atoi(rec.substr(1, 4).c_str()), std::atof(rec.substr(5, 15).c_str()),
-          std::atof(rec.substr(20, 10).c_str()), std::atof(rec.substr(30, 10).c_str()),
-          std::atof(rec.substr(40, 10).c_str()), std::atof(rec.substr(50, 10).c_str())};
+  const std::vector<double> f = ts::fields(rec, 2, {4, 15, 10, 10, 10, 10});
+  return {static_cast<int>(f[0]), f[1], f[2], f[3], f[4], f[5]};
 }
 
 // The model function of one column in long double, from the published coefficients:
@@ -215,10 +214,10 @@ TEST(Zumfel, CorrectsTwoColumnsAndCarriesTheOthersOver) {
     line.replace(30, 10, f4_texts[n % 4]);
     r.f4 = f4_values[n % 4];
     // Read the values back as the program sees them (the record holds three decimals).
-    r.tau = std::atof(line.substr(5, 15).c_str());
-    r.u = std::atof(line.substr(20, 10).c_str());
-    r.v = std::atof(line.substr(40, 10).c_str());
-    r.f6 = std::atof(line.substr(50, 10).c_str());
+    r.tau = ts::column(line, 6, 20);
+    r.u = ts::column(line, 21, 30);
+    r.v = ts::column(line, 41, 50);
+    r.f6 = ts::column(line, 51, 60);
     rows.push_back(r);
     input += line;
   }
@@ -298,7 +297,7 @@ TEST(Zumfel, RefusedInputKeepsTheRecordsWrittenBeforeIt) {
 }
 
 TEST(Zumfel, RunsOnTheBundledSeries) {
-  const std::filesystem::path nut = std::filesystem::path(BUNDLED_DATA) / "nut.dat";
+  const std::filesystem::path nut = ts::data_dir() / "nut.dat";
   const std::vector<std::string> input = ts::read_lines(nut);
   ASSERT_GE(input.size(), static_cast<std::size_t>(NREC));
   const std::vector<std::string> out = run_on(ts::read_file(nut));
@@ -314,7 +313,7 @@ TEST(Zumfel, RunsOnTheBundledSeries) {
 }
 
 TEST(Zumfel, BundledSeriesAsTheProgramWrittenOut) {
-  const std::string input = ts::read_file(std::filesystem::path(BUNDLED_DATA) / "nut.dat");
+  const std::string input = ts::read_file(ts::data_dir() / "nut.dat");
   ts::TempDir ref;
   ts::write_file(ref / "nut.dat", input);
   ASSERT_EQ(ts::run_in("zumfel", reference_zumfel, ref.path()).status, 0);

@@ -37,7 +37,7 @@ std::string joined(const std::vector<std::string>& lines) {
 
 // The extracted record that a full EOP record gives, formed from its fields' text.
 std::string expected_extracted(int n, const std::string& eop) {
-  auto field = [&](int from, int to) { return std::strtod(eop.substr(from - 1, to - from + 1).c_str(), nullptr); };
+  auto field = [&](int from, int to) { return testing_support::column(eop, from, to); };
   char line[80];
   std::snprintf(line, sizeof line, " %4d%16.6f%10.6f%10.6f%10.6f%10.6f", n, field(2, 13) - suite::ORIGIN_EPOCH,
                 field(14, 22), field(61, 69), field(23, 31), field(70, 78));

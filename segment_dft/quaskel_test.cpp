@@ -72,23 +72,6 @@ std::vector<Sample> as_read(const std::vector<Sample>& s) {
   return r;
 }
 
-// A number under an F or D element (D or E as the exponent letter).
-double number(const std::string& field) {
-  std::string f = field;
-  for (char& c : f)
-    if (c == 'D' || c == 'd') c = 'E';
-  return std::stod(f);
-}
-
-std::vector<double> fields(const std::string& record, const std::vector<int>& widths) {
-  std::vector<double> v;
-  std::size_t col = 1;
-  for (int w : widths) {
-    v.push_back(number(record.substr(col, w)));
-    col += w;
-  }
-  return v;
-}
 
 std::string dialogue(const std::string& input, const std::string& output, const std::string& segment,
                      const std::string& points, const std::vector<std::string>& passes) {
@@ -159,7 +142,7 @@ TEST(Quaskel, EvenlySpacedOddSegmentIsReproduced) {
 
   // err.dat: NSVE 0, ERR ~ 0, PFRAC the power ratio.
   EXPECT_EQ(err[0].size(), 41u);
-  const auto e = fields(err[0], {10, 15, 15});
+  const auto e = fields(err[0], 2, {10, 15, 15});
   EXPECT_EQ(e[0], 0.0);
   EXPECT_LT(e[1], 1e-12);
   EXPECT_NEAR(e[2], sumy2 / p.sumg2, 1e-7 * e[2]);
@@ -169,7 +152,7 @@ TEST(Quaskel, EvenlySpacedOddSegmentIsReproduced) {
   ASSERT_EQ(rec.size(), static_cast<std::size_t>(NPTS));
   for (int n = 0; n < NPTS; ++n) {
     EXPECT_EQ(rec[n].size(), 73u);
-    const auto f = fields(rec[n], {12, 15, 15, 15, 15});
+    const auto f = fields(rec[n], 2, {12, 15, 15, 15, 15});
     EXPECT_NEAR(f[0], seg[n].t, 1e-4);
     EXPECT_NEAR(f[1], p.y[n].real(), 1e-6 * std::abs(p.y[n]) + 1e-12);
     EXPECT_NEAR(f[2], p.y[n].imag(), 1e-6 * std::abs(p.y[n]) + 1e-12);
@@ -190,7 +173,7 @@ TEST(Quaskel, EvenlySpacedOddSegmentIsReproduced) {
   EXPECT_EQ(number(dft[MH].substr(1, 15)), 0.0);
   for (int j = 1; j <= NPTS; ++j) {
     EXPECT_EQ(dft[j - 1].size(), 68u);
-    const auto f = fields(dft[j - 1], {15, 26, 26});
+    const auto f = fields(dft[j - 1], 2, {15, 26, 26});
     const double freq = (j - MH - 1) / SL;
     EXPECT_NEAR(f[0], freq, 5e-5 * std::abs(freq));
     std::complex<double> c(0.0, 0.0);
@@ -215,19 +198,19 @@ TEST(Quaskel, EliminatingEverySingularValueGivesZeros) {
   const Prepared p = prepare(as_read(samples), SL, TMID);
   double sumy2 = 0.0;
   for (const auto& y : p.y) sumy2 += std::norm(y);
-  const auto e = fields(read_lines(dir / "err.dat").at(0), {10, 15, 15});
+  const auto e = fields(read_lines(dir / "err.dat").at(0), 2, {10, 15, 15});
   EXPECT_EQ(e[0], 40.0);
   EXPECT_NEAR(e[1], std::sqrt(sumy2 / p.sumg2), 1e-7);
   EXPECT_EQ(e[2], 0.0);
   for (const auto& line : read_lines(dir / "rec.dat")) {
-    const auto f = fields(line, {12, 15, 15, 15, 15});
+    const auto f = fields(line, 2, {12, 15, 15, 15, 15});
     EXPECT_EQ(f[3], 0.0);
     EXPECT_EQ(f[4], 0.0);
   }
   const auto dft = read_lines(dir / "dft.dat");
   ASSERT_EQ(dft.size(), 15u);
   for (const auto& line : dft) {
-    const auto f = fields(line, {15, 26, 26});
+    const auto f = fields(line, 2, {15, 26, 26});
     EXPECT_EQ(f[1], 0.0);
     EXPECT_EQ(f[2], 0.0);
   }
@@ -253,7 +236,7 @@ TEST(Quaskel, EvenNumberOfPointsDropsOneFrequency) {
   EXPECT_EQ(number(dft[4].substr(1, 15)), 0.0);
   EXPECT_NEAR(number(dft[8].substr(1, 15)), 8.0, 1e-12);
   // Ten samples, nine unknowns: a least-squares fit with a small residual.
-  const auto e = fields(read_lines(dir / "err.dat").at(0), {10, 15, 15});
+  const auto e = fields(read_lines(dir / "err.dat").at(0), 2, {10, 15, 15});
   EXPECT_GT(e[1], 0.0);
   EXPECT_LT(e[1], 1.0);
 }
@@ -486,7 +469,7 @@ PlainRun plain_run(const std::string& file_text, double SL, double TMID, int N1,
   double sum6 = 0.0, sum7 = 0.0;
   for (int n = 1; n <= NPTS; ++n) {
     const std::string& l = lines[first + n - 1];
-    auto field = [&](int col, int w) { return std::strtod(l.substr(col - 1, w).c_str(), nullptr); };
+    auto field = [&](int col, int w) { return column(l, col, col + w - 1); };
     T[n - 1] = field(22, 10);
     GR[n - 1] = field(32, 11);
     GI[n - 1] = field(43, 11);

@@ -51,11 +51,7 @@ TEST(GannixChain, CircularPoleMotionPeaksInTheSpectrum) {
   ASSERT_EQ(r.status, 0) << r.err;
 
   std::vector<double> P;
-  for (std::string rec : ts::read_lines(dir / "gannix.dat")) {
-    std::string field = rec.substr(16, 26);
-    std::replace(field.begin(), field.end(), 'D', 'E');
-    P.push_back(std::strtod(field.c_str(), nullptr));
-  }
+  for (const std::string& rec : ts::read_lines(dir / "gannix.dat")) P.push_back(ts::column(rec, 17, 42));
   ASSERT_EQ(P.size(), static_cast<std::size_t>(N));
 
   const int peak = static_cast<int>(std::max_element(P.begin(), P.end()) - P.begin()) + 1;

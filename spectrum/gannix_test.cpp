@@ -47,19 +47,6 @@ std::string veltrop_file(const std::function<Complex(int)>& sample, int records 
   return text;
 }
 
-// A number written under Dw.d: mantissa, then an exponent with its letter, or for an
-// exponent beyond 99 only its sign and three digits.
-double parse_d(std::string field) {
-  const std::size_t first = field.find_first_not_of(' ');
-  field = field.substr(first);
-  std::size_t e = field.find_first_of("DdEe");
-  if (e == std::string::npos) e = field.find_last_of("+-");
-  if (e == std::string::npos || e == 0) return std::strtod(field.c_str(), nullptr);
-  const double mantissa = std::strtod(field.substr(0, e).c_str(), nullptr);
-  const std::size_t exp_start = (field[e] == '+' || field[e] == '-') ? e : e + 1;
-  return mantissa * std::pow(10.0, std::atoi(field.c_str() + exp_start));
-}
-
 struct Spectrum {
   std::vector<double> f, P;
 };
@@ -75,8 +62,8 @@ Spectrum run_gannix_on(const std::string& input) {
   for (const std::string& rec : ts::read_lines(dir / "gannix.dat")) {
     EXPECT_EQ(rec.size(), 42u) << rec;
     EXPECT_EQ(rec[0], ' ');
-    s.f.push_back(parse_d(rec.substr(1, 15)));
-    s.P.push_back(parse_d(rec.substr(16, 26)));
+    s.f.push_back(ts::column(rec, 2, 16));
+    s.P.push_back(ts::column(rec, 17, 42));
   }
   EXPECT_EQ(s.P.size(), static_cast<std::size_t>(N));
   return s;

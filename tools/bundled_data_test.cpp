@@ -21,7 +21,7 @@ namespace {
 namespace ts = testing_support;
 
 // The folder of the bundled data, fixed at build time.
-const std::filesystem::path DATA = BUNDLED_DATA;
+const std::filesystem::path DATA = ts::data_dir();
 
 struct Reader {
   std::istringstream in;

@@ -169,7 +169,7 @@ TEST(Sampling, NutDaysTakeTheLargestRegularStep) {
 }
 
 TEST(ReadC04, ReadsTheDataLinesOfARealExtract) {
-  const std::vector<C04Day> days = read_c04(C04_SAMPLE);
+  const std::vector<C04Day> days = read_c04(ts::source_path("tools/c04_sample.txt").string());
   ASSERT_EQ(days.size(), 4u);
   const C04Day& d = days[2];
   EXPECT_EQ(d.year, 1984);

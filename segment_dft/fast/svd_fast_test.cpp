@@ -90,8 +90,8 @@ void pole_segment(int first, int npts, std::vector<double>& t, std::vector<doubl
   std::string line;
   for (int rec = 1; std::getline(in, line) && static_cast<int>(t.size()) < npts; ++rec) {
     if (rec < first || line.size() < 75) continue;
-    t.push_back(std::stod(line.substr(21, 10)));
-    const double sx = std::stod(line.substr(53, 11)), sy = std::stod(line.substr(64, 11));
+    t.push_back(testing_support::column(line, 22, 31));
+    const double sx = testing_support::column(line, 54, 64), sy = testing_support::column(line, 65, 75);
     var.push_back(sx * sx + sy * sy);
   }
 }

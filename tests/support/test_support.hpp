@@ -1,5 +1,6 @@
 // Helpers shared by the test suites: a temporary working folder, whole-file reads and
-// writes, and running a program in-process or as its real executable.
+// writes, the reader of written fields, running a program in-process or as its real
+// executable, and where the test data are.
 #pragma once
 
 #include <filesystem>
@@ -32,9 +33,20 @@ void write_file(const std::filesystem::path& file, const std::string& text);
 // The records of a file: its lines without their line feeds.
 std::vector<std::string> read_lines(const std::filesystem::path& file);
 
-// The number in columns from .. to (counted from 1) of a record, as strtod reads it
-// (a D exponent ends the number before the letter).
+// The reader of written fields, the one that every test uses.
+//
+// number(text): the value of a field as the record layer writes it under I, F or D:
+// blanks around it; an exponent after D, d, E or e, or a bare sign before the three
+// digits of an exponent beyond 99 ("0.1234-100"); NaN, Inf and Infinity with their
+// signs. A field of blanks is 0. Anything else in the field throws
+// std::invalid_argument, so a test that reads the wrong columns fails there.
+double number(std::string_view text);
+// The number in columns from .. to (counted from 1) of a record; columns outside the
+// record throw std::out_of_range.
 double column(const std::string& record, int from, int to);
+// The numbers of consecutive fields of the given widths, the first one starting at
+// column `first`.
+std::vector<double> fields(const std::string& record, int first, const std::vector<int>& widths);
 
 // A readable name for case number index of a value-parameterised test, made from text
 // that describes the case (its format, its input): letters and digits as they stand,
@@ -81,7 +93,10 @@ UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>
 RunResult run_executable_on_terminal(const std::string& program, const std::filesystem::path& dir,
                                      const std::string& console_input = "");
 
-// The folder of the bundled data (SUITE_DATA, else the source tree's data/).
+// Where the test data are: the folder of the bundled data (SUITE_DATA, else the
+// source tree's data/), and a file or folder of the source tree by its path from the
+// top (for example "earth_model/testdata" or "tools/c04_sample.txt").
 std::filesystem::path data_dir();
+std::filesystem::path source_path(const std::string& relative);
 
 }  // namespace testing_support

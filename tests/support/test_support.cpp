@@ -90,10 +90,6 @@ std::string case_name(std::size_t index, std::string_view text) {
   return name;
 }
 
-double column(const std::string& record, int from, int to) {
-  return std::strtod(record.substr(from - 1, to - from + 1).c_str(), nullptr);
-}
-
 RunResult run_in(const char* program, rec::RunFunction run, const fs::path& dir,
                  const std::string& console_input) {
   std::istringstream in(console_input);
@@ -112,6 +108,8 @@ static fs::path env_path(const char* name, const char* built_in) {
 }
 
 fs::path data_dir() { return env_path("SUITE_DATA", SUITE_DATA_DIR); }
+
+fs::path source_path(const std::string& relative) { return fs::path(SUITE_SOURCE_DIR) / relative; }
 
 fs::path executable_path(const std::string& program) { return env_path("SUITE_BIN", SUITE_BIN_DIR) / program; }
 
