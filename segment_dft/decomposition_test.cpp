@@ -13,17 +13,16 @@
 #include <vector>
 
 #include "bidiag.hpp"
-#include "constants.hpp"
 #include "decomposition_steps.hpp"
 #include "hholder.hpp"
 #include "lapack_zgesvd.hpp"
+#include "normal_matrix.hpp"
 #include "svd.hpp"
 
 namespace {
 
 using Matrix = std::vector<Complex>;  // column by column, leading dimension NP
 
-constexpr double kPi = suite::PI;
 
 Complex& at(Matrix& m, int np, int i, int j) { return m[(i - 1) + (j - 1) * np]; }
 Complex at(const Matrix& m, int np, int i, int j) { return m[(i - 1) + (j - 1) * np]; }
@@ -39,28 +38,9 @@ Matrix random_matrix(int n, int np, unsigned seed) {
 
 // The normal matrix of a weighted fit of exponentials on unevenly spaced times: the
 // Hermitian Toeplitz kind that the DFT program decomposes.
+// Order n, from npts samples over a segment of length 10.
 Matrix toeplitz_matrix(int n, int npts, unsigned seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> d(0.0, 1.0);
-  const double SL = 10.0;
-  std::vector<double> t(npts), var(npts);
-  for (int k = 0; k < npts; ++k) {
-    t[k] = SL * (k + 0.8 * d(gen)) / npts;
-    var[k] = 0.5 + d(gen);
-  }
-  Matrix a(static_cast<std::size_t>(n) * n);
-  for (int k = 1; k <= n; ++k) {
-    Complex sum(0.0, 0.0);
-    for (int m = 0; m < npts; ++m) {
-      const double th = -2.0 * kPi * t[m] / SL * (k - 1);
-      sum += Complex(std::cos(th), std::sin(th)) / var[m];
-    }
-    at(a, n, k, 1) = sum;
-  }
-  for (int k = 2; k <= n; ++k)
-    for (int i = 1; i <= n; ++i)
-      at(a, n, i, k) = i >= k ? at(a, n, i - k + 1, 1) : std::conj(at(a, n, k - i + 1, 1));
-  return a;
+  return testing_support::normal_matrix(testing_support::uneven_samples(npts, seed, 10.0), 10.0, n);
 }
 
 // X * Y (op: 'N' as stored, 'H' conjugate transpose) over the leading n x n blocks,

@@ -27,36 +27,16 @@
 #include <string>
 #include <vector>
 
-#include "constants.hpp"
+#include "normal_matrix.hpp"
 #include "svd_fast.hpp"
 
 namespace {
 
-constexpr double kPi = suite::PI;
 
-// The normal matrix of a weighted fit of M exponentials to M unevenly spaced samples.
+// The normal matrix of a weighted fit of M exponentials to M unevenly spaced samples
+// over 26.25 years from 4.0.
 std::vector<Complex> normal_matrix(int M) {
-  std::mt19937_64 gen(M);
-  std::uniform_real_distribution<double> d(0.0, 1.0);
-  const double SL = 26.25;
-  std::vector<double> t(M), var(M);
-  for (int k = 0; k < M; ++k) {
-    t[k] = 4.0 + SL * (k + 0.8 * d(gen)) / M;
-    var[k] = 0.5 + d(gen);
-  }
-  std::vector<Complex> a(static_cast<std::size_t>(M) * M);
-  for (int k = 1; k <= M; ++k) {
-    Complex sum(0.0, 0.0);
-    for (int m = 0; m < M; ++m) {
-      const double th = ((kPi * (-2.0)) * t[m]) / SL * (k - 1);
-      sum += Complex(std::cos(th) / var[m], std::sin(th) / var[m]);
-    }
-    a[k - 1] = sum;
-  }
-  for (int k = 2; k <= M; ++k)
-    for (int i = 1; i <= M; ++i)
-      a[(i - 1) + static_cast<std::size_t>(k - 1) * M] = i >= k ? a[i - k] : std::conj(a[k - i]);
-  return a;
+  return testing_support::normal_matrix(testing_support::uneven_samples(M, M, 26.25, 4.0), 26.25, M);
 }
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "constants.hpp"
 #include "decomposition_steps.hpp"
+#include "normal_matrix.hpp"
 #include "svd.hpp"
 #include "svd_fast.hpp"
 #include "test_support.hpp"
@@ -25,7 +25,6 @@ namespace {
 
 using Matrix = std::vector<Complex>;  // column by column, leading dimension NP
 
-constexpr double kPi = suite::PI;
 
 Matrix random_matrix(int n, int np, unsigned seed) {
   std::mt19937_64 gen(seed);
@@ -36,35 +35,12 @@ Matrix random_matrix(int n, int np, unsigned seed) {
   return m;
 }
 
-// The normal matrix of the DFT program for samples at times t with variances var, in
-// its order of operations: the first column summed, the rest copied.
-Matrix normal_matrix(const std::vector<double>& t, const std::vector<double>& var, double SL,
-                     int n) {
-  Matrix a(static_cast<std::size_t>(n) * n);
-  for (int k = 1; k <= n; ++k) {
-    Complex sum(0.0, 0.0);
-    for (std::size_t m = 0; m < t.size(); ++m) {
-      const double th = ((kPi * (-2.0)) * t[m]) / SL * (k - 1);
-      sum += Complex(std::cos(th) / var[m], std::sin(th) / var[m]);
-    }
-    a[k - 1] = sum;
-  }
-  for (int k = 2; k <= n; ++k)
-    for (int i = 1; i <= n; ++i)
-      a[(i - 1) + (k - 1) * n] = i >= k ? a[i - k] : std::conj(a[k - i]);
-  return a;
-}
+using testing_support::normal_matrix;
 
+// The normal matrix of npts samples over a segment of length 10, of the odd order that
+// quaskel fits to them.
 Matrix toeplitz_matrix(int npts, unsigned seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> d(0.0, 1.0);
-  const double SL = 10.0;
-  std::vector<double> t(npts), var(npts);
-  for (int k = 0; k < npts; ++k) {
-    t[k] = SL * (k + 0.8 * d(gen)) / npts;
-    var[k] = 0.5 + d(gen);
-  }
-  return normal_matrix(t, var, SL, npts % 2 ? npts : npts - 1);
+  return normal_matrix(testing_support::uneven_samples(npts, seed, 10.0), 10.0, npts % 2 ? npts : npts - 1);
 }
 
 // The dated pole file of the bundled EOP series, made once by the real oskarn and
