@@ -25,10 +25,13 @@ import tempfile
 SUITE = "rotation-suite"
 failures = []
 
-# The runs compared: program, inputs from the bundled data, outputs.
+# The runs compared: program, inputs from the bundled data (the first of them on
+# standard input when the program asks), outputs (standard output is compared too).
 RUNS = [
-    ("oskarn", ["2009a.eops"], ["oskarn.dat"]),
-    ("zumfel", ["nut.dat"], ["zumfel.dat"]),
+    ("oskarn", ["2009a.eops"], None, ["oskarn.dat"]),
+    ("zumfel", ["nut.dat"], None, ["zumfel.dat"]),
+    ("brindor", ["brindor.answers", "homogeneous.mod"], "brindor.answers",
+     ["fsolns.dat", "fs1.dat", "fs2.dat", "fs3.dat"]),
 ]
 
 SECTIONS = {
@@ -102,20 +105,21 @@ def check_no_build_paths(prefix, build, programs):
                 check(build not in line, f"{p} keeps a library path into the build folder: {line.strip()}")
 
 
-def run_in(work, program, inputs, source_dir):
+def run_in(work, program, inputs, answers, source_dir):
     os.makedirs(work)
     for name in inputs:
         shutil.copy(os.path.join(source_dir, name), work)
-    return subprocess.run([program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
-                          env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"})
+    with open(os.path.join(work, answers) if answers else os.devnull, "rb") as stdin:
+        return subprocess.run([program], cwd=work, stdin=stdin, capture_output=True,
+                              env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"})
 
 
 def check_runs(prefix, build, repo, doc_dir, scratch):
-    for program, inputs, outputs in RUNS:
+    for program, inputs, answers, outputs in RUNS:
         built = run_in(os.path.join(scratch, "built-" + program), os.path.join(build, "bin", program),
-                       inputs, os.path.join(repo, "data"))
+                       inputs, answers, os.path.join(repo, "data"))
         inst = run_in(os.path.join(scratch, "installed-" + program), os.path.join(prefix, "bin", program),
-                      inputs, os.path.join(prefix, doc_dir, "data"))
+                      inputs, answers, os.path.join(prefix, doc_dir, "data"))
         if not check(built.returncode == 0 and inst.returncode == 0,
                      f"{program}: exit status {built.returncode} built, {inst.returncode} installed; "
                      f"stderr {inst.stderr.decode(errors='replace').strip()!r}"):
