@@ -4,7 +4,10 @@
 // Sets up the normal matrix of points N1 to N2 of the file with quaskel's stages and
 // times its decomposition alone; then times a whole quaskel run on the same segment with one
 // pass (NSVE 0) in a temporary folder; prints both and their ratio (the whole run over
-// the decomposition).
+// the decomposition). The whole run goes first, in a child process of its own, so that
+// the peak resident set printed is that of the run alone.
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,23 +60,30 @@ int main(int argc, char** argv) {
   const std::string SL = argc == 6 ? argv[4] : "26.25";
   const std::string TMID = argc == 6 ? argv[5] : "17.125";
 
-  const double t_svd = time_decomposition(file, N1, N2, std::atof(SL.c_str()), std::atof(TMID.c_str()));
-
   const fs::path dir = fs::temp_directory_path() / ("quaskel-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   fs::copy_file(file, dir / "segment.dat", fs::copy_options::overwrite_existing);
-  std::istringstream in("segment.dat\nbench.dft\n" + SL + " " + TMID + "\n" + std::to_string(N1) + " " +
-                        std::to_string(N2) + "\n0\n0\n");
-  std::ostringstream out, err;
   const auto t0 = std::chrono::steady_clock::now();
-  const int status = rec::run_program("quaskel", run_quaskel, in, out, err, dir);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::istringstream in("segment.dat\nbench.dft\n" + SL + " " + TMID + "\n" + std::to_string(N1) + " " +
+                          std::to_string(N2) + "\n0\n0\n");
+    std::ostringstream out, err;
+    const int status = rec::run_program("quaskel", run_quaskel, in, out, err, dir);
+    if (status != 0) std::fprintf(stderr, "%s", err.str().c_str());
+    _exit(status == 0 ? 0 : 1);
+  }
+  int status = 1;
+  rusage ru{};
+  if (pid > 0) wait4(pid, &status, 0, &ru);
   const double t_run = seconds_since(t0);
   fs::remove_all(dir);
-  if (status != 0) {
-    std::fprintf(stderr, "%s", err.str().c_str());
-    return 1;
-  }
-  std::printf("points %d to %d: decomposition %.3f s, whole quaskel run %.3f s, ratio %.3f\n", N1, N2, t_svd,
-              t_run, t_run / t_svd);
+  if (pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  const double peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+
+  const double t_svd = time_decomposition(file, N1, N2, std::atof(SL.c_str()), std::atof(TMID.c_str()));
+  std::printf("points %d to %d: decomposition %.3f s, whole quaskel run %.3f s, ratio %.3f, "
+              "peak resident set of the run %.0f MB\n",
+              N1, N2, t_svd, t_run, t_run / t_svd, peak_mb);
   return 0;
 }

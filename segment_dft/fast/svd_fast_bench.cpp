@@ -11,6 +11,9 @@
 // svd_fast / zgesvd (lower is better), the peak resident sets, and the largest difference
 // of the singular values from those of zgesdd relative to the largest; it fails (exit 1)
 // if that exceeds 1e-10. OPENBLAS_NUM_THREADS is set to 1 before the library is loaded.
+// Then, for each order, where the time of svd_fast went, timed at its progress calls:
+// the reduction steps, the replay of the reflections, the iteration (its sweeps and the
+// runs of rotations replayed during it) and the last run of rotations with the output.
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -57,10 +60,14 @@ struct Lapack {
 
 enum class Method { fast, gesdd, gesvd };
 
+// The parts of the time of svd_fast.
+constexpr int PARTS = 4;
+const char* const PART_NAMES[PARTS] = {"reduction", "reflections", "iteration", "last run"};
+
 // Decomposes the matrix of order M with one method; returns the seconds it took (negative
-// on failure) and the singular values in S.
+// on failure), the singular values in S and, for svd_fast, the seconds of its parts.
 double decompose(Method m, int M, svdfast::Variant variant, const Lapack& lapack,
-                 std::vector<double>& S) {
+                 std::vector<double>& S, double (&parts)[PARTS]) {
   std::vector<Complex> A = normal_matrix(M);
   const std::size_t mm = static_cast<std::size_t>(M) * M;
   std::vector<Complex> U(mm), VH(mm);
@@ -69,10 +76,21 @@ double decompose(Method m, int M, svdfast::Variant variant, const Lapack& lapack
   Complex wq;
   if (m == Method::fast) {
     const auto t0 = std::chrono::steady_clock::now();
-    svd_fast(variant, A, U, S, VH, M, M, [](std::string_view msg) {
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(msg.size()), msg.data());
-    });
-    return seconds_since(t0);
+    double mark[PARTS] = {0.0, 0.0, 0.0, 0.0};
+    auto progress = [&](const SvdProgress& p) {
+      const double t = seconds_since(t0);
+      if (p.phase == SvdProgress::Reduction) mark[p.done <= M ? 0 : 1] = t;
+      if (p.phase == SvdProgress::Iteration) mark[2] = t;
+    };
+    svd_fast(variant, A, U, S, VH, M, M,
+             [](std::string_view msg) {
+               std::fprintf(stderr, "%.*s\n", static_cast<int>(msg.size()), msg.data());
+             },
+             progress);
+    const double t = seconds_since(t0);
+    mark[3] = t;
+    for (int k = 0; k < PARTS; ++k) parts[k] = mark[k] - (k > 0 ? mark[k - 1] : 0.0);
+    return t;
   }
   if (m == Method::gesdd) {
     std::vector<double> rwork(5 * mm + 7 * static_cast<std::size_t>(M));
@@ -102,6 +120,7 @@ double decompose(Method m, int M, svdfast::Variant variant, const Lapack& lapack
 struct Measured {
   double seconds = -1.0;
   double peak_mb = 0.0;
+  double parts[PARTS] = {0.0, 0.0, 0.0, 0.0};
   std::vector<double> S;
 };
 
@@ -114,7 +133,9 @@ Measured in_child(Method m, int M, svdfast::Variant variant, const Lapack& lapac
   if (pid == 0) {
     close(fd[0]);
     std::vector<double> S;
-    const double t = decompose(m, M, variant, lapack, S);
+    double parts[PARTS] = {0.0, 0.0, 0.0, 0.0};
+    const double t = decompose(m, M, variant, lapack, S, parts);
+    S.insert(S.begin(), parts, parts + PARTS);
     S.insert(S.begin(), t);
     const char* p = reinterpret_cast<const char*>(S.data());
     std::size_t left = S.size() * sizeof(double);
@@ -127,7 +148,7 @@ Measured in_child(Method m, int M, svdfast::Variant variant, const Lapack& lapac
     _exit(0);
   }
   close(fd[1]);
-  std::vector<double> buf(static_cast<std::size_t>(M) + 1);
+  std::vector<double> buf(static_cast<std::size_t>(M) + 1 + PARTS);
   char* p = reinterpret_cast<char*>(buf.data());
   std::size_t got = 0;
   const std::size_t want = buf.size() * sizeof(double);
@@ -142,7 +163,8 @@ Measured in_child(Method m, int M, svdfast::Variant variant, const Lapack& lapac
   wait4(pid, &status, 0, &ru);
   if (got == want && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     r.seconds = buf[0];
-    r.S.assign(buf.begin() + 1, buf.end());
+    for (int k = 0; k < PARTS; ++k) r.parts[k] = buf[1 + k];
+    r.S.assign(buf.begin() + 1 + PARTS, buf.end());
   }
   r.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   return r;
@@ -207,6 +229,7 @@ int main(int argc, char** argv) {
               "zgesvd s", "/zgesdd", "/zgesvd", "fast MB", "gesdd MB", "gesvd MB", "max dS/S1");
   std::fflush(stdout);
   bool ok = true;
+  std::vector<Measured> profiles;
   for (int M : orders) {
     const Measured f = in_child(Method::fast, M, variant, lapack);
     const Measured d = in_child(Method::gesdd, M, variant, lapack);
@@ -223,6 +246,16 @@ int main(int argc, char** argv) {
     std::printf("%6d %10.3f %10.3f %10.3f %9.3f %9.3f %9.0f %9.0f %9.0f %11.3e\n", M, f.seconds,
                 d.seconds, v.seconds, ratio(d), ratio(v), f.peak_mb, d.peak_mb, v.peak_mb, rel);
     std::fflush(stdout);
+    profiles.push_back(f);
+  }
+  std::printf("\nwhere the time of svd_fast went (seconds and share)\n%6s", "order");
+  for (const char* name : PART_NAMES) std::printf(" %18s", name);
+  std::printf("\n");
+  for (std::size_t k = 0; k < orders.size(); ++k) {
+    std::printf("%6d", orders[k]);
+    for (double p : profiles[k].parts)
+      std::printf(" %9.3f (%5.1f%%)", p, 100.0 * p / profiles[k].seconds);
+    std::printf("\n");
   }
   return ok ? 0 : 1;
 }
