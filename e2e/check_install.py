@@ -22,8 +22,9 @@ import subprocess
 import sys
 import tempfile
 
+from checks import check, failures, finish
+
 SUITE = "rotation-suite"
-failures = []
 
 # The runs compared: program, inputs from the bundled data (the first of them on
 # standard input when the program asks), outputs (standard output is compared too).
@@ -38,12 +39,6 @@ SECTIONS = {
     "1": ["NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "EXAMPLES", "SEE ALSO"],
     "7": ["NAME", "DESCRIPTION", "SEE ALSO"],
 }
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
 
 
 def files_under(root):
@@ -208,17 +203,7 @@ def main():
         else:
             print("check_install: the manual pages are not built (pandoc missing), so not checked")
 
-    if failures:
-        for f in failures:
-            print("FAIL:", f)
-        print(f"check_install: {len(failures)} failures; the prefix is kept in {scratch}")
-        return 1
-    if args.keep:
-        print(f"check_install: all passed; kept {scratch}")
-    else:
-        shutil.rmtree(scratch)
-        print("check_install: all passed")
-    return 0
+    return finish("install check", scratch, args.keep)
 
 
 if __name__ == "__main__":

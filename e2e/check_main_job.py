@@ -18,14 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+from checks import check, failures, finish
+
 YEAR_DAYS = 365.25636
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
 
 
 def number(field):
@@ -176,18 +171,7 @@ def main():
         check_plots(work, run.stdout)
     check_refuses_foreign_folder(args.repo, args.bin_dir, base)
 
-    if failures:
-        print("\nmain job check FAILED:")
-        for message in failures:
-            print("  " + message)
-        print(f"The outputs are kept in {work}")
-        return 1
-    if args.keep:
-        print(f"The outputs are in {work}")
-    else:
-        shutil.rmtree(base)
-    print("\nmain job check passed")
-    return 0
+    return finish("main job check", base, args.keep)
 
 
 if __name__ == "__main__":

@@ -12,12 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
+from checks import check, finish
 
 
 def load_summary(repo):
@@ -86,13 +81,7 @@ def main():
         check(len(out) == 3 and "retrograde, annual wobble" in out[2],
               f"the peak list for the plot lacks the retrograde annual wobble: {out}")
 
-    if failures:
-        print("summary check FAILED:")
-        for message in failures:
-            print("  " + message)
-        return 1
-    print("summary check passed")
-    return 0
+    return finish("summary check")
 
 
 if __name__ == "__main__":
