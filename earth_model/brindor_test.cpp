@@ -429,6 +429,50 @@ TEST(Brindor, ErrorEstimateNotANumberEndsTheRun) {
   }
 }
 
+// An inertial switch of -2147483648 makes the solutions oscillate so fast that the
+// integration takes millions of tiny steps (it would reach the surface only after some
+// billions): the step count ends it with a report of where it is and its step.
+TEST(Brindor, TooManyStepsEndTheRun) {
+  earth::RunData run = run_data_of(testdata("homogeneous.dat"), "12.4206012 2 -2147483648 1\n2\n");
+  run.MAXSTEPS = 2000;
+  earth::Mat63 Y0, Y2, Y4;
+  earth::series(run, Y0, Y2, Y4);
+  long steps = 0;
+  try {
+    earth::integrate(run, Y0, Y2, Y4, [&](double, const earth::Mat63&) { ++steps; });
+    ADD_FAILURE() << "the integration reached the surface";
+  } catch (const rec::Failure& e) {
+    const std::string text = e.what();
+    EXPECT_TRUE(text.starts_with("the integration has taken 2000 steps and is at radius 1.2")) << text;
+    EXPECT_NE(text.find("km of the surface's 6371.000000 km, with a step of "), std::string::npos) << text;
+  }
+  EXPECT_EQ(steps, 2000);
+}
+
+// The bounds of the work stay far from sound runs: the bundled models, with the
+// switches the docs mention (in, out, a doubled term, a reversed one), integrate to the
+// surface at degrees 0, 2 and 1000 with a floor a million times higher and a tenth of
+// the step count. (Degree 1 is the exception: in homogeneous.mod with both switches on
+// its steps fall below the floor, where they no longer move the radius.)
+TEST(Brindor, SoundRunsStayFarFromTheBoundsOfTheWork) {
+  for (const char* model : {"homogeneous.mod", "prem_ic.mod"}) {
+    for (const char* switches : {"2 1 1", "2 0 0", "2 2 -1", "2 -1 2", "0 1 1"}) {
+      for (const char* degree : {"0", "2", "1000"}) {
+        SCOPED_TRACE(std::string(model) + ", switches " + switches + ", degree " + degree);
+        earth::RunData run = run_data_of(ts::read_file(ts::data_dir() / model),
+                                         std::string("12.4206012 ") + switches + "\n" + degree + "\n");
+        run.STEP_FLOOR *= 1e6;
+        run.MAXSTEPS /= 10;
+        earth::Mat63 Y0, Y2, Y4;
+        earth::series(run, Y0, Y2, Y4);
+        double last = 0.0;
+        EXPECT_NO_THROW(earth::integrate(run, Y0, Y2, Y4, [&](double r, const earth::Mat63&) { last = r; }));
+        EXPECT_NEAR(last, run.RSURF, 1e-9 * run.RSURF);
+      }
+    }
+  }
+}
+
 // The bundled Earth models run through scripted dialogues: every run ends normally,
 // fsolns.dat holds its 37 records and each solution table runs from 1.20 km to the
 // model's surface radius.

@@ -2,6 +2,7 @@
 #include "driver.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "model_files.hpp"
@@ -14,6 +15,17 @@ namespace {
 
 
 const int kSolutionUnit[3] = {3, 4, 7};
+
+// The integration has taken MAXSTEPS steps and is still short of the surface.
+[[noreturn]] void too_many_steps(const RunData& run, double r, double HSTEP) {
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "the integration has taken %ld steps and is at radius %.6f km of the surface's %.6f km, with a "
+                "step of %.3g m: it cannot reach the surface in sane work (for example a degree or a switch far "
+                "beyond any physical value)",
+                run.MAXSTEPS, r * 0.001, run.RSURF * 0.001, HSTEP);
+  throw rec::Failure(text);
+}
 
 void write_solutions(rec::Units& units, double r, const Mat63& Y) {
   const double km = r * 0.001;
@@ -35,7 +47,8 @@ void integrate(const RunData& run, const Mat63& Y0, const Mat63& Y2, const Mat63
   double HSTEP = std::pow(run.TOL / e0, 0.2);
   Mat63 Y;
   for (int n = 0; n < 18; ++n) Y.v[n] = (Y2.v[n] * r2 + Y0.v[n]) + Y4.v[n] * r4;
-  for (;;) {
+  for (long steps = 1;; ++steps) {
+    if (steps > run.MAXSTEPS) too_many_steps(run, r, HSTEP);
     adaptive_step(r, Y, HSTEP, run);
     record(r, Y);
     if (run.RSURF > r + HSTEP) continue;

@@ -34,6 +34,12 @@ struct RunData {
   double GCONST = 6.67428e-11;      // gravitational constant, SI
   double TOL = 1e-05;               // tolerance of the adaptive integration
   double R0 = 1200.0;               // starting radius, m
+  // Bounds of the work of one integration, far from what any sound run comes near: a
+  // step below STEP_FLOOR times the radius (a few units in the last place of the
+  // radius, so that the step hardly moves it), or more than MAXSTEPS accepted steps,
+  // ends the run with a report of the radius and the step.
+  double STEP_FLOOR = 1e-15;
+  long MAXSTEPS = 1000000;
 
   // Typed at the console.
   double PERIOD = 0.0;  // seconds, after conversion from hours

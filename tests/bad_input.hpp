@@ -39,6 +39,7 @@ enum class Left {
   Records,    // `records` complete records, their text not compared
   Folder,     // still the empty folder that the row put in its place
   Absent,     // no such file (the row removed the earlier one, the run made none)
+  Some,       // one complete record or more, their text not compared
 };
 
 struct Output {
@@ -55,6 +56,7 @@ inline Output begun(std::string f) { return {std::move(f), Left::Begun}; }
 inline Output records(std::string f, std::size_t n) { return {std::move(f), Left::Records, n}; }
 inline Output folder(std::string f) { return {std::move(f), Left::Folder}; }
 inline Output absent(std::string f) { return {std::move(f), Left::Absent}; }
+inline Output some(std::string f) { return {std::move(f), Left::Some}; }
 
 // One bad input. change edits the valid inputs in the folder (it may also replace an
 // output by a folder or a link); console replaces the valid answers when given.

@@ -87,6 +87,10 @@ void check_output(const Program& p, const std::string& what, const fs::path& dir
       EXPECT_EQ(ts::read_lines(f).size(), o.records) << where;
       EXPECT_TRUE(text.empty() || text.back() == '\n') << where << " ends inside a record";
       break;
+    case Left::Some:
+      EXPECT_GE(ts::read_lines(f).size(), 1u) << where;
+      EXPECT_TRUE(!text.empty() && text.back() == '\n') << where << " ends inside a record";
+      break;
     case Left::Folder:
     case Left::Absent: break;
   }

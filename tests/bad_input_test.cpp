@@ -360,6 +360,12 @@ TEST(BadInput, Brindor) {
        {"bad integer value \"0.5\" in columns 8-10 of line 2 of console input"}, brindor_files(Left::Empty)},
       {"letters for the degree", {}, "earth.mod\n" + kPeriod + "two\n", 2,
        {"bad integer value \"two\" in columns 1-3 of line 3 of console input"}, after_title()},
+      // A degree that no step size can integrate: the step falls to its floor within
+      // the first metre, and the run ends there instead of creeping on for ever.
+      {"a degree of 2147483647", {}, "earth.mod\n" + kPeriod + "2147483647\n", 2,
+       {"the integration step at radius 1.2", "km has fallen to", "below the floor of"},
+       {records("fsolns.dat", reference(brindor(), "fsolns.dat").size()), some("fs1.dat"), some("fs2.dat"),
+        some("fs3.dat")}},
       {"model named like an output",
        [](const fs::path& d) { fs::copy_file(d / "earth.mod", d / "fsolns.dat", fs::copy_options::overwrite_existing); },
        "fsolns.dat\n" + kPeriod + "2\n", 2,
