@@ -13,6 +13,7 @@
 
 #include "constants.hpp"
 #include "driver.hpp"
+#include "inputs.hpp"
 #include "model_files.hpp"
 #include "series.hpp"
 #include "test_support.hpp"
@@ -25,24 +26,14 @@ const double kPI = suite::PI;
 const double kG = 6.67428e-11;
 
 // One model row in file units: km, g/cm^3, kbar, kbar, cm/s^2.
-struct Row {
-  double radius, rho, lambda, mu, g;
-};
+using Row = ts::ModelRow;
 
 // An Earth model file: title, the unused integer, the row count (and seven unused
 // integers), the rows under "(1X,F10.1,F10.2,F10.1,F10.1,F10.1)". count defaults to
 // the number of rows.
 std::string model_file(const std::vector<Row>& rows, int count = -1) {
-  std::string text = "Homogeneous test sphere                                               \n";
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%10d\n%10d%10d%10d%10d%10d%10d%10d%10d\n", 1,
-                count < 0 ? static_cast<int>(rows.size()) : count, 7, -3, 0, 0, 0, 0, 12345);
-  text += buf;
-  for (const Row& r : rows) {
-    std::snprintf(buf, sizeof buf, " %10.1f%10.2f%10.1f%10.1f%10.1f\n", r.radius, r.rho, r.lambda, r.mu, r.g);
-    text += buf;
-  }
-  return text;
+  return ts::earth_model_file("Homogeneous test sphere                                               ", rows, count,
+                              1, {7, -3, 0, 0, 0, 0, 12345});
 }
 
 // A homogeneous sphere of radius a km with linear gravity (4/3) pi G rho r, rows every

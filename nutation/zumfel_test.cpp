@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "constants.hpp"
+#include "inputs.hpp"
 #include "nutation_model.hpp"
 #include "nutation_series.hpp"
 #include "test_support.hpp"
@@ -32,10 +33,7 @@ struct Row {
 
 // One nut.dat record written the way the program writes it.
 std::string record(const Row& r) {
-  char line[96];
-  std::snprintf(line, sizeof line, " %4d%15.6f%10.3f%10.3f%10.3f%10.3f\n", r.label, r.tau, r.u,
-                r.f4, r.v, r.f6);
-  return line;
+  return ts::nutation_record(r.label, r.tau, r.u, r.f4, r.v, r.f6) + "\n";
 }
 
 // A nut.dat of `records` records whose record n (from 1) is row(n).

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pole_series.hpp"
-#include "pole_test_data.hpp"
+#include "inputs.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -22,7 +22,7 @@ using testing_support::column;
 
 TEST(Chain, GeneratedSeriesToTheUniformGrid) {
   TempDir dir;
-  write_file(dir / "2009a.eops", pole_test::generated_eops());
+  write_file(dir / "2009a.eops", testing_support::generated_eops());
   for (const char* program : {"oskarn", "marlune", "veltrop"}) {
     const auto r = run_executable(program, dir.path());
     ASSERT_EQ(r.status, 0) << program << ": " << r.err;
@@ -54,8 +54,8 @@ TEST(Chain, GeneratedSeriesToTheUniformGrid) {
     const double tg = column(g, 22, 33);
     if (tg > last_data) continue;
     const double days = tg * suite::YEAR_LENGTH;
-    ASSERT_NEAR(column(g, 34, 45), 100.0 * pole_test::pole_x(days), 1e-3) << g;
-    ASSERT_NEAR(column(g, 46, 57), -100.0 * pole_test::pole_y(days), 1e-3) << g;
+    ASSERT_NEAR(column(g, 34, 45), 100.0 * testing_support::pole_x(days), 1e-3) << g;
+    ASSERT_NEAR(column(g, 46, 57), -100.0 * testing_support::pole_y(days), 1e-3) << g;
     ++checked;
   }
   EXPECT_GT(checked, 3500);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "constants.hpp"
+#include "inputs.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -17,18 +18,10 @@ using testing_support::TempDir;
 using testing_support::write_file;
 
 std::string extracted(int n, double t, double x, double sx, double y, double sy) {
-  char line[80];
-  std::snprintf(line, sizeof line, " %4d%16.6f%10.6f%10.6f%10.6f%10.6f\n", n, t, x, sx, y, sy);
-  return line;
+  return testing_support::extracted_record(n, t, x, sx, y, sy) + "\n";
 }
 
-std::string dated(int n, int year, int month, int day, double ty, double x, double y, double sx,
-                  double sy) {
-  char line[100];
-  std::snprintf(line, sizeof line, " %5d%5d%5d%5d%10.6f%11.6f%11.6f%11.6f%11.6f", n, year, month,
-                day, ty, x, y, sx, sy);
-  return line;
-}
+using testing_support::dated_record;
 
 // An extracted pole file of 4443 records whose first three are the cases of interest.
 std::string input(int records = 4443) {
@@ -53,11 +46,11 @@ TEST(Marlune, DatesScalesAndReordersTheValues) {
   const auto out = read_lines(dir / "ppy2009a.dat");
   ASSERT_EQ(out.size(), 3560u);
   // The record number as read, the date, one year, then x', y', sx', sy'.
-  EXPECT_EQ(out[0], dated(12, 1980, 8, 3, 1.0, 10.0, -20.0, 1.5, 2.5));
+  EXPECT_EQ(out[0], dated_record(12, 1980, 8, 3, 1.0, 10.0, -20.0, 1.5, 2.5));
   // t = 0 is Julian day 2444089 (the origin epoch cut toward zero), 1979 8 3; t = 1 the
   // next day.
-  EXPECT_EQ(out[1], dated(2, 1979, 8, 3, 0.0, -5.0, -30.0, 0.1, 0.2));
-  EXPECT_EQ(out[2].substr(0, 31), dated(3, 1979, 8, 4, 1.0 / suite::YEAR_LENGTH, 0, 0, 0, 0).substr(0, 31));
+  EXPECT_EQ(out[1], dated_record(2, 1979, 8, 3, 0.0, -5.0, -30.0, 0.1, 0.2));
+  EXPECT_EQ(out[2].substr(0, 31), dated_record(3, 1979, 8, 4, 1.0 / suite::YEAR_LENGTH, 0, 0, 0, 0).substr(0, 31));
   EXPECT_EQ(out[3559].substr(0, 6), "  3560");
 }
 

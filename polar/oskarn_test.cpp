@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pole_series.hpp"
-#include "pole_test_data.hpp"
+#include "inputs.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -46,13 +46,13 @@ std::string expected_extracted(int n, const std::string& eop) {
 
 TEST(Oskarn, ExtractsEveryRecordOfTheGeneratedSeries) {
   TempDir dir;
-  std::vector<std::string> eop = split_lines(pole_test::generated_eops());
+  std::vector<std::string> eop = split_lines(testing_support::generated_eops());
   // An epoch before the origin, and a record that ends after column 78 (its missing
   // fields read as blanks and give the same extracted record as the full one).
-  eop[1] = pole_test::eop_record(suite::ORIGIN_EPOCH - 1.5, -0.25, 0.5, 0.001, 0.002);
+  eop[1] = testing_support::eop_record(suite::ORIGIN_EPOCH - 1.5, -0.25, 0.5, 0.001, 0.002);
   const std::string full = eop[2];
   eop[2] = full.substr(0, 78);
-  eop.push_back(pole_test::eop_record(60000.0, 0.1, 0.2, 0.0, 0.0));  // record 4444, never read
+  eop.push_back(testing_support::eop_record(60000.0, 0.1, 0.2, 0.0, 0.0));  // record 4444, never read
   write_file(dir / "2009a.eops", joined(eop));
   const auto r = run_in("oskarn", run_oskarn, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -81,7 +81,7 @@ TEST(Oskarn, RefusesBadInputAtTheRecordItIsIn) {
       {"letter in the integer field 17", 7, 0, 146, "columns 141-147 of record 7 of 2009a.eops"},
       {"short input", 4443, 4442, 0, "end of file reading record 4443 of 2009a.eops"},
   };
-  const std::vector<std::string> base = split_lines(pole_test::generated_eops());
+  const std::vector<std::string> base = split_lines(testing_support::generated_eops());
   for (const Case& c : cases) {
     TempDir dir;
     std::vector<std::string> eop = base;

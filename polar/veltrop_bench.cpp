@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "pole_test_data.hpp"
+#include "inputs.hpp"
 #include "test_support.hpp"
 #include "veltrop.hpp"
 
@@ -12,7 +12,7 @@ static void BM_VeltropRun(benchmark::State& state) {
   testing_support::TempDir dir;
   testing_support::write_file(
       dir / "ppy2009a.dat",
-      pole_test::dated_file(pole_test::data_years(), [](double t) { return 20.0 * std::sin(t * 5.3); },
+      testing_support::dated_file(testing_support::data_years(), [](double t) { return 20.0 * std::sin(t * 5.3); },
                             [](double t) { return 35.0 + 15.0 * std::cos(t * 5.3); }));
   for (auto _ : state) {
     const auto r = testing_support::run_in("veltrop", run_veltrop, dir.path());

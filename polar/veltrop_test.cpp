@@ -17,7 +17,7 @@
 #include "marlune.hpp"
 #include "oskarn.hpp"
 #include "pole_series.hpp"
-#include "pole_test_data.hpp"
+#include "inputs.hpp"
 #include "spline.hpp"
 #include "test_support.hpp"
 
@@ -33,7 +33,7 @@ using testing_support::column;
 
 // The data times of the generated series in years, rounded as the dated file holds them.
 std::vector<double> times() {
-  std::vector<double> t = pole_test::data_years();
+  std::vector<double> t = testing_support::data_years();
   for (double& v : t) v = std::round(v * 1e6) / 1e6;
   return t;
 }
@@ -45,7 +45,7 @@ TEST(Veltrop, ReproducesAStraightLineOnTheGrid) {
   TempDir dir;
   auto fx = [](double t) { return 2.0 * t - 10.0; };
   auto fy = [](double t) { return 35.5 - 3.0 * t; };
-  write_file(dir / "ppy2009a.dat", pole_test::dated_file(times(), fx, fy));
+  write_file(dir / "ppy2009a.dat", testing_support::dated_file(times(), fx, fy));
   const auto r = run_in("veltrop", run_veltrop, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -121,7 +121,7 @@ void plain_veltrop(const std::filesystem::path& in, const std::filesystem::path&
 TEST(Veltrop, SameOutputAsThePlainSteps) {
   TempDir generated, bundled;
   write_file(generated / "ppy2009a.dat",
-             pole_test::dated_file(times(), [](double t) { return 20.0 * std::sin(2.1 * t) + t; },
+             testing_support::dated_file(times(), [](double t) { return 20.0 * std::sin(2.1 * t) + t; },
                                    [](double t) { return 3.0 - 15.0 * std::cos(1.3 * t * t); }));
   write_file(bundled / "2009a.eops", read_file(testing_support::data_dir() / "2009a.eops"));
   ASSERT_EQ(run_in("oskarn", run_oskarn, bundled.path()).status, 0);
@@ -149,9 +149,9 @@ std::size_t record_at(const std::string& text, int k) {
 TEST(Veltrop, LeadingRecordsAreReadButNotUsed) {
   auto fx = [](double t) { return std::sin(t); };
   auto fy = [](double t) { return std::cos(0.3 * t); };
-  std::string base = pole_test::dated_file(times(), fx, fy);
+  std::string base = testing_support::dated_file(times(), fx, fy);
   std::string other = base;
-  other.replace(record_at(other, 5), 75, pole_test::dated_record(5, 1111, 2, 3, 0.5, 99.0, -99.0, 9.0, 9.0));
+  other.replace(record_at(other, 5), 75, testing_support::dated_record(5, 1111, 2, 3, 0.5, 99.0, -99.0, 9.0, 9.0));
   std::string bad = base;
   bad[record_at(bad, 30) + 40] = 'q';
   TempDir a, b, c;
@@ -192,7 +192,7 @@ TEST(Veltrop, RefusesKnotsThatDoNotIncrease) {
     std::vector<double> times_changed = t;
     for (const auto& [index, time] : e.changes) times_changed[index] = time;
     TempDir dir;
-    write_file(dir / "ppy2009a.dat", pole_test::dated_file(times_changed, fx, fx));
+    write_file(dir / "ppy2009a.dat", testing_support::dated_file(times_changed, fx, fx));
     const auto r = run_in("veltrop", run_veltrop, dir.path());
     EXPECT_EQ(r.status, 2) << e.report;
     EXPECT_NE(r.err.find("veltrop: ppy2009a.dat: the times must increase strictly: "), std::string::npos)
@@ -204,7 +204,7 @@ TEST(Veltrop, RefusesKnotsThatDoNotIncrease) {
 
 TEST(Veltrop, ShortOrMissingInput) {
   auto fx = [](double v) { return v; };
-  std::string text = pole_test::dated_file(times(), fx, fx);
+  std::string text = testing_support::dated_file(times(), fx, fx);
   text.resize(text.rfind('\n', text.size() - 2) + 1);  // 3559 records
   TempDir dir;
   write_file(dir / "ppy2009a.dat", text);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "constants.hpp"
+#include "inputs.hpp"
 #include "quaskel.hpp"
 #include "svd.hpp"
 #include "test_support.hpp"
@@ -34,14 +35,9 @@ struct Sample {
 
 void write_pole_file(const fs::path& file, const std::vector<Sample>& samples) {
   std::string text;
-  char line[128];
   int n = 0;
-  for (const Sample& s : samples) {
-    ++n;
-    std::snprintf(line, sizeof line, " %5d%5d%5d%5d%10.6f%11.6f%11.6f%11.6f%11.6f\n", n, 2000, 1, 1, s.t,
-                  s.g.real(), s.g.imag(), s.sx, s.sy);
-    text += line;
-  }
+  for (const Sample& s : samples)
+    text += dated_record(++n, 2000, 1, 1, s.t, s.g.real(), s.g.imag(), s.sx, s.sy) + "\n";
   write_file(file, text);
 }
 

@@ -12,6 +12,7 @@
 #include "constants.hpp"
 #include "gannix.hpp"
 #include "gannix_reference.hpp"
+#include "inputs.hpp"
 #include "test_support.hpp"
 #include "window.hpp"
 
@@ -30,14 +31,12 @@ TEST(GannixChain, CircularPoleMotionPeaksInTheSpectrum) {
   // Records 48 to 3560 (the ones veltrop uses) at the grid midpoints from 4.0 to 30.25
   // years, 47 before them and the rest after.
   std::string eops;
-  char line[100];
   for (int r = 1; r <= 4443; ++r) {
     const double years = 4.0 + (r - 47.5) * DT;
     const double phase = two_pi * f0 * years;
-    std::snprintf(line, sizeof line, " %12.6f%9.6f%9.6f%11.7f%9.3f%9.3f%9.6f%9.6f\n",
-                  origin + years * year, radius * std::cos(phase), radius * std::sin(phase), 0.0,
-                  0.0, 0.0, 0.0001, 0.0002);
-    eops += line;
+    eops += ts::eop_record(origin + years * year, radius * std::cos(phase), radius * std::sin(phase), 0.0001,
+                           0.0002, r) +
+            "\n";
   }
 
   ts::TempDir dir;

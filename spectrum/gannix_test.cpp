@@ -14,6 +14,7 @@
 
 #include "constants.hpp"
 #include "gannix_reference.hpp"
+#include "inputs.hpp"
 #include "test_support.hpp"
 #include "window.hpp"
 
@@ -36,13 +37,11 @@ double grid_time(int n) { return 4.0 + (n + 0.5) * DT; }
 std::string veltrop_file(const std::function<Complex(int)>& sample, int records = N,
                          int date_offset = 0) {
   std::string text;
-  char line[80];
   for (int n = 0; n < records; ++n) {
     const Complex z = sample(n);
-    std::snprintf(line, sizeof line, " %5d%5d%5d%5d%12.7f%12.6f%12.6f\n", n + 1,
-                  1983 + date_offset + n / 134, 1 + (n + date_offset) % 12, 1 + n % 28,
-                  grid_time(n), z.real(), z.imag());
-    text += line;
+    text += ts::interpolated_record(n + 1, 1983 + date_offset + n / 134, 1 + (n + date_offset) % 12, 1 + n % 28,
+                                    grid_time(n), z.real(), z.imag()) +
+            "\n";
   }
   return text;
 }

@@ -1,6 +1,6 @@
 // The machinery of the bad input tables: a program with its valid inputs, a row of
 // the table (what a user did to those inputs or answers, and what must follow), the
-// runner that checks every row, and the generators and editors of the input files.
+// runner that checks every row, and the editors of the input files.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "inputs.hpp"
 #include "record.hpp"
 #include "test_support.hpp"
 
@@ -141,23 +142,13 @@ extern const std::string kBinary;
 extern const std::string kUnicodeMinus;  // U+2212 in UTF-8, three bytes
 extern const std::string kMicro;         // U+00B5 in UTF-8, two bytes
 
-// ---- Valid inputs of the programs.
-// One EOP record of 300 columns and a series of n of them.
-std::string eop_record(int i);
-std::string eop_series(int n);
-// The extracted pole file (oskarn.dat layout), n records.
-std::string extracted_series(int n);
-// The dated pole file (ppy2009a.dat layout): n records whose times from record 48 on
-// lie strictly between 4.0 and 30.25 years, the first 47 before 4.0.
-std::string dated_series(int n);
-// A short dated pole file for quaskel: n records 0.05 years apart from 1.0.
-std::string dated_segment(int n);
-// The interpolated pole file (veltrop.dat layout), n records.
-std::string interpolated_series(int n);
-// The nutation input file, n records.
-std::string nutation_series(int n);
-// An Earth model file: a homogeneous sphere of `rows` rows up to 6371 km, with a
-// short title.
-std::string earth_model(int rows);
+// ---- Valid inputs of the programs: the generators of the test support.
+using testing_support::dated_segment;
+using testing_support::dated_series;
+using testing_support::earth_model;
+using testing_support::eop_series;
+using testing_support::extracted_series;
+using testing_support::interpolated_series;
+using testing_support::nutation_series;
 
 }  // namespace bad_input
