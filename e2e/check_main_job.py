@@ -113,7 +113,7 @@ def check_spectrum(work, summary):
           "the Chandler and annual wobbles do not stand out above the spectrum's median")
 
     # The summary's table of peaks.
-    table = re.findall(r"^\s+(\d+)\s+(-?\d+\.\d+)\s+([\d.]+|-)\s+(prograde|retrograde|-)\s+(\S+)(.*)$",
+    table = re.findall(r"^\s+(\d+)\s+(-?\d+\.\d+)\s+([\d.]+|-)\s+(?:\+/-\s+[\d.]+\s+)?(prograde|retrograde|-)\s+(\S+)(.*)$",
                        summary, re.M)
     check(len(table) >= 5, "the summary lists fewer than five peaks")
     peaks = [(int(r), float(f), None if d == "-" else float(d), s, float(p)) for r, f, d, s, p, _ in table]
@@ -128,7 +128,7 @@ def check_spectrum(work, summary):
 
 
 def check_plots(work, out):
-    names = ["spectrum.png", "singular_values.png", "errors.png", "nutation.png", "fundamental.png"]
+    names = ["spectrum.png", "singular_values.png", "errors.png", "segment_dft.png", "nutation.png", "fundamental.png"]
     if shutil.which("gnuplot"):
         for name in names:
             path = os.path.join(work, "plots", name)

@@ -74,12 +74,27 @@ def main():
         ranked = [round(fr[j] * tl) for j in found[:3]]
         check(ranked == [22, 26, -26], f"the three largest peaks are at steps {ranked}, not 22, 26, -26")
         check(all(abs(round(fr[j] * tl) - 28) > 0 for j in found), "the ripple next to a stronger peak was not merged")
-        check(summary.label(fr[found[0]]) == "Chandler wobble", "the peak at 436 days is not named the Chandler wobble")
-        check(summary.label(fr[found[2]]) == "annual wobble", "the peak at -369 days is not named the annual wobble")
+        named = summary.names(fr, pw, found)
+        check(named[found[0]] == "Chandler wobble", "the peak at 436 days is not named the Chandler wobble")
+        check(named[found[1]] == "annual wobble", "the peak at 369 days is not named the annual wobble")
+        check(named[found[2]] == "annual wobble", "the peak at -369 days is not named the annual wobble")
         out = subprocess.run([sys.executable, os.path.join(repo, "scripts", "summary"), "--peaks", "2", work],
                              capture_output=True, text=True).stdout.splitlines()
-        check(len(out) == 3 and "retrograde, annual wobble" in out[2],
-              f"the peak list for the plot lacks the retrograde annual wobble: {out}")
+        check(len(out) == 3 and out[2].startswith("-0.990480 ") and ' R "R" "R: -0.9905 c/yr, 369 +/- 7 d '
+              'retrograde, annual wobble (rank 3)"' in out[2],
+              f"the peak list for the plot lacks the retrograde annual wobble, marked R: {out}")
+        check([line.split()[2] for line in out[:2]] == ["1", "2"], f"the marks are not the ranks 1, 2: {out}")
+
+    # Names go to the strongest peak of a band and sense only: a weaker maximum in the
+    # Chandler band (a side lobe) is not another Chandler wobble; the first bin beside
+    # zero is the leakage of the drift.
+    power = [1e-3] * n
+    for steps, p0 in [(22, 4000.0), (19, 50.0), (1, 20.0), (26, 700.0)]:
+        power[nh + steps] = p0
+    freq_power = summary.names(freq, power, summary.peaks(freq, power))
+    by_step = {round(freq[j] * tl): name for j, name in freq_power.items()}
+    check(by_step == {22: "Chandler wobble", 26: "annual wobble", 19: "", 1: "leakage of the long-term drift"},
+          f"the peaks are named {by_step}")
 
     return finish("summary check")
 

@@ -1,19 +1,22 @@
-# The nutation residuals of zumfel.dat (columns 21-30 and 41-50) against time. The
-# time column counts days from the origin epoch 44089.99375 (Julian date - 2400000),
-# which is Unix time 302615460 s.
+# The nutation series of nut.dat (the celestial pole offsets dX and dY of the bundled
+# series, in mas) and the residuals of zumfel.dat after the built-in model, against
+# time. Both time columns count days from the origin epoch 44089.99375 (Julian date -
+# 2400000), which is Unix time 302615460 s; zumfel.dat's is shifted by 0.8618055 days.
 load plotdir.'/common.gp'
-eval png('nutation.png', 1200, 850)
+eval png('nutation.png', 1200, 900)
 origin = 302615460.0
 set xdata time
 set timefmt "%s"
 set format x "%Y"
 set autoscale xfix
-unset key
-set multiplot layout 2,1 title "Nutation residuals after the built-in model (zumfel.dat)" font ",13"
-set ylabel "u - U(t), columns 21-30 (mas for the bundled data)"
+set key top left opaque
+set multiplot layout 2,1 title "Nutation series (nut.dat) and its residuals after the built-in model of zumfel (zumfel.dat)\n{/*0.8 The model is fixed in the program and was not fitted to this series: the residuals keep its trends and constants}" font ",13"
 unset xlabel
-plot sprintf('%s/zumfel.dat', work) using (origin + $2 * 86400):3 with points pt 7 ps 0.25 lc rgb blue notitle
-set ylabel "v - V(t), columns 41-50 (mas for the bundled data)"
-set xlabel "time"
-plot sprintf('%s/zumfel.dat', work) using (origin + $2 * 86400):5 with points pt 7 ps 0.25 lc rgb red notitle
+set ylabel "u: dX (mas)"
+plot sprintf('%s/nut.dat', work) using (origin + $2 * 86400):3 with points pt 7 ps 0.2 lc rgb "#999999" title "input offset u (nut.dat)", \
+     sprintf('%s/zumfel.dat', work) using (origin + $2 * 86400):3 with points pt 7 ps 0.25 lc rgb blue title "residual u − U(t) (zumfel.dat)"
+set ylabel "v: dY (mas)"
+set xlabel "year"
+plot sprintf('%s/nut.dat', work) using (origin + $2 * 86400):5 with points pt 7 ps 0.2 lc rgb "#999999" title "input offset v (nut.dat)", \
+     sprintf('%s/zumfel.dat', work) using (origin + $2 * 86400):5 with points pt 7 ps 0.25 lc rgb red title "residual v − V(t) (zumfel.dat)"
 unset multiplot

@@ -1,14 +1,17 @@
 # The power spectrum of gannix.dat on a log scale: the whole band, and the band of the
-# wobbles with the largest peaks marked by their rank and listed. The list of peaks is
-# the file named by peaks (written by scripts/summary --peaks).
+# wobbles with the largest peaks marked by their rank (the numbers of the summary) and
+# listed, and the retrograde annual wobble marked R. The list of peaks is the file
+# named by peaks (written by scripts/summary --peaks). The series is 100 x - 100 i y:
+# x - i y in the IERS convention (y positive towards 90 degrees West), whose positive
+# frequencies are prograde motion.
 load plotdir.'/common.gp'
 eval png('spectrum.png', 1200, 1000)
 
-set multiplot layout 2,1 title "Polar motion power spectrum of x + i y (gannix.dat)" font ",13"
+set multiplot layout 2,1 title "Polar motion power spectrum of x − i y (IERS x, y; y positive towards 90° W) (gannix.dat)\n{/*0.8 periods are those of the frequency bins, good to half a step of 1/26.25 cycles per year}" font ",13"
 set logscale y
 set format y "10^{%L}"
 set ylabel "power ((10 mas)^2 per cycle/year)"
-set xlabel "frequency (cycles per year of 365.25636 days; > 0 prograde, < 0 retrograde)"
+set xlabel "frequency (cycles per year of 365.25636 days; > 0 prograde, counter-clockwise; < 0 retrograde)"
 set key top right
 set title "whole band"
 set xrange [-67:67]
