@@ -18,22 +18,8 @@ using testing_support::run_in;
 using testing_support::TempDir;
 using testing_support::write_file;
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
-}
+using testing_support::split_lines;
+using testing_support::joined_lines;
 
 // The extracted record that a full EOP record gives, formed from its fields' text.
 std::string expected_extracted(int n, const std::string& eop) {
@@ -53,7 +39,7 @@ TEST(Oskarn, ExtractsEveryRecordOfTheGeneratedSeries) {
   const std::string full = eop[2];
   eop[2] = full.substr(0, 78);
   eop.push_back(testing_support::eop_record(60000.0, 0.1, 0.2, 0.0, 0.0));  // record 4444, never read
-  write_file(dir / "2009a.eops", joined(eop));
+  write_file(dir / "2009a.eops", joined_lines(eop));
   const auto r = run_in("oskarn", run_oskarn, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -87,7 +73,7 @@ TEST(Oskarn, RefusesBadInputAtTheRecordItIsIn) {
     std::vector<std::string> eop = base;
     if (c.cut) eop.resize(c.cut);
     if (c.column) eop[c.record - 1][c.column - 1] = 'x';
-    write_file(dir / "2009a.eops", joined(eop));
+    write_file(dir / "2009a.eops", joined_lines(eop));
     const auto r = run_in("oskarn", run_oskarn, dir.path());
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_NE(r.err.find(c.report), std::string::npos) << c.what << ": " << r.err;

@@ -85,9 +85,7 @@ void check_rows(const Program& program, const std::vector<Row>& rows, bool execu
 void check_outputs(const Program& program, const std::string& what, const fs::path& dir,
                    const std::vector<Output>& outputs);
 
-// Whether the build runs under AddressSanitizer, which reserves more address space
-// than any memory limit allows.
-bool address_sanitized();
+using testing_support::address_sanitized;
 
 // A run of the real executable whose console is a pair of pipes held by the test: the
 // test answers prompts as a user would, waits for what the console shows, and can

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,12 +24,6 @@ const std::string kUnicodeMinus = "\xe2\x88\x92";
 const std::string kMicro = "\xc2\xb5";
 
 namespace {
-
-std::string joined(const std::vector<std::string>& lines, std::size_t n) {
-  std::string text;
-  for (std::size_t i = 0; i < n && i < lines.size(); ++i) text += lines[i] + "\n";
-  return text;
-}
 
 std::string earlier_content(const std::string& file) { return "earlier content of " + file + "\n"; }
 
@@ -63,13 +56,13 @@ void check_output(const Program& p, const std::string& what, const fs::path& dir
     case Left::Prefix: {
       const auto& ref = reference(p, o.file);
       ASSERT_LE(o.records, ref.size()) << where;
-      EXPECT_EQ(text, joined(ref, o.records)) << where << " should hold the first " << o.records
+      EXPECT_EQ(text, ts::joined_lines(ref, o.records)) << where << " should hold the first " << o.records
                                               << " records of the valid run";
       break;
     }
     case Left::Whole: {
       const auto& ref = reference(p, o.file);
-      EXPECT_TRUE(text == joined(ref, ref.size()))
+      EXPECT_TRUE(text == ts::joined_lines(ref))
           << where << " differs from the valid run's file (" << ts::read_lines(f).size() << " records against "
           << ref.size() << ")";
       break;
@@ -78,7 +71,7 @@ void check_output(const Program& p, const std::string& what, const fs::path& dir
       const auto& ref = reference(p, o.file);
       const std::size_t n = ts::read_lines(f).size();
       EXPECT_GE(n, 1u) << where;
-      EXPECT_TRUE(n <= ref.size() && text == joined(ref, n))
+      EXPECT_TRUE(n <= ref.size() && text == ts::joined_lines(ref, n))
           << where << " is not the first " << n << " records of the valid run";
       break;
     }
@@ -95,50 +88,7 @@ void check_output(const Program& p, const std::string& what, const fs::path& dir
   }
 }
 
-// The real executable with its address space limited, console input from a file.
-ts::RunResult run_limited(const std::string& program, const fs::path& dir, const std::string& console,
-                          std::size_t limit) {
-  const fs::path exe = ts::executable_path(program);
-  ts::write_file(dir / ".console-in", console);
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!freopen(".console-in", "r", stdin) || !freopen(".console-out", "w", stdout) ||
-        !freopen(".console-err", "w", stderr))
-      _exit(127);
-    if (!address_sanitized()) {
-      const rlimit rl{limit, limit};
-      if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(127);
-    }
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  ts::RunResult r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = ts::read_file(dir / ".console-out");
-  r.err = ts::read_file(dir / ".console-err");
-  for (const char* f : {".console-in", ".console-out", ".console-err"}) fs::remove(dir / f);
-  return r;
-}
-
 }  // namespace
-
-bool address_sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#else
-  return false;
-#endif
-#else
-  return false;
-#endif
-}
 
 void check_outputs(const Program& p, const std::string& what, const fs::path& dir,
                    const std::vector<Output>& outputs) {
@@ -241,9 +191,12 @@ void check_rows(const Program& p, const std::vector<Row>& rows, bool executable)
     for (const Output& o : row.outputs) before.erase(o.file);
 
     const std::string console = row.console ? *row.console : p.console;
-    const ts::RunResult r = row.memory_limit != 0 ? run_limited(p.name, dir.path(), console, row.memory_limit)
-                            : executable        ? ts::run_executable(p.name, dir.path(), console)
-                                                : ts::run_in(p.name.c_str(), p.run, dir.path(), console);
+    // A row with a memory limit runs the real executable, limited unless the sanitizer
+    // reserves the address space.
+    const std::size_t limit = address_sanitized() ? 0 : row.memory_limit;
+    const ts::RunResult r = executable || row.memory_limit != 0
+                                ? ts::run_executable(p.name, dir.path(), console, {}, limit)
+                                : ts::run_in(p.name.c_str(), p.run, dir.path(), console);
     EXPECT_EQ(r.status, row.status) << r.err;
     if (row.status == 0) {
       EXPECT_EQ(r.err, "");
@@ -272,7 +225,7 @@ void check_rows(const Program& p, const std::vector<Row>& rows, bool executable)
 std::vector<std::string> lines_of(const fs::path& file) { return ts::read_lines(file); }
 
 void write_lines(const fs::path& file, const std::vector<std::string>& lines) {
-  ts::write_file(file, joined(lines, lines.size()));
+  ts::write_file(file, ts::joined_lines(lines));
 }
 
 void set_columns(const fs::path& file, int record, int first, const std::string& text) {

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,9 +52,17 @@ void write_file(const fs::path& file, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::vector<std::string> read_lines(const fs::path& file) {
+std::vector<std::string> read_lines(const fs::path& file) { return split_lines(read_file(file)); }
+
+std::string joined_lines(const std::vector<std::string>& lines, std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n && i < lines.size(); ++i) text += lines[i] + "\n";
+  return text;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(read_file(file));
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
@@ -105,6 +114,20 @@ RunResult run_in(const char* program, rec::RunFunction run, const fs::path& dir,
 static fs::path env_path(const char* name, const char* built_in) {
   const char* v = std::getenv(name);
   return v && *v ? fs::path(v) : fs::path(built_in);
+}
+
+bool address_sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
 }
 
 fs::path data_dir() { return env_path("SUITE_DATA", SUITE_DATA_DIR); }
@@ -168,8 +191,8 @@ UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>
   return r;
 }
 
-RunResult run_executable(const std::string& program, const fs::path& dir,
-                         const std::string& console_input, const std::vector<std::string>& args) {
+RunResult run_executable(const std::string& program, const fs::path& dir, const std::string& console_input,
+                         const std::vector<std::string>& args, std::size_t memory_limit) {
   fs::path exe = executable_path(program);
   write_file(dir / ".console-in", console_input);
   fs::path out = dir / ".console-out", err = dir / ".console-err";
@@ -180,6 +203,10 @@ RunResult run_executable(const std::string& program, const fs::path& dir,
     if (!freopen(".console-in", "r", stdin) || !freopen(".console-out", "w", stdout) ||
         !freopen(".console-err", "w", stderr))
       _exit(127);
+    if (memory_limit != 0) {
+      const rlimit rl{memory_limit, memory_limit};
+      if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(127);
+    }
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

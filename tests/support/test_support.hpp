@@ -30,8 +30,11 @@ class TempDir {
 
 std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, const std::string& text);
-// The records of a file: its lines without their line feeds.
+// The records of a file, or of a text: its lines without their line feeds.
 std::vector<std::string> read_lines(const std::filesystem::path& file);
+std::vector<std::string> split_lines(const std::string& text);
+// The text of the first n records (all of them by default), each ended by a line feed.
+std::string joined_lines(const std::vector<std::string>& lines, std::size_t n = std::string::npos);
 
 // The reader of written fields, the one that every test uses.
 //
@@ -69,8 +72,15 @@ RunResult run_in(const char* program, rec::RunFunction run, const std::filesyste
 // Runs the real executable bin/<program> of the build (found through the SUITE_BIN
 // environment variable, else this build's bin/) in folder dir, console input from a file,
 // with the given command-line arguments.
+// With a memory_limit other than 0, the address space of the run is limited to that
+// many bytes.
 RunResult run_executable(const std::string& program, const std::filesystem::path& dir,
-                         const std::string& console_input = "", const std::vector<std::string>& args = {});
+                         const std::string& console_input = "", const std::vector<std::string>& args = {},
+                         std::size_t memory_limit = 0);
+
+// Whether the build runs under AddressSanitizer, which reserves more address space
+// than any memory limit allows.
+bool address_sanitized();
 
 // The real executable of a program of this build (SUITE_BIN, else this build's bin/).
 std::filesystem::path executable_path(const std::string& program);
