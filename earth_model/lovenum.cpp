@@ -1,0 +1,220 @@
+// lovenum: reading the run, solving the surface conditions, writing love.dat.
+#include "lovenum.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "model_files.hpp"
+#include "model_reader.hpp"
+#include "series.hpp"
+
+namespace earth {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string joined(const std::vector<std::string>& fields) {
+  std::string s;
+  for (const std::string& f : fields) s += f;
+  return rec::trimmed(s);
+}
+
+// The leading series terms written in fsolns.dat against those of the model's central
+// values: D15.8 keeps eight digits, so a term of the same model agrees to 5e-8.
+void check_leading_terms(const RunHeader& h, const RunData& run, const std::string& file) {
+  RunData r = run;
+  r.NDEG = h.degree;
+  Mat63 Y0, Y2, Y4;
+  series(r, Y0, Y2, Y4);
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 6; ++i) {
+      const double want = Y0(i, j), got = h.terms[0](i, j);
+      if (std::fabs(got - want) <= 1e-7 * std::fabs(want)) continue;
+      char buf[256];
+      std::snprintf(buf, sizeof buf,
+                    "the leading series term of component %d of solution %d in fsolns.dat is %.8E, "
+                    "the central values of the model give %.8E",
+                    i, j, got, want);
+      throw rec::Failure("the Earth model file " + file + " is not the one of the run: " + buf);
+    }
+}
+
+}  // namespace
+
+const rec::Format& love_record_format() {
+  static const rec::Format f("(I6,F14.1,I5,6D23.15)");
+  return f;
+}
+
+LoveRun love_run(rec::Units& units, const std::string& model, const fs::path& folder) {
+  const std::string file = quoted(rec::shown_text(model));
+  units.open_unit(1, model, rec::Status::OLD);
+  const std::vector<std::string> title = read_model_title(units, 1);
+  const int n = read_model_count(units, 1, file);
+  const ModelRows rows = read_model_rows(units, 1, n);
+  RunData run;
+  set_model(run, rows, file);
+
+  LoveRun out;
+  out.radius = run.RSURF;
+  out.gravity = run.GZERO[n - 1];
+
+  const fs::path fsolns = folder / "fsolns.dat";
+  units.open_unit(2, fsolns.string(), rec::Status::OLD);
+  out.header = read_fsolns(units, 2, fsolns.string());
+  const RunHeader& h = out.header;
+  if (joined(h.title) != joined(title))
+    throw rec::Failure("the Earth model file " + file + " is not the one of the run: its title is \"" +
+                       joined(title) + "\", fsolns.dat holds \"" + joined(h.title) + "\"");
+  if (h.degree < 2)
+    throw rec::Failure(fsolns.string() + ": the run is of degree " + std::to_string(h.degree) +
+                       "; Love numbers are defined from degree 2 (degree 1 moves the body as a whole, "
+                       "degree 0 has no tangential part)");
+  check_leading_terms(h, run, file);
+
+  const char* names[3] = {"fs1.dat", "fs2.dat", "fs3.dat"};
+  const int unit[3] = {3, 4, 7};
+  Mat63 Z;
+  for (int j = 1; j <= 3; ++j) {
+    const fs::path path = folder / names[j - 1];
+    units.open_unit(unit[j - 1], path.string(), rec::Status::OLD);
+    const SolutionRecord last = read_last_record(units, unit[j - 1], path);
+    // F7.2 keeps the radius to 10 m: a record at the surface lies within 5 m of it.
+    if (!(std::fabs(last.km * 1000.0 - run.RSURF) <= 5.0 + 1e-9 * run.RSURF)) {
+      char buf[256];
+      std::snprintf(buf, sizeof buf,
+                    ": the last record lies at %.2f km, not at the surface radius %.2f km of the model "
+                    "%s; the integration did not reach the surface",
+                    last.km, run.RSURF * 0.001, file.c_str());
+      throw rec::Failure(path.string() + buf);
+    }
+    for (int i = 1; i <= 6; ++i) Z(i, j) = last.z[i - 1];
+  }
+  out.love = love_numbers(Z, h.degree, out.radius, out.gravity, run.GCONST, run.PI);
+  return out;
+}
+
+void write_love_file(const fs::path& folder, const LoveRun& run) {
+  // A new file beside love.dat, so that the rename stays within one file system.
+  std::string name;
+  for (int attempt = 0;; ++attempt) {
+    name = ".love.dat." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+    const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      break;
+    }
+    if (errno != EEXIST || attempt == 100)
+      throw rec::Failure("cannot create a temporary file in " + folder.string() + " for love.dat: " +
+                         std::strerror(errno));
+  }
+  const fs::path temporary = folder / name;
+  try {
+    std::istringstream none;
+    std::ostringstream console;
+    rec::Units units(none, console, folder);
+    units.open_unit(2, name, rec::Status::UNKNOWN);
+    const LoveNumbers& L = run.love;
+    units.write_formatted(2, love_record_format(),
+                          {run.header.degree, run.header.period, run.header.mazim, L.h, L.k, L.l, L.h_load,
+                           L.k_load, L.l_load});
+    units.stop_run();
+    std::error_code ec;
+    fs::rename(temporary, folder / "love.dat", ec);
+    if (ec) throw rec::Failure("cannot write " + (folder / "love.dat").string() + ": " + ec.message());
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(temporary, ec);
+    throw;
+  }
+}
+
+void print_love(std::ostream& out, const LoveRun& run) {
+  const RunHeader& h = run.header;
+  const LoveNumbers& L = run.love;
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "Love numbers of degree %d, period %.1f s, azimuthal number %d\n"
+                "(surface radius %.3f km, surface gravity %.4f m/s^2)\n"
+                "                      h                      k                      l\n"
+                "tide   %22.15E %22.15E %22.15E\n"
+                "load   %22.15E %22.15E %22.15E\n",
+                h.degree, h.period, h.mazim, run.radius * 0.001, run.gravity, L.h, L.k, L.l, L.h_load, L.k_load,
+                L.l_load);
+  out << buf;
+}
+
+}  // namespace earth
+
+namespace {
+
+const char kUsage[] =
+    "usage: lovenum MODEL-FILE [FOLDER]\n"
+    "  The Love numbers h, k, l (tidal forcing) and h', k', l' (surface loading) of the\n"
+    "  brindor run in FOLDER (default: the working folder), from fsolns.dat and the last\n"
+    "  records of fs1.dat, fs2.dat and fs3.dat; MODEL-FILE is the Earth model file of the\n"
+    "  run. Prints them and writes love.dat in FOLDER: degree, period (s), azimuthal\n"
+    "  number, h, k, l, h', k', l'.\n"
+    "  -h, --help  this text\n";
+
+}  // namespace
+
+int lovenum(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (options && (a == "-h" || a == "--help")) {
+      out << kUsage;
+      return 0;
+    }
+    if (options && a == "--") {
+      options = false;
+      continue;
+    }
+    if (options && a.size() > 1 && a[0] == '-') {
+      err << "lovenum: unknown option " << a << "\n" << kUsage;
+      return 2;
+    }
+    args.push_back(a);
+  }
+  if (args.empty() || args.size() > 2) {
+    err << "lovenum: " << (args.empty() ? "no model file given" : "too many arguments") << "\n" << kUsage;
+    return 2;
+  }
+  const std::filesystem::path folder = args.size() == 2 ? std::filesystem::path(args[1]) : ".";
+  std::istringstream none;
+  std::ostringstream console;
+  rec::Units units(none, console, ".");
+  try {
+    const earth::LoveRun run = earth::love_run(units, args[0], folder);
+    units.close_all();
+    earth::write_love_file(folder, run);
+    earth::print_love(out, run);
+    out.flush();
+    if (!out) {
+      err << "lovenum: cannot write to standard output\n";
+      return 2;
+    }
+    return 0;
+  } catch (const rec::Failure& f) {
+    units.close_all();
+    err << "lovenum: " << f.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    units.close_all();
+    err << "lovenum: program fault: " << e.what() << "\n";
+    return 3;
+  }
+}

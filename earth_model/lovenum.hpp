@@ -1,0 +1,56 @@
+// lovenum: the Love numbers of a brindor run, for tidal forcing and for surface
+// loading, from the three fundamental solutions at the surface.
+//
+//   lovenum MODEL-FILE [FOLDER]
+//
+// Reads in FOLDER (default: the working folder) fsolns.dat and the last records of
+// fs1.dat, fs2.dat, fs3.dat, and the Earth model file of the run (its name as given,
+// relative to the working folder) for the surface radius and gravity. Prints the six
+// numbers on standard output and writes love.dat in FOLDER: one record of the degree,
+// the period in seconds, the azimuthal number, h, k, l, h', k', l'.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+#include "love_numbers.hpp"
+#include "record.hpp"
+#include "solution_reader.hpp"
+
+namespace earth {
+
+// The record of love.dat: "(I6,F14.1,I5,6D23.15)", columns 1-6 degree, 7-20 period (s),
+// 21-25 azimuthal number, then h, k, l, h', k', l' in 23 columns each (15 digits).
+const rec::Format& love_record_format();
+
+// One run's Love numbers and what they belong to.
+struct LoveRun {
+  RunHeader header;
+  double radius = 0.0;   // surface radius of the model, m
+  double gravity = 0.0;  // surface gravity of the model, m/s^2
+  LoveNumbers love;
+};
+
+// love_run(units, model, folder): reads the model file (unit 1) and the run's files in
+// folder (fsolns.dat unit 2, fs1.dat, fs2.dat, fs3.dat units 3, 4, 7) and solves the
+// surface conditions.
+// Refused with a report: a missing or malformed file; a degree below 2; a model file
+// that is not the run's (another title in fsolns.dat, or leading series terms that its
+// central values do not give); a solution file whose last record is not at the model's
+// surface radius; a singular surface system.
+LoveRun love_run(rec::Units& units, const std::string& model, const std::filesystem::path& folder);
+
+// write_love_file(folder, run): love.dat in folder, written to a new temporary file there
+// and renamed over love.dat only when complete, so that a failure leaves an existing
+// love.dat as it was.
+void write_love_file(const std::filesystem::path& folder, const LoveRun& run);
+
+// print_love(out, run): the small table of the six numbers.
+void print_love(std::ostream& out, const LoveRun& run);
+
+}  // namespace earth
+
+// The whole tool on its command line: returns the exit status (0 done or help, 2 a
+// wrong call or a refused input, 3 a fault of the program).
+int lovenum(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

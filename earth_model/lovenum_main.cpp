@@ -1,0 +1,5 @@
+#include <iostream>
+
+#include "lovenum.hpp"
+
+int main(int argc, char** argv) { return lovenum(argc, argv, std::cout, std::cerr); }
