@@ -28,4 +28,10 @@ inline constexpr double JULIAN_OFFSET = 2400000.0;
 inline constexpr double PI = 3.141592653589793;
 inline constexpr double PI_SHORT = 3.14159265358979;
 
+// The gravitational constant (SI units) and the rotation rate of the Earth (rad/s) of
+// the Earth model: brindor integrates with them, lovenum forms the weight of a surface
+// load with GCONST, and the tests' closed forms take both.
+inline constexpr double GCONST = 6.67428e-11;
+inline constexpr double OMEGA = 7.292115e-05;
+
 }  // namespace suite

@@ -6,13 +6,14 @@
 
 #include <cmath>
 
+#include "constants.hpp"
 #include "driver.hpp"
 #include "series.hpp"
 
 namespace {
 
-const double kPI = 3.141592653589793;
-const double kG = 6.67428e-11;
+const double kPI = suite::PI;
+const double kG = suite::GCONST;
 
 // A homogeneous sphere of radius 6371 km, 5.5 g/cm^3, mu = 1460 kbar and lambda =
 // 1e5 mu (compressibility moves the numbers by about 6e-5 at most), gravity

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brindor.hpp"
+#include "constants.hpp"
 #include "driver.hpp"
 #include "model_reader.hpp"
 #include "series.hpp"
@@ -133,8 +134,8 @@ TEST(Lovenum, BundledModelsWithRotationWithinTheBoundOfTheRotationTerms) {
 
     double a = 0.0, g = 0.0;
     const earth::LoveNumbers s = static_love(run.model, 2, a, g);
-    const double W = 7.292115e-05 * 7.292115e-05, sigma = 2.0 * 3.141592653589793 / 44714.2,
-                 F = 2.0 * 2.0 * 7.292115e-05 * sigma;
+    const double W = suite::OMEGA * suite::OMEGA, sigma = 2.0 * suite::PI / 44714.2,
+                 F = 2.0 * 2.0 * suite::OMEGA * sigma;
     const double bound = (2.0 * W + sigma * sigma + F / 6.0) * a / g;
     const double want[6] = {s.h, s.k, s.l, s.h_load, s.k_load, s.l_load};
     const char* label[6] = {"h", "k", "l", "h'", "k'", "l'"};

@@ -29,9 +29,9 @@ struct RunData {
 
   // Run constants. Tests may change them (for example OMEGA = 0 for a model without
   // rotation); the program never does.
-  double OMEGA = 7.292115e-05;      // rotation rate, rad/s
+  double OMEGA = suite::OMEGA;      // rotation rate, rad/s
   double PI = suite::PI;
-  double GCONST = 6.67428e-11;      // gravitational constant, SI
+  double GCONST = suite::GCONST;    // gravitational constant, SI
   double TOL = 1e-05;               // tolerance of the adaptive integration
   double R0 = 1200.0;               // starting radius, m
   // Bounds of the work of one integration, far from what any sound run comes near: a
