@@ -298,7 +298,7 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
     f.buffer = std::make_unique<char[]>(kFileBuffer);
     std::setvbuf(fp, f.buffer.get(), _IOFBF, kFileBuffer);
   }
-  if (reading) std::setvbuf(fp, nullptr, _IOFBF, 0);  // fully buffered, in the C library's own size
+  if (reading) f.buffer = std::make_unique<char[]>(kFileBuffer);  // read in blocks by read_formatted
   struct stat fst {};
   if (::fstat(fileno(fp), &fst) == 0) {
     f.dev = fst.st_dev;
@@ -316,6 +316,7 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
   f.records = 0;
   f.buffered = 0;
   f.on_disk = 0;
+  f.rpos = f.rend = 0;
   f.last.clear();
 }
 
@@ -399,23 +400,35 @@ void Units::read_formatted(int unit, const Format& format, std::initializer_list
     }
     // Read up to the line feed, no further than the longest record the layer takes: an
     // endless line (a file that is a link to /dev/zero) ends the run with a report
-    // instead of taking all memory.
+    // instead of taking all memory. The file is read in blocks into the unit's buffer.
     std::string& line = f->last;
     line.clear();
-    errno = 0;
     bool any = false;
-    for (int ch = getc_unlocked(f->fp); ch != EOF; ch = getc_unlocked(f->fp)) {
+    for (;;) {
+      if (f->rpos == f->rend) {
+        ssize_t n;
+        do n = ::read(fileno(f->fp), f->buffer.get(), kFileBuffer);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+          int err = errno;
+          throw Failure("cannot read record " + std::to_string(f->records + 1) + " of " + f->label + " " +
+                        unit_text(unit) + ": " + error_text(err));
+        }
+        f->rpos = 0;
+        f->rend = static_cast<std::size_t>(n);
+        if (n == 0) break;
+      }
       any = true;
-      if (ch == '\n') break;
-      if (line.size() >= MAX_RECORD)
+      const char* begin = f->buffer.get() + f->rpos;
+      const std::size_t avail = f->rend - f->rpos;
+      const char* nl = static_cast<const char*>(std::memchr(begin, '\n', avail));
+      const std::size_t take = nl ? static_cast<std::size_t>(nl - begin) : avail;
+      if (line.size() + take > MAX_RECORD)
         throw Failure("record " + std::to_string(f->records + 1) + " of " + f->label + " " + unit_text(unit) +
                       " is too long: more than " + std::to_string(MAX_RECORD) + " characters");
-      line.push_back(static_cast<char>(ch));
-    }
-    if (std::ferror(f->fp)) {
-      int err = errno;
-      throw Failure("cannot read record " + std::to_string(f->records + 1) + " of " + f->label + " " +
-                    unit_text(unit) + ": " + error_text(err));
+      line.append(begin, take);
+      f->rpos += take + (nl ? 1 : 0);
+      if (nl) break;
     }
     if (!any)
       throw Failure("end of file reading record " + std::to_string(f->records + 1) + " of " + f->label + " " +

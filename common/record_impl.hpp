@@ -38,12 +38,15 @@ struct FileUnit {
   bool pending = false;
   bool created = false;
   std::filesystem::path path;    // the path opened
-  // The stream's buffer, flushed only between records, so that a run killed at any
+  // Written units: the stream's buffer, flushed only between records, so that a run killed at any
   // moment leaves whole records in the file; `buffered` bytes wait in it, the first
   // `on_disk` records have been handed to the system.
   std::unique_ptr<char[]> buffer;
   std::size_t buffered = 0;
   long on_disk = 0;
+  // Read units: the same buffer holds a block of the file, its bytes rpos .. rend not
+  // yet taken.
+  std::size_t rpos = 0, rend = 0;
 };
 
 // The identity of a file that a console stream of the process is connected to.
