@@ -9,7 +9,8 @@ exactly the programs, manual pages, docs pages and bundled data (nothing else: n
 tests, benchmarks or fuzz targets), that the installed programs do not look for
 libraries in the build folder, that installed programs given the installed copy of
 the bundled data write the same files byte for byte as the built programs given the
-data of the source tree, and that every manual page renders without a warning, has
+data of the source tree, that every installed program prints its usage for --help,
+and that every manual page renders without a warning, has
 the sections of a manual page and is found by `man` by its name. The prefix is removed
 when every check passes and kept for inspection otherwise.
 """
@@ -129,6 +130,19 @@ def check_runs(prefix, build, repo, doc_dir, scratch):
             check(ours == theirs, f"{program}: {name} of the installed program differs from the built one's")
 
 
+def check_help(prefix, build, programs, scratch):
+    """Every installed program runs: --help prints the built program's usage, status 0."""
+    for p in programs:
+        shown = []
+        for program in (os.path.join(build, "bin", p), os.path.join(prefix, "bin", p)):
+            shown.append(subprocess.run([program, "--help"], cwd=scratch, stdin=subprocess.DEVNULL,
+                                        capture_output=True, env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"}))
+        built, inst = shown
+        check(inst.returncode == 0 and inst.stdout.startswith(b"usage: " + p.encode()),
+              f"{p} --help: status {inst.returncode}, output {inst.stdout[:60]!r}")
+        check(inst.stdout == built.stdout, f"{p} --help: the installed program prints other text than the built one")
+
+
 def man_sources(prefix):
     for section in SECTIONS:
         folder = os.path.join(prefix, "share", "man", "man" + section)
@@ -195,6 +209,7 @@ def main():
         check_tree(prefix, args.repo, programs, args.doc_dir, man_pages)
         check_no_build_paths(prefix, args.build, programs)
         check_runs(prefix, args.build, args.repo, args.doc_dir, scratch)
+        check_help(prefix, args.build, programs, scratch)
         if man_pages:
             pages = list(man_sources(prefix))
             check(len(pages) > 0, "no manual pages installed")
