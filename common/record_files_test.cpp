@@ -8,6 +8,10 @@
 #include <random>
 #include <sstream>
 
+#include "model_files.hpp"
+#include "nutation_series.hpp"
+#include "pole_series.hpp"
+#include "quaskel.hpp"
 #include "record.hpp"
 #include "test_support.hpp"
 
@@ -30,13 +34,23 @@ struct Files {
   Units units{in, out, dir.path()};
 };
 
-// The formats by which the programs hand records to one another or to the user.
-const char* const kLayouts[] = {
-    "(1X,I4,F16.6,4F10.6)",       "(1X,4I5,F10.6,4F11.6)",     "(1X,4I5,F12.7,2F12.6)",
-    "(1X,D15.5,D26.15)",          "(1X,D15.5,2D26.15)",        "(1X,F12.4,4D15.7)",
-    "(1X,I10,2D15.8)",            "(F7.2,6D14.6)",             "(5X,D15.8,5X,D15.8,5X,D15.8)",
-    "(1X,D23.15)",                "(1X,I4,F15.6,4F10.3)",      "(1X,F10.1,F10.2,F10.1,F10.1,F10.1)",
-    "(8I10)",                     "(I10)",
+// The formats by which the programs hand records to one another or to the user, from
+// the headers of their layouts.
+const rec::Format* const kLayouts[] = {
+    &pole::EXTRACTED_FORMAT,
+    &pole::DATED_FORMAT,
+    &pole::INTERPOLATED_FORMAT,
+    &pole::SPECTRUM_FORMAT,
+    &quaskel::DFT_RECORD,
+    &quaskel::REC_RECORD,
+    &quaskel::ERR_RECORD,
+    &earth::SOLUTION_RECORD,
+    &earth::SOLUTIONS_TERMS,
+    &quaskel::SV_RECORD,
+    &nutation::SERIES_FORMAT,
+    &earth::MODEL_ROW,
+    &earth::MODEL_RECORD3,
+    &earth::MODEL_RECORD2,
 };
 
 // A value of a size that fits field e, drawn at random.
@@ -51,8 +65,9 @@ double fitting_value(const rec::Element& e, std::mt19937_64& gen) {
 // what was read gives the same text again, with every record as wide as the format.
 TEST(Layouts, ReadBackColumnForColumn) {
   std::mt19937_64 gen(20090101);
-  for (const char* text : kLayouts) {
-    const Format f(text);
+  for (const rec::Format* layout : kLayouts) {
+    const Format& f = *layout;
+    const std::string& text = f.text();
     Files t;
     t.units.open_unit(1, "layout.dat", Status::UNKNOWN);
     std::size_t width = 0;

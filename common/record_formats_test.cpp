@@ -11,6 +11,10 @@
 #include <variant>
 #include <vector>
 
+#include "model_files.hpp"
+#include "nutation_series.hpp"
+#include "pole_series.hpp"
+#include "quaskel.hpp"
 #include "record.hpp"
 #include "test_support.hpp"
 
@@ -164,25 +168,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Two records by reuse; rounding of the exact binary value, ties to even
         // (0.0078125, 0.0234375), below one half (5e-7), and the sign of a negative
         // value that rounds to zero.
-        Case{"(1X,I4,F16.6,4F10.6)",
+        Case{pole::EXTRACTED_FORMAT.text().c_str(),
              {4443, 11111.00625, 0.123456, 0.000135, -0.654321, 0.0002,  //
               1, 0.0078125, 0.0000005, -0.0000005, 0.0234375, -0.0078125},
              {" 4443    11111.006250  0.123456  0.000135 -0.654321  0.000200",
               "    1        0.007812  0.000000 -0.000000  0.023438 -0.007812"},
              true},
-        Case{"(1X,4I5,F10.6,4F11.6)",
+        Case{pole::DATED_FORMAT.text().c_str(),
              {17, 1979, 10, 5, 0.072548, 10.5, -20.25, 0.0135, 0.02,  //
               -9999, 0, 99999, -1, -0.0, 0.0000005, -1e-9, 0.0234375, 9999.9999994},
              {"    17 1979   10    5  0.072548  10.500000 -20.250000   0.013500   0.020000",
               " -9999    099999   -1 -0.000000   0.000000  -0.000000   0.0234389999.999999"},
              true},
-        Case{"(1X,4I5,F12.7,2F12.6)",
+        Case{pole::INTERPOLATED_FORMAT.text().c_str(),
              {3513, 2009, 12, 31, 30.2462633, -0.123456, 0.5},
              {"  3513 2009   12   31  30.2462633   -0.123456    0.500000"},
              true},
         // The EOP input series: 31 fields, 300 columns.
-        Case{"(1X,F12.6,2F9.6,F11.7,2F9.3,2F9.6,F10.7,2F8.3,F8.2,4F7.4,I7,A7,F6.2,2F10.6,F11.7,2A3,2F10.6,F11.7,"
-             "2A3,2A33)",
+        Case{pole::EOP_FORMAT.text().c_str(),
              {44089.99375, 0.0345, 0.2983, 0.1234567, 1.5, -2.25, 0.000135, 0.0002, 0.0000123, 0.25, -0.125, 12.5,
               0.1, -0.2, 0.3, -0.4, 44090, "abcdefg", -1.25, 1.0, -1.0, 0.5, "xyz", "ab ", 2.5, -2.5, -0.0625,
               "mnp", "qrs", kFox, kAlnum},
@@ -191,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
               "  0.5000000xyzab   2.500000 -2.500000 -0.0625000mnpqrs" +
               kFox + kAlnum},
              true},
-        Case{"(1X,I4,F15.6,4F10.3)",
+        Case{nutation::SERIES_FORMAT.text().c_str(),
              {1, 1234.567891, 12.345, -0.125, 999999.999, -99999.999,  //
               -999, 0.0, 0.0005, 0.0015, 0.0625, -0.0004},
              {"    1    1234.567891    12.345    -0.125999999.999-99999.999",
@@ -203,33 +206,33 @@ INSTANTIATE_TEST_SUITE_P(
     EarthModel, SuiteFormat,
     ::testing::Values(
         Case{"(A20)", {"fsolns.dat          "}, {"fsolns.dat          "}, true},
-        Case{"(10A7)",
+        Case{earth::MODEL_TITLE.text().c_str(),
              {"abcdefg", "hijklmn", "opqrstu", "vwxyz01", "2345678", "9ABCDEF", "GHIJKLM", "NOPQRST", "UVWXYZ ",
               " end   "},
              {"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ  end   "},
              true},
-        Case{"(I10)", {42}, {"        42"}, true},
-        Case{"(8I10)",
+        Case{earth::MODEL_RECORD2.text().c_str(), {42}, {"        42"}, true},
+        Case{earth::MODEL_RECORD3.text().c_str(),
              {94, 0, -1, 2147483647, -999999999, 7, 123456789, -42},
              {"        94         0        -12147483647-999999999         7 123456789       -42"},
              true},
-        Case{"(1X,F10.1,F10.2,F10.1,F10.1,F10.1)",
+        Case{earth::MODEL_ROW.text().c_str(),
              {6371.0, 2.6, 1.0, 0.5, 982.2,  //
               0.05, 0.125, 0.25, -0.04, 1221.5},
              {"     6371.0      2.60       1.0       0.5     982.2",
               "        0.1      0.12       0.2      -0.0    1221.5"},
              true},
         // A7 from 8-character items writes their first seven characters.
-        Case{"(5X,10A7)",
+        Case{earth::MODEL_TITLE_OUT.text().c_str(),
              {"aaaaaaa1", "bbbbbbb2", "ccccccc3", "ddddddd4", "eeeeeee5", "fffffff6", "ggggggg7", "hhhhhhh8",
               "iiiiiii9", "jjjjjjj0"},
              {"     aaaaaaabbbbbbbcccccccdddddddeeeeeeefffffffggggggghhhhhhhiiiiiiijjjjjjj"}},
-        Case{"(F7.2,6D14.6)",
+        Case{earth::SOLUTION_RECORD.text().c_str(),
              {1.2, 1.0, -2.0, 0.0, 1e-300, -1e300, 1234565.0,  //
               0.25, 1234575.0, 0.99999995, -0.0, 5e-324, 9.99999951e98, 9.9999949e98},
              {"   1.20  0.100000D+01 -0.200000D+01  0.000000D+00  0.100000-299 -0.100000+301  0.123456D+07",
               "   0.25  0.123458D+07  0.100000D+01 -0.000000D+00  0.494066-323  0.100000+100  0.999999D+99"}},
-        Case{"(5X,D15.8,5X,D15.8,5X,D15.8)",
+        Case{earth::SOLUTIONS_TERMS.text().c_str(),
              {1.0, -0.25, 0.001, 2.0, -0.5, 0.002, 3.0, -0.75, 0.003, 4.0, -1.0, 0.004, 5.0, -1.25, 0.005, 6.0, -1.5,
               0.006},
              {"      0.10000000D+01     -0.25000000D+00      0.10000000D-02",
@@ -244,17 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"(6X,'(km)',5X,'(gm/cc)',2X,'(kbars)',4X,'(kbars)',2X,'(cm/sec/sec)',/)",
              {},
              {"      (km)     (gm/cc)  (kbars)    (kbars)  (cm/sec/sec)", ""}},
-        Case{"(/,5X,'Degree of computed fundamental solutions =',I3)",
+        Case{earth::SOLUTIONS_DEGREE.text().c_str(),
              {2},
              {"", "     Degree of computed fundamental solutions =  2"}},
-        Case{"(/,5X,'Period (sec.) of computed fundamental solutions',1X,'=',F9.1)",
+        Case{earth::SOLUTIONS_PERIOD.text().c_str(),
              {43200.0},
              {"", "     Period (sec.) of computed fundamental solutions =  43200.0"}},
-        Case{"(/,5X,'Azimuthal number of computed fundamental solutions',1X,'=',I3)",
+        Case{earth::SOLUTIONS_AZIMUTH.text().c_str(),
              {-1},
              {"", "     Azimuthal number of computed fundamental solutions = -1"}},
-        Case{"(/,5X,'Fundamental solution number ',I3)", {3}, {"", "     Fundamental solution number   3"}},
-        Case{"(/,6X,'first term',10X,'second term',9X,'third term')",
+        Case{earth::SOLUTIONS_NUMBER.text().c_str(), {3}, {"", "     Fundamental solution number   3"}},
+        Case{earth::SOLUTIONS_HEADINGS.text().c_str(),
              {},
              {"", "      first term          second term         third term"}},
         Case{"(1X,'Type in Earth model file name.')", {}, {" Type in Earth model file name."}},
@@ -273,22 +276,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Mantissas that round up to 1 (0.99999999, 1e150 just below 10^150), the
         // exponent beyond 99 without its letter, negative zero.
-        Case{"(1X,D15.5,D26.15)",
+        Case{pole::SPECTRUM_FORMAT.text().c_str(),
              {1.5, 2.0, 0.99999999, -66.895, -0.0, 1e-100},
              {"     0.15000D+01     0.200000000000000D+01",
               "     0.10000D+01    -0.668950000000000D+02",
               "    -0.00000D+00     0.100000000000000D-99"}},
-        Case{"(1X,D15.5,2D26.15)",
+        Case{quaskel::DFT_RECORD.text().c_str(),
              {-0.5, 1.0 / 3.0, -2.0 / 3.0, 66.895, 1e150, -1e-150},
              {"    -0.50000D+00     0.333333333333333D+00    -0.666666666666667D+00",
               "     0.66895D+02     0.100000000000000+151    -0.100000000000000-149"}},
-        Case{"(1X,D23.15)",
+        Case{quaskel::SV_RECORD.text().c_str(),
              {0.0, 123456.789, -1e-5},
              {"   0.000000000000000D+00", "   0.123456789000000D+06", "  -0.100000000000000D-04"}},
-        Case{"(1X,F12.4,4D15.7)",
+        Case{quaskel::REC_RECORD.text().c_str(),
              {12.3456, 1.0, -1.0, 1234.5678, 1e-10},
              {"      12.3456  0.1000000D+01 -0.1000000D+01  0.1234568D+04  0.1000000D-09"}},
-        Case{"(1X,I10,2D15.8)",
+        Case{quaskel::ERR_RECORD.text().c_str(),
              {3, 0.5, 2.5e-3, 4, 1e-100, -1e150},
              {"          3 0.50000000D+00 0.25000000D-02", "          4 0.10000000D-99-0.10000000+151"}},
         Case{"(1X,'Type in name of input sequence file.')", {}, {" Type in name of input sequence file."}},
@@ -304,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
              {" Enter number of singular values to be eliminated."}},
         Case{"(1X,'Enter 1 for new NSVE or 0 to end.')", {}, {" Enter 1 for new NSVE or 0 to end."}},
         Case{"(1X,'Enter new value of NSVE.')", {}, {" Enter new value of NSVE."}},
-        Case{"(1X,'Singular values are:')", {}, {" Singular values are:"}}),
+        Case{quaskel::SV_HEADER.text().c_str(), {}, {" Singular values are:"}}),
     format_name);
 
 // The console statements of the dialogues: free-form answers over several lines, and
