@@ -1,6 +1,8 @@
 // The record layer on files: opening, the layouts that pass between the programs read
 // back column for column, and the ends of a run (normal, and after each failure).
 #include <gtest/gtest.h>
+
+#include <new>
 #include <unistd.h>
 
 #include <cmath>
@@ -384,6 +386,12 @@ void odd_throw(Units& u) {
   u.write_formatted(3, Format("(I3)"), {1});
   throw 42;
 }
+// Storage refused by the system, after a record is written.
+void out_of_memory(Units& u) {
+  u.open_unit(3, "o.dat", Status::UNKNOWN);
+  u.write_formatted(3, Format("(I3)"), {1});
+  throw std::bad_alloc();
+}
 void no_stop(Units& u) {
   u.open_unit(3, "o.dat", Status::UNKNOWN);
   u.write_formatted(3, Format("(I3)"), {1});
@@ -397,6 +405,10 @@ TEST(Run, ProgramFaultsAndAMissingStop) {
   r = run_in("quaskel", odd_throw, dir.path());
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "quaskel: program fault: an exception of unknown type\n");
+  EXPECT_EQ(read_file(dir / "o.dat"), "  1\n");
+  r = run_in("quaskel", out_of_memory, dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quaskel: out of memory: the system refused storage that the run needed\n");
   EXPECT_EQ(read_file(dir / "o.dat"), "  1\n");
   r = run_in("quaskel", no_stop, dir.path());
   EXPECT_EQ(r.status, 0);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "bad_input.hpp"
 #include "brindor.hpp"
@@ -410,6 +412,22 @@ TEST(BadInput, InterruptsAndTwoRuns) {
     run.wait_for("be computed");
     EXPECT_EQ(run.end(SIGINT), 128 + SIGINT);
     check_outputs(b, "interrupted at the degree prompt", dir.path(), after_title());
+  }
+  {
+    // Killed while it writes (an inertial switch so large that the integration takes
+    // tiny steps for seconds): every file ends with a whole record.
+    const Program b = brindor();
+    testing_support::TempDir dir;
+    b.inputs(dir.path());
+    LiveRun run("brindor", dir.path());
+    run.answer("earth.mod\n12.0 2 -2147483648 1\n2\n");
+    run.wait_for("be computed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(run.end(SIGKILL), 128 + SIGKILL);
+    check_outputs(b, "killed while writing", dir.path(),
+                  {some("fsolns.dat"), some("fs1.dat"), some("fs2.dat"), some("fs3.dat")});
+    for (const char* f : {"fs1.dat", "fs2.dat", "fs3.dat"})
+      for (const std::string& line : lines_of(dir / f)) ASSERT_EQ(line.size(), 91u) << f << ": " << line;
   }
   {
     // The first run holds its outputs; a second one in the same folder is refused
