@@ -23,7 +23,7 @@ namespace {
 namespace ts = testing_support;
 
 const double kPI = suite::PI;
-const double kG = 6.67428e-11;
+const double kG = suite::GCONST;
 
 // One model row in file units: km, g/cm^3, kbar, kbar, cm/s^2.
 using Row = ts::ModelRow;

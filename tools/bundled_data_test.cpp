@@ -98,7 +98,7 @@ std::vector<std::vector<double>> model_rows(const std::string& name) {
 }
 
 TEST(BundledData, EarthModelsFollowTheirFormulas) {
-  const double G = 6.67428e-8, pi = suite::PI;
+  const double G = suite::GCONST * 1000.0, pi = suite::PI;  // G in cgs units
   const auto homogeneous = model_rows("homogeneous.mod");
   EXPECT_EQ(homogeneous.back()[0], 6371.0);
   for (const auto& v : homogeneous) {

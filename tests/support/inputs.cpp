@@ -168,7 +168,7 @@ std::string nutation_series(int n) {
 }
 
 std::string earth_model(int rows) {
-  const double pi = suite::PI, G = 6.67428e-11;
+  const double pi = suite::PI, G = suite::GCONST;
   std::vector<ModelRow> table;
   for (int i = 0; i < rows; ++i) {
     const double r_km = 6371.0 * i / (rows - 1);
