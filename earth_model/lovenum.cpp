@@ -102,7 +102,33 @@ LoveRun love_run(rec::Units& units, const std::string& model, const fs::path& fo
     for (int i = 1; i <= 6; ++i) Z(i, j) = last.z[i - 1];
   }
   out.love = love_numbers(Z, h.degree, out.radius, out.gravity, run.GCONST, run.PI);
+  out.rounding = rounding_bound(Z, h.degree, out.radius, out.gravity, run.GCONST, run.PI);
   return out;
+}
+
+LoveNumbers rounding_bound(const Mat63& Z, int n, double a, double g, double GCONST, double PI) {
+  const LoveNumbers x = love_numbers(Z, n, a, g, GCONST, PI);
+  const double base[6] = {x.h, x.k, x.l, x.h_load, x.k_load, x.l_load};
+  double sum[6] = {};
+  for (int k = 0; k < 18; ++k) {
+    const double z = Z.v[k];
+    if (z == 0.0) continue;  // written exactly
+    // D14.6 writes 0.dddddd times 10^e: half a unit of the last digit.
+    const double e = std::floor(std::log10(std::fabs(z))) + 1.0;
+    Mat63 P = Z;
+    P.v[k] = z + 0.5 * std::pow(10.0, e - 6.0);
+    const LoveNumbers y = love_numbers(P, n, a, g, GCONST, PI);
+    const double moved[6] = {y.h, y.k, y.l, y.h_load, y.k_load, y.l_load};
+    for (int i = 0; i < 6; ++i) sum[i] += std::fabs(moved[i] - base[i]);
+  }
+  LoveNumbers b;
+  b.h = sum[0];
+  b.k = sum[1];
+  b.l = sum[2];
+  b.h_load = sum[3];
+  b.k_load = sum[4];
+  b.l_load = sum[5];
+  return b;
 }
 
 void write_love_file(const fs::path& folder, const LoveRun& run) {
@@ -143,15 +169,19 @@ void write_love_file(const fs::path& folder, const LoveRun& run) {
 void print_love(std::ostream& out, const LoveRun& run) {
   const RunHeader& h = run.header;
   const LoveNumbers& L = run.love;
-  char buf[512];
+  const LoveNumbers& R = run.rounding;
+  char buf[1024];
   std::snprintf(buf, sizeof buf,
                 "Love numbers of degree %d, period %.1f s, azimuthal number %d\n"
                 "(surface radius %.3f km, surface gravity %.4f m/s^2)\n"
                 "                      h                      k                      l\n"
                 "tide   %22.15E %22.15E %22.15E\n"
-                "load   %22.15E %22.15E %22.15E\n",
-                h.degree, h.period, h.mazim, run.radius * 0.001, run.gravity, L.h, L.k, L.l, L.h_load, L.k_load,
-                L.l_load);
+                "  +/-  %22.1E %22.1E %22.1E\n"
+                "load   %22.15E %22.15E %22.15E\n"
+                "  +/-  %22.1E %22.1E %22.1E\n"
+                "(+/-: what the six-digit fields of fs1.dat, fs2.dat and fs3.dat leave open)\n",
+                h.degree, h.period, h.mazim, run.radius * 0.001, run.gravity, L.h, L.k, L.l, R.h, R.k, R.l, L.h_load,
+                L.k_load, L.l_load, R.h_load, R.k_load, R.l_load);
   out << buf;
 }
 
@@ -203,6 +233,15 @@ int lovenum(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     earth::write_love_file(folder, run);
     earth::print_love(out, run);
     out.flush();
+    // A number that the rounding of the files leaves uncertain by more than 1 %.
+    const double v[6] = {run.love.h, run.love.k, run.love.l, run.love.h_load, run.love.k_load, run.love.l_load};
+    const double r[6] = {run.rounding.h, run.rounding.k, run.rounding.l, run.rounding.h_load, run.rounding.k_load,
+                         run.rounding.l_load};
+    const char* name[6] = {"h", "k", "l", "h'", "k'", "l'"};
+    for (int i = 0; i < 6; ++i)
+      if (r[i] > 0.01 * std::fabs(v[i]))
+        err << "lovenum: warning: " << name[i] << " is uncertain by " << std::lround(100.0 * r[i] / std::fabs(v[i]))
+            << " % through the six digits of the fs files\n";
     if (!out) {
       err << "lovenum: cannot write to standard output\n";
       return 2;

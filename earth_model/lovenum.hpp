@@ -30,6 +30,10 @@ struct LoveRun {
   double radius = 0.0;   // surface radius of the model, m
   double gravity = 0.0;  // surface gravity of the model, m/s^2
   LoveNumbers love;
+  // How far each number may be off through the rounding of the fs fields to six
+  // digits: the sum over the fields used of the change that half a unit of the last
+  // digit of each makes (first order).
+  LoveNumbers rounding;
 };
 
 // love_run(units, model, folder): reads the model file (unit 1) and the run's files in
@@ -46,7 +50,11 @@ LoveRun love_run(rec::Units& units, const std::string& model, const std::filesys
 // love.dat as it was.
 void write_love_file(const std::filesystem::path& folder, const LoveRun& run);
 
-// print_love(out, run): the small table of the six numbers.
+// rounding_bound(Z, n, a, g, GCONST, PI): LoveRun::rounding for the surface values Z as
+// the fs files hold them (D14.6: half a unit of the sixth digit).
+LoveNumbers rounding_bound(const Mat63& Z, int n, double a, double g, double GCONST, double PI);
+
+// print_love(out, run): the small table of the six numbers and their rounding bounds.
 void print_love(std::ostream& out, const LoveRun& run);
 
 }  // namespace earth

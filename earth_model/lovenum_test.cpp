@@ -81,9 +81,10 @@ LoveRecord love_record(const std::string& line) {
   return r;
 }
 
-// The Love numbers of a model file without rotation (OMEGA = 0, both switches 0),
-// integrated in memory at full precision.
-earth::LoveNumbers static_love(const std::string& model, int degree, double& a, double& g) {
+// The Love numbers of a model file integrated in memory at full precision: with the
+// bundled rotation (the semidiurnal period, m = 2, both switches on), or without any
+// (OMEGA = 0, both switches 0).
+earth::LoveNumbers full_precision(const std::string& model, int degree, bool rotating, double& a, double& g) {
   std::istringstream in;
   std::ostringstream out;
   rec::Units units(in, out, ".");
@@ -93,8 +94,8 @@ earth::LoveNumbers static_love(const std::string& model, int degree, double& a, 
   const earth::ModelRows rows = earth::read_model_rows(units, 1, n);
   units.close_all();
   earth::RunData run;
-  run.OMEGA = 0.0;
-  earth::set_period(run, 12.4206012, 2, 0, 0);
+  if (!rotating) run.OMEGA = 0.0;
+  earth::set_period(run, 12.4206012, 2, rotating, rotating);
   earth::set_model(run, rows, model);
   run.NDEG = degree;
   earth::Mat63 Y0, Y2, Y4, last;
@@ -133,7 +134,7 @@ TEST(Lovenum, BundledModelsWithRotationWithinTheBoundOfTheRotationTerms) {
     EXPECT_EQ(r.m, 2);
 
     double a = 0.0, g = 0.0;
-    const earth::LoveNumbers s = static_love(run.model, 2, a, g);
+    const earth::LoveNumbers s = full_precision(run.model, 2, false, a, g);
     const double W = suite::OMEGA * suite::OMEGA, sigma = 2.0 * suite::PI / 44714.2,
                  F = 2.0 * 2.0 * suite::OMEGA * sigma;
     const double bound = (2.0 * W + sigma * sigma + F / 6.0) * a / g;
@@ -161,6 +162,23 @@ TEST(Lovenum, DegreeBeyondTheFieldOfFsolns) {
   const double nu = 100.0 / 202.0, rho = 5500.0, g = 9.796, a = 6371e3, mu = 1.46e11;
   const double limit = -(1.0 - nu) * 2.0 / 3.0 * rho * g * a / mu;
   EXPECT_NEAR(r.v[3] / limit, 1.0, 0.01) << r.v[3] << " half-space " << limit;
+
+  double as = 0.0, gs = 0.0;
+  const earth::LoveNumbers f = full_precision(run.model, 1000, true, as, gs);
+  const double full[6] = {f.h, f.k, f.l, f.h_load, f.k_load, f.l_load};
+  std::vector<double> bound;
+  std::istringstream out(t.out);
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("  +/-", 0) == 0) {
+      std::istringstream fields(line.substr(5));
+      for (double b; fields >> b;) bound.push_back(b);
+    }
+  ASSERT_EQ(bound.size(), 6u) << t.out;
+  const char* label[6] = {"h", "k", "l", "h'", "k'", "l'"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_LE(std::fabs(r.v[i] - full[i]), bound[i]) << label[i] << " " << r.v[i] << " at full precision " << full[i];
+  EXPECT_NE(t.err.find("lovenum: warning: l' is uncertain by "), std::string::npos) << t.err;
+  EXPECT_EQ(t.err.find("lovenum: warning: h' "), std::string::npos) << t.err;
 }
 
 TEST(Lovenum, CommandLine) {
