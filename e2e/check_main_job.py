@@ -6,7 +6,8 @@
 Runs REPO/scripts/run-main-job with the programs of BIN in a fresh temporary folder
 and checks that every program ran, that every output has the records it should, that
 the Chandler wobble (prograde, period near 433 days) and the annual wobble (prograde
-stronger than retrograde) stand out in the spectrum and in the printed summary, and
+stronger than retrograde) stand out in the spectrum and in the printed summary, that
+the Love numbers of the Earth model run are those of the bundled sphere, and
 that the plots were drawn (or, without gnuplot, that the summary says how to get it).
 The folder is removed when every check passes and kept for inspection otherwise.
 """
@@ -128,7 +129,8 @@ def check_spectrum(work, summary):
 
 
 def check_plots(work, out):
-    names = ["spectrum.png", "singular_values.png", "errors.png", "segment_dft.png", "nutation.png", "fundamental.png"]
+    names = ["spectrum.png", "singular_values.png", "errors.png", "segment_dft.png", "nutation.png", "fundamental.png",
+             "love.png"]
     if shutil.which("gnuplot"):
         for name in names:
             path = os.path.join(work, "plots", name)
@@ -137,6 +139,43 @@ def check_plots(work, out):
                     check(f.read(8) == b"\x89PNG\r\n\x1a\n", f"plot {name} is not a PNG picture")
     else:
         check("apt-get install gnuplot-nox" in out, "without gnuplot the job does not say how to get it")
+
+
+def love_records(path):
+    return [(int(l[0:6]), number(l[6:20]), int(l[20:25]), [number(l[25 + 23 * i:48 + 23 * i]) for i in range(6)])
+            for l in lines_of(path)]
+
+
+def check_love(work, summary):
+    """lovenum on brindor's run and the degree table of the same model: the bundled
+    homogeneous sphere at the semidiurnal period, m = 2. Its static incompressible closed
+    form gives h2 = 0.4960, k2 = 0.2976, l2 = 0.1488; compressibility (lambda = 100 mu)
+    and rotation move them by 0.2 % at most. The load numbers of degree 2 are h'2 =
+    -0.3377, k'2 = -0.1991, l'2 = -0.0968 (2 % from the incompressible -2/3 of the tidal
+    ones, through the compressibility)."""
+    path = os.path.join(work, "love.dat")
+    if not check(os.path.isfile(path), "lovenum wrote no love.dat"):
+        return
+    rows = love_records(path)
+    if not check(len(rows) == 1, f"love.dat has {len(rows)} records, not 1"):
+        return
+    n, period, m, v = rows[0]
+    check((n, m) == (2, 2) and abs(period - 44714.2) < 0.05, f"love.dat is of degree {n}, m {m}, period {period}")
+    for name, got, want, tol in (("h2", v[0], 0.4960, 0.005), ("k2", v[1], 0.2976, 0.005), ("l2", v[2], 0.1488, 0.005),
+                                 ("h'2", v[3], -0.3377, 0.001), ("k'2", v[4], -0.1991, 0.001),
+                                 ("l'2", v[5], -0.0968, 0.001)):
+        check(abs(got / want - 1.0) < tol, f"{name} = {got} in love.dat, expected {want} within {tol:.1%}")
+        check(f"{name} = {got:.6f}" in summary, f"the summary does not print {name} = {got:.6f}")
+    table = os.path.join(work, "love_table.dat")
+    if check(os.path.isfile(table), "the degree table love_table.dat is missing"):
+        rows = love_records(table)
+        degrees = [r[0] for r in rows]
+        check(degrees == [2, 3, 5, 10, 30, 100, 300], f"love_table.dat holds the degrees {degrees}")
+        check(rows and rows[0][3] == v, "the degree-2 record of love_table.dat is not that of love.dat")
+        # h'_n falls towards the half-space limit -0.7914 of the sphere's surface.
+        hp = [r[3][3] for r in rows]
+        check(all(a > b for a, b in zip(hp, hp[1:])) and -0.7914 < hp[-1] < -0.77,
+              f"h'_n over degree {hp} does not fall towards -0.7914")
 
 
 def check_refuses_foreign_folder(repo, bin_dir, base):
@@ -168,6 +207,7 @@ def main():
         check_records(work)
         if not failures:
             check_spectrum(work, run.stdout)
+        check_love(work, run.stdout)
         check_plots(work, run.stdout)
     check_refuses_foreign_folder(args.repo, args.bin_dir, base)
 

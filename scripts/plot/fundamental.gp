@@ -24,7 +24,17 @@ unit(i, j) = (e = 1 - (j == 3 ? N + 1 : N - 1), \
   b = value(sprintf("base%d", i)), \
   (b eq "" && e == 0) ? "1" : (e == 0 ? b : (b eq "" ? sprintf("m^{%d}", e) : sprintf("%s m^{%d}", b, e))))
 colour1 = blue; colour2 = red; colour3 = green
-set multiplot layout 3,6 title sprintf("Fundamental solutions of degree %d against radius (fs1.dat, fs2.dat, fs3.dat; scaled components z_i = y_i / r^p, SI units, r in m)", N) font ",13"
+# The Love numbers of the run (love.dat of lovenum), when there, under the title.
+love = ""
+if (system(sprintf("test -s '%s/love.dat' && echo 1 || echo 0", work)) eq "1") {
+  do for [c = 4:9] {
+    stats data('love.dat') using c nooutput
+    eval sprintf("love%d = STATS_max", c)
+  }
+  love = sprintf("\nLove numbers (lovenum, love.dat): tidal h = %.5f, k = %.5f, l = %.5f;", love4, love5, love6).\
+         sprintf("  load h' = %.5f, k' = %.5f, l' = %.5f", love7, love8, love9)
+}
+set multiplot layout 3,6 title sprintf("Fundamental solutions of degree %d against radius (fs1.dat, fs2.dat, fs3.dat; scaled components z_i = y_i / r^p, SI units, r in m)", N).love font ",13"
 unset key
 set format y "%.6g"
 # Three or four radius tics per panel: a step of 1, 2 or 5 times a power of ten.
