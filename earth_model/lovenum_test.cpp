@@ -68,15 +68,12 @@ struct LoveRecord {
 LoveRecord love_record(const std::string& line) {
   EXPECT_EQ(line.size(), 6u + 14u + 5u + 6u * 23u) << line;
   LoveRecord r;
-  r.degree = std::stoi(line.substr(0, 6));
-  r.period = std::stod(line.substr(6, 14));
-  r.m = std::stoi(line.substr(20, 5));
+  r.degree = static_cast<int>(ts::column(line, 1, 6));
+  r.period = ts::column(line, 7, 20);
+  r.m = static_cast<int>(ts::column(line, 21, 25));
   for (int i = 0; i < 6; ++i) {
-    std::string f = line.substr(25 + 23 * i, 23);
-    EXPECT_EQ(f[0], ' ') << "field " << i + 4 << " is not separated by a blank: " << line;
-    for (char& c : f)
-      if (c == 'D') c = 'E';
-    r.v[i] = std::stod(f);
+    EXPECT_EQ(line[25 + 23 * i], ' ') << "field " << i + 4 << " is not separated by a blank: " << line;
+    r.v[i] = ts::column(line, 26 + 23 * i, 48 + 23 * i);
   }
   return r;
 }
