@@ -70,7 +70,7 @@ LoveRun love_run(rec::Units& units, const std::string& model, const fs::path& fo
   out.radius = run.RSURF;
   out.gravity = run.GZERO[n - 1];
 
-  const fs::path fsolns = folder / "fsolns.dat";
+  const fs::path fsolns = folder / SOLUTIONS_FILE;
   units.open_unit(2, fsolns.string(), rec::Status::OLD);
   out.header = read_fsolns(units, 2, fsolns.string());
   const RunHeader& h = out.header;
@@ -83,7 +83,7 @@ LoveRun love_run(rec::Units& units, const std::string& model, const fs::path& fo
                        "degree 0 has no tangential part)");
   check_leading_terms(h, run, file);
 
-  const char* names[3] = {"fs1.dat", "fs2.dat", "fs3.dat"};
+  const char* const* names = SOLUTION_FILES;
   const int unit[3] = {3, 4, 7};
   Mat63 Z;
   for (int j = 1; j <= 3; ++j) {
