@@ -1,4 +1,4 @@
-// The machinery of the bad input tables: a program with its valid inputs, a row of
+// The machinery of the bad input tables (tests/bad_input_*test.cpp): a program with its valid inputs, a row of
 // the table (what a user did to those inputs or answers, and what must follow), the
 // runner that checks every row, and the editors of the input files.
 #pragma once
