@@ -83,21 +83,18 @@ LoveRun love_run(rec::Units& units, const std::string& model, const fs::path& fo
                        "degree 0 has no tangential part)");
   check_leading_terms(h, run, file);
 
-  const char* const* names = SOLUTION_FILES;
   const int unit[3] = {3, 4, 7};
   Mat63 Z;
   for (int j = 1; j <= 3; ++j) {
-    const fs::path path = folder / names[j - 1];
+    const fs::path path = folder / SOLUTION_FILES[j - 1];
     units.open_unit(unit[j - 1], path.string(), rec::Status::OLD);
     const SolutionRecord last = read_last_record(units, unit[j - 1], path);
     // F7.2 keeps the radius to 10 m: a record at the surface lies within 5 m of it.
     if (!(std::fabs(last.km * 1000.0 - run.RSURF) <= 5.0 + 1e-9 * run.RSURF)) {
-      char buf[256];
-      std::snprintf(buf, sizeof buf,
-                    ": the last record lies at %.2f km, not at the surface radius %.2f km of the model "
-                    "%s; the integration did not reach the surface",
-                    last.km, run.RSURF * 0.001, file.c_str());
-      throw rec::Failure(path.string() + buf);
+      char buf[160];
+      std::snprintf(buf, sizeof buf, ": the last record lies at %.2f km, not at the surface radius %.2f km of the model ",
+                    last.km, run.RSURF * 0.001);
+      throw rec::Failure(path.string() + buf + file + "; the integration did not reach the surface");
     }
     for (int i = 1; i <= 6; ++i) Z(i, j) = last.z[i - 1];
   }
