@@ -51,7 +51,8 @@ set ylabel "h_n,  k_n,  l_n"
 set logscale y
 set format y "10^{%L}"
 set offsets 0, 0, 0, 0
-set key bottom left
+set key default
+set key inside bottom left reverse Left opaque box lc rgb "#bbbbbb"
 # Zero or negative values have no place on the logarithmic axis and are left out.
 pos(v) = v > 0 ? v : NaN
 plot f using 1:(pos(good($4, $11))) with linespoints pt 7 lc rgb blue title "h_n", \
