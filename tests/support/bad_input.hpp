@@ -1,6 +1,6 @@
-// The machinery of the bad input tables (tests/bad_input_*test.cpp): a program with its valid inputs, a row of
-// the table (what a user did to those inputs or answers, and what must follow), the
-// runner that checks every row, and the editors of the input files.
+// The machinery of the bad input tables of tests/: a program with its valid inputs, a
+// row of the table (what a user did to those inputs or answers, and what must follow),
+// the runner that checks every row, and the editors of the input files.
 #pragma once
 
 #include <filesystem>
