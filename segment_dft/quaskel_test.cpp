@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -360,7 +361,12 @@ TEST(Quaskel, ProgressOnlyOnATerminalAndNothingElseChanges) {
   write_pole_file(plain / "seg.dat", even_samples(21, 0.0, 0.1));
   write_pole_file(shown / "seg.dat", even_samples(21, 0.0, 0.1));
   const RunResult quiet = run_executable("quaskel", plain.path(), answers);
-  const RunResult screen = run_executable_on_terminal("quaskel", shown.path(), answers);
+  RunResult screen;
+  try {
+    screen = run_executable_on_terminal("quaskel", shown.path(), answers);
+  } catch (const std::runtime_error& e) {
+    GTEST_SKIP() << "no pseudo-terminal here: " << e.what();
+  }
   ASSERT_EQ(quiet.status, 0) << quiet.err;
   ASSERT_EQ(screen.status, 0) << screen.err;
   EXPECT_EQ(quiet.err, "");

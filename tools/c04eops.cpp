@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 #include "file_identity.hpp"
@@ -64,14 +66,58 @@ std::string chars(const std::string& text, std::size_t n) {
 
 constexpr double MAS = 1000.0;  // milliarcseconds per arcsecond
 
+// The temporary files of the run, for a signal that ends it (an interrupt, a hang-up,
+// the file size limit): the handler removes them and ends the process as the signal
+// would have. Only what a signal handler may do: fixed buffers, unlink, raise.
+constexpr int MAX_PATH_TEXT = 4096;
+char pending[2][MAX_PATH_TEXT];
+constexpr int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
+
+extern "C" void remove_pending(int sig) {
+  for (auto& path : pending)
+    if (path[0] != '\0') ::unlink(path);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// While it lives, the signals above remove the pending temporary files; a signal that
+// the caller ignores stays ignored (a write past the size limit then fails with a
+// report).
+struct SignalGuard {
+  struct sigaction old[std::size(CAUGHT)] {};
+  bool set[std::size(CAUGHT)] {};
+  SignalGuard() {
+    for (auto& path : pending) path[0] = '\0';
+    for (std::size_t k = 0; k < std::size(CAUGHT); ++k) {
+      if (::sigaction(CAUGHT[k], nullptr, &old[k]) != 0 || old[k].sa_handler == SIG_IGN) continue;
+      struct sigaction sa {};
+      sa.sa_handler = remove_pending;
+      sigemptyset(&sa.sa_mask);
+      for (int other : CAUGHT) sigaddset(&sa.sa_mask, other);
+      set[k] = ::sigaction(CAUGHT[k], &sa, nullptr) == 0;
+    }
+  }
+  ~SignalGuard() {
+    for (std::size_t k = 0; k < std::size(CAUGHT); ++k)
+      if (set[k]) ::sigaction(CAUGHT[k], &old[k], nullptr);
+    for (auto& path : pending) path[0] = '\0';
+  }
+};
+
 // One output: the name given, the file that is replaced (a symbolic link followed),
 // and the temporary file beside it, removed unless it was moved into place.
 struct Output {
   std::string name;
   fs::path target;
   fs::path temp;
+  int slot = -1;  // its entry in pending
   bool moved = false;
+  void done() {
+    moved = true;
+    if (slot >= 0) pending[slot][0] = '\0';
+  }
   ~Output() {
+    if (slot >= 0) pending[slot][0] = '\0';
     if (!temp.empty() && !moved) ::unlink(temp.c_str());
   }
 };
@@ -85,6 +131,15 @@ void make_temp(Output& o, const std::string& what) {
     throw rec::Failure("cannot write " + what + " " + o.name + ": no temporary file can be made in folder " +
                        (o.target.parent_path().empty() ? std::string(".") : o.target.parent_path().string()) + ": " + std::strerror(errno));
   o.temp = pattern;
+  if (pattern.size() < MAX_PATH_TEXT) {
+    for (int k = 0; k < 2; ++k) {
+      if (pending[k][0] == '\0') {
+        std::memcpy(pending[k], pattern.c_str(), pattern.size() + 1);
+        o.slot = k;
+        break;
+      }
+    }
+  }
   struct stat st {};
   mode_t mode;
   if (::stat(o.target.c_str(), &st) == 0) {
@@ -205,7 +260,8 @@ void write_nut(const std::vector<const C04Day*>& chosen, rec::Units& units, int 
 void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, const std::string& eops,
              const std::string& nut, std::ostream& out) {
   const fs::path input = dir / c04;
-  Output e{eops, dir / eops, {}, false}, n{nut, dir / nut, {}, false};
+  const SignalGuard signals;
+  Output e{eops, dir / eops, {}, -1, false}, n{nut, dir / nut, {}, -1, false};
 
   // Nothing is read or written before the three names are known to be three files.
   const struct {
@@ -255,11 +311,11 @@ void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, con
   if (std::rename(e.temp.c_str(), e.target.c_str()) != 0)
     throw rec::Failure("cannot move the EOP series into place as " + eops + ": " + std::strerror(errno) +
                        "; nothing was changed");
-  e.moved = true;
+  e.done();
   if (std::rename(n.temp.c_str(), n.target.c_str()) != 0)
     throw rec::Failure("cannot move the nutation series into place as " + nut + ": " + std::strerror(errno) +
                        "; " + eops + " was replaced already, " + nut + " was not changed");
-  n.moved = true;
+  n.done();
 
   const C04Day &n0 = *nut_days_chosen.front(), &n1 = *nut_days_chosen.back();
   out << eops << ": " << eops_days_chosen.size() << " records, " << iso_date(eops_days_chosen.front()->mjd)

@@ -52,7 +52,9 @@ void write_nut(const std::vector<const C04Day*>& chosen, rec::Units& units, int 
 // symbolic link) is refused before anything is read. Each series is written to a
 // temporary file in its target's folder, and both are moved into place only after
 // both are written and flushed to disk; any failure removes the temporary files and
-// leaves every existing file as it was. A symbolic link as output is written through:
+// leaves every existing file as it was; so does an interrupt, a hang-up or the file
+// size limit, whose signal removes the temporary files before it ends the process
+// (signals that the caller ignores stay ignored). A symbolic link as output is written through:
 // the file it points at is replaced. Failures throw rec::Failure. The series are
 // written through units 2 and 3, which are closed at the end.
 void c04eops(rec::Units& units, const std::filesystem::path& dir, const std::string& c04,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -366,6 +367,17 @@ TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
     EXPECT_EQ(r.out, "") << c.what;
     EXPECT_EQ(folder(dir.path()), before) << c.what;
   }
+
+  // Killed half way by a signal (the file size limit, not ignored this time): the
+  // temporary files go with it.
+  ts::TempDir dir;
+  ts::write_file(dir / "c04.txt", good);
+  ts::write_file(dir / "2009a.eops", "old EOP series\n");
+  ts::write_file(dir / "nut.dat", "old nutation series\n");
+  const auto before = folder(dir.path());
+  const ts::RunResult r = run_tool(dir.path(), "c04.txt 2009a.eops nut.dat", "ulimit -f 400;");
+  EXPECT_EQ(r.status, 128 + SIGXFSZ) << r.err;
+  EXPECT_EQ(folder(dir.path()), before);
 }
 
 TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
