@@ -137,6 +137,12 @@ def check_plots(work, out):
             if check(os.path.isfile(path), f"plot {name} is missing"):
                 with open(path, "rb") as f:
                     check(f.read(8) == b"\x89PNG\r\n\x1a\n", f"plot {name} is not a PNG picture")
+        # The job's list of plots is that of the pictures it drew.
+        listed = re.search(r"^Plots:\n((?:  .*\n)*)", out, re.M)
+        if check(listed, "the job prints no list of plots"):
+            shown = sorted(os.path.basename(l.strip()) for l in listed.group(1).splitlines())
+            drawn = sorted(n for n in os.listdir(os.path.join(work, "plots")) if n.endswith(".png"))
+            check(shown == drawn, f"the job lists the plots {shown}, but drew {drawn}")
     else:
         check("apt-get install gnuplot-nox" in out, "without gnuplot the job does not say how to get it")
 
@@ -178,6 +184,27 @@ def check_love(work, summary):
               f"h'_n over degree {hp} does not fall towards -0.7914")
 
 
+def check_plot_beyond_degree_field(repo, bin_dir, base):
+    """A brindor run of degree 1000, whose degree fsolns.dat writes as asterisks, gets
+    its plot of the fundamental solutions; the plots of the other programs' outputs are
+    left out with a note."""
+    if not shutil.which("gnuplot"):
+        return
+    folder = os.path.join(base, "degree1000")
+    os.makedirs(folder)
+    shutil.copy(os.path.join(repo, "data", "homogeneous.mod"), folder)
+    run = subprocess.run([os.path.abspath(os.path.join(bin_dir, "brindor"))], cwd=folder, capture_output=True, text=True,
+                         input="homogeneous.mod\n12.4206012 2 1 1\n1000\n")
+    if not check(run.returncode == 0, f"brindor at degree 1000 ended with exit status {run.returncode}"):
+        return
+    with open(os.path.join(folder, "fsolns.dat")) as f:
+        check("solutions =***" in f.read(), "fsolns.dat no longer writes degree 1000 as asterisks")
+    r = subprocess.run([os.path.join(repo, "scripts", "plot", "draw-all"), folder], capture_output=True, text=True)
+    png = os.path.join(folder, "plots", "fundamental.png")
+    check(r.returncode == 0 and os.path.isfile(png) and "spectrum.png: left out" in r.stdout,
+          f"draw-all on a brindor run of degree 1000 (status {r.returncode}):\n{r.stdout}{r.stderr}")
+
+
 def check_refuses_foreign_folder(repo, bin_dir, base):
     """A folder that holds files of its own is never emptied."""
     folder = os.path.join(base, "foreign")
@@ -209,6 +236,7 @@ def main():
             check_spectrum(work, run.stdout)
         check_love(work, run.stdout)
         check_plots(work, run.stdout)
+    check_plot_beyond_degree_field(args.repo, args.bin_dir, base)
     check_refuses_foreign_folder(args.repo, args.bin_dir, base)
 
     return finish("main job check", base, args.keep)

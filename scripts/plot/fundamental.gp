@@ -10,9 +10,10 @@
 # 1, Pa, s^-2, s^-2) times m^(1 - K). A component that changes by less than a
 # hundredth of its size over the radius is drawn as its change from its value at the
 # first radius; every title gives the values at the first radius and at the surface.
+#
+# draw-all passes N, the degree of the run, which it takes from fsolns.dat.
 load plotdir.'/common.gp'
 eval png('fundamental.png', 1900, 1100)
-N = int(system(sprintf("sed -n 's/.*Degree of computed fundamental solutions = *//p' '%s/fsolns.dat'", work)))
 name1 = "z1 radial displacement"
 name2 = "z2 radial stress"
 name3 = "z3 tangential displacement"
@@ -31,8 +32,8 @@ if (system(sprintf("test -s '%s/love.dat' && echo 1 || echo 0", work)) eq "1") {
     stats data('love.dat') using c nooutput
     eval sprintf("love%d = STATS_max", c)
   }
-  love = sprintf("\nLove numbers (lovenum, love.dat): tidal h = %.5f, k = %.5f, l = %.5f;", love4, love5, love6).\
-         sprintf("  load h' = %.5f, k' = %.5f, l' = %.5f", love7, love8, love9)
+  love = sprintf("\nLove numbers (lovenum, love.dat): tidal h = %.5g, k = %.5g, l = %.5g;", love4, love5, love6).\
+         sprintf("  load h' = %.5g, k' = %.5g, l' = %.5g", love7, love8, love9)
 }
 set multiplot layout 3,6 title sprintf("Fundamental solutions of degree %d against radius (fs1.dat, fs2.dat, fs3.dat; scaled components z_i = y_i / r^p, SI units, r in m)", N).love font ",13"
 unset key
