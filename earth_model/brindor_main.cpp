@@ -6,6 +6,6 @@ static const char HELP[] =
     "Asks for the Earth model file name, the period in hours, the azimuthal number, the\n"
     "inertial and Coriolis switches and the degree; reads the model and writes fsolns.dat,\n"
     "fs1.dat, fs2.dat and fs3.dat in the current folder.\n"
-    "Page: docs/brindor.md of the suite.\n";
+    "Manual: man brindor (installed) or docs/brindor.md of the suite.\n";
 
 int main(int argc, char** argv) { return rec::program_main(argc, argv, "brindor", HELP, run_brindor); }

@@ -193,7 +193,8 @@ const char kUsage[] =
     "  records of fs1.dat, fs2.dat and fs3.dat; MODEL-FILE is the Earth model file of the\n"
     "  run. Prints them and writes love.dat in FOLDER: degree, period (s), azimuthal\n"
     "  number, h, k, l, h', k', l'.\n"
-    "  -h, --help  this text\n";
+    "  -h, --help  this text\n"
+    "Manual: man lovenum (installed) or docs/lovenum.md of the suite.\n";
 
 }  // namespace
 

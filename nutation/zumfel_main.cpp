@@ -5,6 +5,6 @@ static const char HELP[] =
     "Nutation residuals: reads the first 3343 records of nut.dat, removes a fixed model\n"
     "of periodic terms, a trend and an offset from two of its columns, asks nothing, and\n"
     "writes zumfel.dat.\n"
-    "Page: docs/zumfel.md of the suite.\n";
+    "Manual: man zumfel (installed) or docs/zumfel.md of the suite.\n";
 
 int main(int argc, char** argv) { return rec::program_main(argc, argv, "zumfel", HELP, run_zumfel); }

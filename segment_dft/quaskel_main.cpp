@@ -7,6 +7,6 @@ static const char HELP[] =
     "and the output DFT file names, the segment length and midpoint, the first and last\n"
     "point numbers, and pass by pass the number of singular values to eliminate. Writes\n"
     "sv.dat, rec.dat, err.dat and the DFT file in the current folder.\n"
-    "Page: docs/quaskel.md of the suite.\n";
+    "Manual: man quaskel (installed) or docs/quaskel.md of the suite.\n";
 
 int main(int argc, char** argv) { return rec::program_main(argc, argv, "quaskel", HELP, run_quaskel); }

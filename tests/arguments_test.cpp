@@ -53,7 +53,9 @@ TEST(Arguments, HelpAndRefusalTouchNoFile) {
       EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
       if (c.help) {
         EXPECT_EQ(r.out.rfind(std::string("usage: ") + program + " ", 0), 0u) << what << ": " << r.out;
-        EXPECT_NE(r.out.find(std::string("docs/") + program + ".md"), std::string::npos) << what;
+        EXPECT_NE(r.out.find(std::string("Manual: man ") + program + " (installed) or docs/" + program + ".md"),
+                  std::string::npos)
+            << what;
         EXPECT_EQ(r.err, "") << what;
       } else {
         EXPECT_EQ(r.out, "") << what;

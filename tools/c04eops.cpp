@@ -191,7 +191,8 @@ std::string c04eops_usage() {
     << nutation::SERIES_RECORDS
     << " of them.\n"
        "Both files are replaced only when both are complete; on any failure every existing\n"
-       "file stays as it was.\n";
+       "file stays as it was.\n"
+       "Manual: man c04eops (installed) or docs/c04eops.md of the suite.\n";
   return u.str();
 }
 
