@@ -24,3 +24,20 @@ PACKAGE_PACKAGES=(dpkg-dev)
 # The second compiler: scripts/run-tests builds the suite with clang too and compares the
 # main job's outputs with those of gcc; scripts/fuzz adds clang's sanitizer runtime.
 CLANG_PACKAGES=(clang)
+
+# The benchmark of the decomposition (build/bin/svd_fast_bench) loads OpenBLAS for its
+# zgesdd and zgesvd. Installing OpenBLAS makes it the system's BLAS and LAPACK through the
+# alternatives system; need_bench_packages selects the reference ones again, so that the
+# tests keep the reference LAPACK as their oracle.
+BENCH_PACKAGES=(libopenblas0-pthread)
+need_bench_packages() {
+  need_packages "${BENCH_PACKAGES[@]}" || return 1
+  local arch sudo=""
+  arch=$(gcc -print-multiarch 2>/dev/null || dpkg-architecture -qDEB_HOST_MULTIARCH)
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  for lib in blas lapack; do
+    local ref="/usr/lib/$arch/$lib/lib$lib.so.3"
+    [ -e "$ref" ] && $sudo update-alternatives --set "lib$lib.so.3-$arch" "$ref" >/dev/null
+  done
+  return 0
+}

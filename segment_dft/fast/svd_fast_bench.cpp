@@ -5,7 +5,8 @@
 // Usage: svd_fast_bench [--kernels NAME] [--without-zgesvd] [--openblas LIB] [ORDER...]
 //   ORDER     orders to decompose (default 1000 2000 3513)
 //   NAME      baseline, avx2 or avx512 (default: the widest this processor runs)
-//   LIB       the OpenBLAS library (default: Debian's, under openblas-pthread)
+//   LIB       the OpenBLAS library (default: Debian's, under openblas-pthread, which
+//             `. scripts/deps.sh && need_bench_packages` installs)
 // Each decomposition runs in a child process of its own, so that its peak resident set
 // is its own. For each order it prints the three times, the ratios svd_fast / zgesdd and
 // svd_fast / zgesvd (lower is better), the peak resident sets, and the largest difference
@@ -212,7 +213,10 @@ int main(int argc, char** argv) {
   setenv("OPENBLAS_NUM_THREADS", "1", 1);
   void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (h == nullptr) {
-    std::fprintf(stderr, "svd_fast_bench: cannot load %s: %s\n", lib.c_str(), dlerror());
+    std::fprintf(stderr,
+                 "svd_fast_bench: cannot load %s: %s\n(install it with: . scripts/deps.sh && "
+                 "need_bench_packages)\n",
+                 lib.c_str(), dlerror());
     return 1;
   }
   Lapack lapack;
