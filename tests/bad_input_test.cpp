@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "bad_input.hpp"
 #include "brindor.hpp"
@@ -420,14 +418,15 @@ TEST(BadInput, InterruptsAndTwoRuns) {
   }
   {
     // Killed while it writes (an inertial switch so large that the integration takes
-    // tiny steps for seconds): every file ends with a whole record.
+    // tiny steps for seconds), once its solution files have begun to fill: every file
+    // ends with a whole record.
     const Program b = brindor();
     testing_support::TempDir dir;
     b.inputs(dir.path());
     LiveRun run("brindor", dir.path());
     run.answer("earth.mod\n12.0 2 -2147483648 1\n2\n");
     run.wait_for("be computed");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.wait_for_files({"fs1.dat", "fs2.dat", "fs3.dat"});
     EXPECT_EQ(run.end(SIGKILL), 128 + SIGKILL);
     check_outputs(b, "killed while writing", dir.path(),
                   {some("fsolns.dat"), some("fs1.dat"), some("fs2.dat"), some("fs3.dat")});

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 namespace bad_input {
 
@@ -95,7 +96,7 @@ void check_outputs(const Program& p, const std::string& what, const fs::path& di
   for (const Output& o : outputs) check_output(p, what, dir, o);
 }
 
-LiveRun::LiveRun(const std::string& program, const fs::path& dir) : err_file_(dir / ".console-err") {
+LiveRun::LiveRun(const std::string& program, const fs::path& dir) : dir_(dir), err_file_(dir / ".console-err") {
   const fs::path exe = ts::executable_path(program);
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -107,6 +108,12 @@ LiveRun::LiveRun(const std::string& program, const fs::path& dir) : err_file_(di
     dup2(out[1], 1);
     if (!freopen(".console-err", "w", stderr)) _exit(127);
     close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    // The signals the test sends take their default action whatever the test was given
+    // (a shell starts a background job with interrupts ignored, nohup ignores hangups).
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -147,13 +154,34 @@ void LiveRun::wait_for(const std::string& text, int count) {
   }
 }
 
+void LiveRun::wait_for_files(const std::vector<std::string>& files) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (const std::string& f : files) {
+    std::error_code ec;
+    while (!(fs::file_size(dir_ / f, ec) > 0 && !ec)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << f << " is still empty after 60 s";
+      siginfo_t info{};
+      ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT), 0);
+      ASSERT_EQ(info.si_pid, 0) << "the run ended before " << f << " had begun to fill: " << err();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+}
+
 int LiveRun::end(int sig) {
   if (pid_ <= 0) return -1;
-  if (sig != 0) kill(pid_, sig);
+  int wstatus = 0;
+  bool ended = false;
+  if (sig == SIGKILL) {
+    // A stopped run stops on its way back from a system call, never inside one.
+    kill(pid_, SIGSTOP);
+    waitpid(pid_, &wstatus, WUNTRACED);
+    ended = !WIFSTOPPED(wstatus);
+  }
+  if (sig != 0 && !ended) kill(pid_, sig);
   if (to_ >= 0) close(to_);
   to_ = -1;
-  int wstatus = 0;
-  waitpid(pid_, &wstatus, 0);
+  if (!ended) waitpid(pid_, &wstatus, 0);
   pid_ = -1;
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }

@@ -100,15 +100,21 @@ class LiveRun {
   // Reads console output until `text` has appeared `count` times in all (fails the
   // test after 60 s).
   void wait_for(const std::string& text, int count = 1);
+  // Waits until each of the files of the run's folder has begun to fill (fails the
+  // test after 60 s, or when the run ends first).
+  void wait_for_files(const std::vector<std::string>& files);
   // Sends the signal, or closes console input when sig is 0, and waits for the end;
   // returns the status as run_executable gives it (128 + signal when killed).
+  // SIGKILL is sent only once the run has stopped (SIGSTOP), so that it falls between
+  // two system calls: a kill inside a write may cut that write at any page boundary,
+  // which no program can prevent.
   int end(int sig);
   const std::string& out() const { return out_; }
   std::string err() const;
 
  private:
   int pid_ = -1, to_ = -1, from_ = -1;
-  fs::path err_file_;
+  fs::path dir_, err_file_;
   std::string out_;
 };
 
