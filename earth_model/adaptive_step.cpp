@@ -36,24 +36,11 @@ namespace {
                      "its products overflow)");
 }
 
-// The step has fallen so far that it hardly moves the radius: the solutions change too
-// fast there for the step doubling, and the run would creep on without end.
-[[noreturn]] void step_too_small(double r_start, double HSTEP, double floor) {
-  char text[320];
-  std::snprintf(text, sizeof text,
-                "the integration step at radius %.6f km has fallen to %.3g m, below the floor of %.3g m "
-                "(%.0e of the radius) where a step no longer moves it: the solutions change too fast there to be "
-                "integrated to the surface (for example a degree or a switch far beyond any physical value)",
-                r_start * 0.001, HSTEP, floor, floor / r_start);
-  throw rec::Failure(text);
-}
-
 }  // namespace
 
 void adaptive_step(double& r, Mat63& Y, double& HSTEP, const RunData& run, std::vector<Attempt>* log) {
   Mat63 D, YF, YH, DIF;
   for (;;) {
-    if (HSTEP < run.STEP_FLOOR * r) step_too_small(r, HSTEP, run.STEP_FLOOR * r);
     yprime(r, Y, D, run);
     YF = Y;
     YH = Y;

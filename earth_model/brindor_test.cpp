@@ -440,20 +440,45 @@ TEST(Brindor, TooManyStepsEndTheRun) {
   EXPECT_EQ(steps, 2000);
 }
 
+// A degree that no step size can integrate creeps on at about 1e-6 m a step: a stretch
+// of steps whose mean lies below the floor ends the run, with a report of where it is
+// and its step, after the records of that stretch.
+TEST(Brindor, StepsStayingBelowTheFloorEndTheRun) {
+  earth::RunData run = run_data_of(testdata("homogeneous.dat"), "12.4206012 2 1 1\n2147483647\n");
+  run.FLOOR_STEPS = 2000;
+  earth::Mat63 Y0, Y2, Y4;
+  earth::series(run, Y0, Y2, Y4);
+  long steps = 0;
+  try {
+    earth::integrate(run, Y0, Y2, Y4, [&](double, const earth::Mat63&) { ++steps; });
+    ADD_FAILURE() << "the integration reached the surface";
+  } catch (const rec::Failure& e) {
+    const std::string text = e.what();
+    EXPECT_TRUE(text.starts_with("the integration step at radius 1.2")) << text;
+    EXPECT_NE(text.find(" km has stayed below the floor of 1.2e-05 m (1e-08 of the radius) for 2000 steps, "
+                        "which took it "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" m from 1.200000 km (a mean step of "), std::string::npos) << text;
+  }
+  EXPECT_EQ(steps, 2000);
+}
+
 // The bounds of the work stay far from sound runs: the bundled models, with the
 // switches the docs mention (in, out, a doubled term, a reversed one), integrate to the
-// surface at degrees 0, 2 and 1000 with a floor a million times higher and a tenth of
-// the step count. (Degree 1 is the exception: in homogeneous.mod with both switches on
-// its steps fall below the floor, where they no longer move the radius.)
+// surface at degrees 0, 1, 2 and 1000 with a floor five times higher and half the step
+// count. Degree 1 in homogeneous.mod with both switches on is the hardest: 349984 steps,
+// single steps down to 1.4e-17 of the radius, and 300000 steps at a mean of about 1.3e-7
+// of the radius before it recovers.
 TEST(Brindor, SoundRunsStayFarFromTheBoundsOfTheWork) {
   for (const char* model : {"homogeneous.mod", "prem_ic.mod"}) {
     for (const char* switches : {"2 1 1", "2 0 0", "2 2 -1", "2 -1 2", "0 1 1"}) {
-      for (const char* degree : {"0", "2", "1000"}) {
+      for (const char* degree : {"0", "1", "2", "1000"}) {
         SCOPED_TRACE(std::string(model) + ", switches " + switches + ", degree " + degree);
         earth::RunData run = run_data_of(ts::read_file(ts::data_dir() / model),
                                          std::string("12.4206012 ") + switches + "\n" + degree + "\n");
-        run.STEP_FLOOR *= 1e6;
-        run.MAXSTEPS /= 10;
+        run.STEP_FLOOR *= 5;
+        run.MAXSTEPS /= 2;
         earth::Mat63 Y0, Y2, Y4;
         earth::series(run, Y0, Y2, Y4);
         double last = 0.0;

@@ -27,6 +27,23 @@ const int kSolutionUnit[3] = {3, 4, 7};
   throw rec::Failure(text);
 }
 
+// The last FLOOR_STEPS steps, from radius r_from, have together moved the radius by
+// less than the floor on their mean: the solutions change too fast there for the step
+// doubling, and the run would creep on for ever.
+[[noreturn]] void step_too_small(const RunData& run, double r_from, double r, double HSTEP) {
+  const double floor = run.STEP_FLOOR * r_from;
+  const double moved = r - r_from;
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "the integration step at radius %.6f km has stayed below the floor of %.3g m (%.0e of the radius) "
+                "for %ld steps, which took it %.3g m from %.6f km (a mean step of %.3g m), and is now %.3g m: the "
+                "solutions change too fast there to be integrated to the surface (for example a degree or a "
+                "switch far beyond any physical value)",
+                r * 0.001, floor, run.STEP_FLOOR, run.FLOOR_STEPS, moved, r_from * 0.001,
+                moved / static_cast<double>(run.FLOOR_STEPS), HSTEP);
+  throw rec::Failure(text);
+}
+
 void write_solutions(rec::Units& units, double r, const Mat63& Y) {
   const double km = r * 0.001;
   for (int j = 1; j <= 3; ++j) {
@@ -47,8 +64,14 @@ void integrate(const RunData& run, const Mat63& Y0, const Mat63& Y2, const Mat63
   double HSTEP = std::pow(run.TOL / e0, 0.2);
   Mat63 Y;
   for (int n = 0; n < 18; ++n) Y.v[n] = (Y2.v[n] * r2 + Y0.v[n]) + Y4.v[n] * r4;
+  double r_from = r;  // the radius FLOOR_STEPS steps back, taken afresh every FLOOR_STEPS steps
   for (long steps = 1;; ++steps) {
     if (steps > run.MAXSTEPS) too_many_steps(run, r, HSTEP);
+    if (steps % run.FLOOR_STEPS == 1 && steps > 1) {
+      if (r - r_from < run.STEP_FLOOR * r_from * static_cast<double>(run.FLOOR_STEPS))
+        step_too_small(run, r_from, r, HSTEP);
+      r_from = r;
+    }
     adaptive_step(r, Y, HSTEP, run);
     record(r, Y);
     if (run.RSURF > r + HSTEP) continue;

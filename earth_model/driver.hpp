@@ -13,8 +13,10 @@ namespace earth {
 // state and the first step (TOL / e0)^0.2, e0 = rel(Y2, Y0, NDEG), adaptive steps up
 // to RSURF. record(r, Y) is called after every accepted step. A proposed step that
 // would pass the surface is clamped to end there; the run ends when the remaining
-// distance is at most 1e-09 of RSURF. More than run.MAXSTEPS accepted steps end the
-// run with a rec::Failure naming the radius reached and the step.
+// distance is at most 1e-09 of RSURF. Each stretch of run.FLOOR_STEPS accepted steps
+// (counted from the start) that moves the radius by less than run.STEP_FLOOR times
+// FLOOR_STEPS times the radius where it began, or more than run.MAXSTEPS accepted
+// steps, ends the run with a rec::Failure naming the radius reached and the step.
 // Watch for: e0 = 0 (central density zero) gives an infinite first step; the dialogue
 // refuses such a model.
 void integrate(const RunData& run, const Mat63& Y0, const Mat63& Y2, const Mat63& Y4,

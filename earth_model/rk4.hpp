@@ -40,10 +40,12 @@ struct Attempt {
 // radius: such a step could never be accepted, or would carry the NaN on. Unless
 // ERRS < 1 the attempt is rejected, r goes back by HSTEP, the step shrinks and the
 // attempt is repeated from the same Y. On acceptance Y = (full - halves) / 15 + halves,
-// r is at the end of the step and HSTEP is the proposed next step. An attempt with a
-// step below run.STEP_FLOOR times the radius (one that hardly moves it) ends the run
-// with a rec::Failure naming the radius and the step; there is no other bound on the
-// step size and no limit on the retries. log, when given, receives every attempt.
+// r is at the end of the step and HSTEP is the proposed next step. There is no bound
+// on the step size and no limit on the retries: a step shrinks by at least 0.9 per
+// retry, and one lost in the rounding of the solutions has an estimate near zero and
+// is accepted. Sound runs pass through stretches of steps far below the rounding of
+// the radius and recover; integrate bounds the work of the whole run. log, when given,
+// receives every attempt.
 void adaptive_step(double& r, Mat63& Y, double& HSTEP, const RunData& run,
                    std::vector<Attempt>* log = nullptr);
 

@@ -34,11 +34,14 @@ struct RunData {
   double GCONST = suite::GCONST;    // gravitational constant, SI
   double TOL = 1e-05;               // tolerance of the adaptive integration
   double R0 = 1200.0;               // starting radius, m
-  // Bounds of the work of one integration, far from what any sound run comes near: a
-  // step below STEP_FLOOR times the radius (a few units in the last place of the
-  // radius, so that the step hardly moves it), or more than MAXSTEPS accepted steps,
-  // ends the run with a report of the radius and the step.
-  double STEP_FLOOR = 1e-15;
+  // Bounds of the work of one integration, far from what any sound run comes near. A
+  // single step may fall far below the rounding of the radius and recover, so the floor
+  // holds for the mean step over a stretch: FLOOR_STEPS accepted steps that together
+  // move the radius by less than FLOOR_STEPS * STEP_FLOOR times the radius where they
+  // began, or more than MAXSTEPS accepted steps in all, end the run with a report of
+  // the radius and the step.
+  double STEP_FLOOR = 1e-08;
+  long FLOOR_STEPS = 100000;
   long MAXSTEPS = 1000000;
 
   // Typed at the console.

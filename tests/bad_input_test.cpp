@@ -360,10 +360,10 @@ TEST(BadInput, Brindor) {
        {"bad integer value \"0.5\" in columns 8-10 of line 2 of console input"}, brindor_files(Left::Empty)},
       {"letters for the degree", {}, "earth.mod\n" + kPeriod + "two\n", 2,
        {"bad integer value \"two\" in columns 1-3 of line 3 of console input"}, after_title()},
-      // A degree that no step size can integrate: the step falls to its floor within
-      // the first metre, and the run ends there instead of creeping on for ever.
+      // A degree that no step size can integrate: its steps stay below the floor, and
+      // the run ends within its first metre instead of creeping on for ever.
       {"a degree of 2147483647", {}, "earth.mod\n" + kPeriod + "2147483647\n", 2,
-       {"the integration step at radius 1.2", "km has fallen to", "below the floor of"},
+       {"the integration step at radius 1.2", "km has stayed below the floor of", "for 100000 steps"},
        {records("fsolns.dat", reference(brindor(), "fsolns.dat").size()), some("fs1.dat"), some("fs2.dat"),
         some("fs3.dat")}},
       {"model named like an output",
