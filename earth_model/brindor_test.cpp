@@ -420,48 +420,44 @@ TEST(Brindor, ErrorEstimateNotANumberEndsTheRun) {
   }
 }
 
-// An inertial switch of -2147483648 makes the solutions oscillate so fast that the
-// integration takes millions of tiny steps (it would reach the surface only after some
-// billions): the step count ends it with a report of where it is and its step.
-TEST(Brindor, TooManyStepsEndTheRun) {
-  earth::RunData run = run_data_of(testdata("homogeneous.dat"), "12.4206012 2 -2147483648 1\n2\n");
-  run.MAXSTEPS = 2000;
-  earth::Mat63 Y0, Y2, Y4;
-  earth::series(run, Y0, Y2, Y4);
-  long steps = 0;
-  try {
-    earth::integrate(run, Y0, Y2, Y4, [&](double, const earth::Mat63&) { ++steps; });
-    ADD_FAILURE() << "the integration reached the surface";
-  } catch (const rec::Failure& e) {
-    const std::string text = e.what();
-    EXPECT_TRUE(text.starts_with("the integration has taken 2000 steps and is at radius 1.2")) << text;
-    EXPECT_NE(text.find("km of the surface's 6371.000000 km, with a step of "), std::string::npos) << text;
+// The two bounds of the work of one integration, each lowered to 2000 steps so that it
+// ends the run soon: the step count, which an inertial switch of -2147483648 meets
+// (the solutions oscillate so fast that the surface would take some billions of tiny
+// steps), and the floor of the mean step over a stretch, which degree 2147483647 meets
+// (it creeps on at about 1e-6 m a step). Each report says where the run is and its
+// step, after the records of the steps taken.
+TEST(Brindor, BoundsOfTheWorkEndTheRun) {
+  const struct {
+    const char* what;
+    const char* answers;
+    long earth::RunData::*bound;
+    std::vector<std::string> report;  // the report's start, then parts it holds
+  } cases[] = {
+      {"too many steps", "12.4206012 2 -2147483648 1\n2\n", &earth::RunData::MAXSTEPS,
+       {"the integration has taken 2000 steps and is at radius 1.2",
+        "km of the surface's 6371.000000 km, with a step of "}},
+      {"steps staying below the floor", "12.4206012 2 1 1\n2147483647\n", &earth::RunData::FLOOR_STEPS,
+       {"the integration step at radius 1.2",
+        " km has stayed below the floor of 1.2e-05 m (1e-08 of the radius) for 2000 steps, which took it ",
+        " m from 1.200000 km (a mean step of "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    earth::RunData run = run_data_of(testdata("homogeneous.dat"), c.answers);
+    run.*c.bound = 2000;
+    earth::Mat63 Y0, Y2, Y4;
+    earth::series(run, Y0, Y2, Y4);
+    long steps = 0;
+    try {
+      earth::integrate(run, Y0, Y2, Y4, [&](double, const earth::Mat63&) { ++steps; });
+      ADD_FAILURE() << "the integration reached the surface";
+    } catch (const rec::Failure& e) {
+      const std::string text = e.what();
+      EXPECT_TRUE(text.starts_with(c.report[0])) << text;
+      for (std::size_t i = 1; i < c.report.size(); ++i) EXPECT_NE(text.find(c.report[i]), std::string::npos) << text;
+    }
+    EXPECT_EQ(steps, 2000);
   }
-  EXPECT_EQ(steps, 2000);
-}
-
-// A degree that no step size can integrate creeps on at about 1e-6 m a step: a stretch
-// of steps whose mean lies below the floor ends the run, with a report of where it is
-// and its step, after the records of that stretch.
-TEST(Brindor, StepsStayingBelowTheFloorEndTheRun) {
-  earth::RunData run = run_data_of(testdata("homogeneous.dat"), "12.4206012 2 1 1\n2147483647\n");
-  run.FLOOR_STEPS = 2000;
-  earth::Mat63 Y0, Y2, Y4;
-  earth::series(run, Y0, Y2, Y4);
-  long steps = 0;
-  try {
-    earth::integrate(run, Y0, Y2, Y4, [&](double, const earth::Mat63&) { ++steps; });
-    ADD_FAILURE() << "the integration reached the surface";
-  } catch (const rec::Failure& e) {
-    const std::string text = e.what();
-    EXPECT_TRUE(text.starts_with("the integration step at radius 1.2")) << text;
-    EXPECT_NE(text.find(" km has stayed below the floor of 1.2e-05 m (1e-08 of the radius) for 2000 steps, "
-                        "which took it "),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find(" m from 1.200000 km (a mean step of "), std::string::npos) << text;
-  }
-  EXPECT_EQ(steps, 2000);
 }
 
 // The bounds of the work stay far from sound runs: the bundled models, with the
