@@ -1,19 +1,15 @@
 // lovenum: reading the run, solving the surface conditions, writing love.dat.
 #include "lovenum.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
 #include "model_files.hpp"
 #include "model_reader.hpp"
+#include "replacement.hpp"
 #include "series.hpp"
 
 namespace earth {
@@ -129,38 +125,23 @@ LoveNumbers rounding_bound(const Mat63& Z, int n, double a, double g, double GCO
 }
 
 void write_love_file(const fs::path& folder, const LoveRun& run) {
-  // A new file beside love.dat, so that the rename stays within one file system.
-  std::string name;
-  for (int attempt = 0;; ++attempt) {
-    name = ".love.dat." + std::to_string(::getpid()) + "." + std::to_string(attempt);
-    const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      break;
-    }
-    if (errno != EEXIST || attempt == 100)
-      throw rec::Failure("cannot create a temporary file in " + folder.string() + " for love.dat: " +
-                         std::strerror(errno));
-  }
-  const fs::path temporary = folder / name;
-  try {
-    std::istringstream none;
-    std::ostringstream console;
-    rec::Units units(none, console, folder);
-    units.open_unit(2, name, rec::Status::UNKNOWN);
-    const LoveNumbers& L = run.love;
-    units.write_formatted(2, love_record_format(),
-                          {run.header.degree, run.header.period, run.header.mazim, L.h, L.k, L.l, L.h_load,
-                           L.k_load, L.l_load});
-    units.stop_run();
-    std::error_code ec;
-    fs::rename(temporary, folder / "love.dat", ec);
-    if (ec) throw rec::Failure("cannot write " + (folder / "love.dat").string() + ": " + ec.message());
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(temporary, ec);
-    throw;
-  }
+  const rec::ReplacementSignals signals;
+  rec::Replacement love((folder / "love.dat").string(), folder / "love.dat");
+  love.create("the Love numbers");
+  std::istringstream none;
+  std::ostringstream console;
+  rec::Units units(none, console, folder);
+  units.open_unit(2, love.temp.filename().string(), rec::Status::UNKNOWN);
+  const LoveNumbers& L = run.love;
+  units.write_formatted(2, love_record_format(),
+                        {run.header.degree, run.header.period, run.header.mazim, L.h, L.k, L.l, L.h_load, L.k_load,
+                         L.l_load});
+  units.stop_run();
+  love.sync();
+  std::error_code ec;
+  fs::rename(love.temp, love.target, ec);
+  if (ec) throw rec::Failure("cannot write " + love.name + ": " + ec.message());
+  love.done();
 }
 
 void print_love(std::ostream& out, const LoveRun& run) {

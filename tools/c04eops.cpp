@@ -1,20 +1,15 @@
 #include "c04eops.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <sstream>
 
 #include "file_identity.hpp"
+#include "replacement.hpp"
 #include "sampling.hpp"
 
 namespace fs = std::filesystem;
@@ -65,104 +60,6 @@ std::string chars(const std::string& text, std::size_t n) {
 }
 
 constexpr double MAS = 1000.0;  // milliarcseconds per arcsecond
-
-// The temporary files of the run, for a signal that ends it (an interrupt, a hang-up,
-// the file size limit): the handler removes them and ends the process as the signal
-// would have. Only what a signal handler may do: fixed buffers, unlink, raise.
-constexpr int MAX_PATH_TEXT = 4096;
-char pending[2][MAX_PATH_TEXT];
-constexpr int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
-
-extern "C" void remove_pending(int sig) {
-  for (auto& path : pending)
-    if (path[0] != '\0') ::unlink(path);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-// While it lives, the signals above remove the pending temporary files; a signal that
-// the caller ignores stays ignored (a write past the size limit then fails with a
-// report).
-struct SignalGuard {
-  struct sigaction old[std::size(CAUGHT)] {};
-  bool set[std::size(CAUGHT)] {};
-  SignalGuard() {
-    for (auto& path : pending) path[0] = '\0';
-    for (std::size_t k = 0; k < std::size(CAUGHT); ++k) {
-      if (::sigaction(CAUGHT[k], nullptr, &old[k]) != 0 || old[k].sa_handler == SIG_IGN) continue;
-      struct sigaction sa {};
-      sa.sa_handler = remove_pending;
-      sigemptyset(&sa.sa_mask);
-      for (int other : CAUGHT) sigaddset(&sa.sa_mask, other);
-      set[k] = ::sigaction(CAUGHT[k], &sa, nullptr) == 0;
-    }
-  }
-  ~SignalGuard() {
-    for (std::size_t k = 0; k < std::size(CAUGHT); ++k)
-      if (set[k]) ::sigaction(CAUGHT[k], &old[k], nullptr);
-    for (auto& path : pending) path[0] = '\0';
-  }
-};
-
-// One output: the name given, the file that is replaced (a symbolic link followed),
-// and the temporary file beside it, removed unless it was moved into place.
-struct Output {
-  std::string name;
-  fs::path target;
-  fs::path temp;
-  int slot = -1;  // its entry in pending
-  bool moved = false;
-  void done() {
-    moved = true;
-    if (slot >= 0) pending[slot][0] = '\0';
-  }
-  ~Output() {
-    if (slot >= 0) pending[slot][0] = '\0';
-    if (!temp.empty() && !moved) ::unlink(temp.c_str());
-  }
-};
-
-// Creates the temporary file of an output in its target's folder, with the mode that
-// the target has, or that a new file gets.
-void make_temp(Output& o, const std::string& what) {
-  std::string pattern = (o.target.parent_path() / ("." + o.target.filename().string() + ".c04eops-XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0)
-    throw rec::Failure("cannot write " + what + " " + o.name + ": no temporary file can be made in folder " +
-                       (o.target.parent_path().empty() ? std::string(".") : o.target.parent_path().string()) + ": " + std::strerror(errno));
-  o.temp = pattern;
-  if (pattern.size() < MAX_PATH_TEXT) {
-    for (int k = 0; k < 2; ++k) {
-      if (pending[k][0] == '\0') {
-        std::memcpy(pending[k], pattern.c_str(), pattern.size() + 1);
-        o.slot = k;
-        break;
-      }
-    }
-  }
-  struct stat st {};
-  mode_t mode;
-  if (::stat(o.target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  const bool ok = ::fchmod(fd, mode) == 0;
-  const int err = errno;
-  ::close(fd);
-  if (!ok) throw rec::Failure("cannot set the mode of a temporary file for " + o.name + ": " + std::strerror(err));
-}
-
-// Flushes a complete temporary file to disk before it replaces the target.
-void sync_file(const Output& o) {
-  const int fd = ::open(o.temp.c_str(), O_RDONLY);
-  const bool ok = fd >= 0 && ::fsync(fd) == 0;
-  const int err = errno;
-  if (fd >= 0) ::close(fd);
-  if (!ok) throw rec::Failure("cannot flush " + o.name + " to disk: " + std::strerror(err));
-}
 
 }  // namespace
 
@@ -261,8 +158,8 @@ void write_nut(const std::vector<const C04Day*>& chosen, rec::Units& units, int 
 void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, const std::string& eops,
              const std::string& nut, std::ostream& out) {
   const fs::path input = dir / c04;
-  const SignalGuard signals;
-  Output e{eops, dir / eops, {}, -1, false}, n{nut, dir / nut, {}, -1, false};
+  const rec::ReplacementSignals signals;
+  rec::Replacement e(eops, dir / eops), n(nut, dir / nut);
 
   // Nothing is read or written before the three names are known to be three files.
   const struct {
@@ -278,7 +175,7 @@ void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, con
         throw rec::Failure(std::string("the ") + files[b].what + " " + files[b].name + " is the " + files[a].what +
                            " " + files[a].name + (files[a].name == files[b].name ? "" : " under another name") +
                            "; nothing was written");
-  for (Output* o : {&e, &n}) {
+  for (rec::Replacement* o : {&e, &n}) {
     std::error_code ec;
     if (fs::is_directory(o->target, ec))
       throw rec::Failure("cannot write " + o->name + ": it is a folder, not a file");
@@ -290,8 +187,8 @@ void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, con
   const std::vector<const C04Day*> eops_days_chosen = eops_records(days);
   const std::vector<const C04Day*> nut_days_chosen = nut_records(days);
 
-  make_temp(e, "the EOP series");
-  make_temp(n, "the nutation series");
+  e.create("the EOP series");
+  n.create("the nutation series");
   // The reports of the record layer name the temporary files: the outputs are named
   // in front of them.
   const char* writing = "the EOP series ";
@@ -307,8 +204,8 @@ void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, con
   } catch (const rec::Failure& f) {
     throw rec::Failure(std::string("cannot write ") + writing + *name + ": " + f.what() + "; no file was changed");
   }
-  sync_file(e);
-  sync_file(n);
+  e.sync();
+  n.sync();
   if (std::rename(e.temp.c_str(), e.target.c_str()) != 0)
     throw rec::Failure("cannot move the EOP series into place as " + eops + ": " + std::strerror(errno) +
                        "; nothing was changed");
