@@ -1,0 +1,25 @@
+// The entry points of every version of the kernels, one namespace per instruction set
+// (internal to the kernels; fast_kernels.cpp gathers them into the Kernels tables).
+#pragma once
+
+#include "fast_kernels.hpp"
+
+#define SVDFAST_DECLARE(NS)                                                              \
+  namespace NS {                                                                         \
+  void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr,              \
+                const double* wi, double* pr, double* pi);                               \
+  void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,          \
+                   const double* t2i, const double* wr, const double* wi, bool right,    \
+                   const double* vr, const double* vi, double* qr, double* qi,           \
+                   const double* w2r, const double* w2i);                                \
+  void replay_reflections(double* buf, const Reflections& R);                            \
+  void replay_rotations(double* buf, const Rotations& R);                                \
+  }
+
+namespace svdfast {
+SVDFAST_DECLARE(baseline)
+SVDFAST_DECLARE(avx2)
+SVDFAST_DECLARE(avx512)
+}  // namespace svdfast
+
+#undef SVDFAST_DECLARE
