@@ -11,7 +11,8 @@
 // is its own. For each order it prints the three times, the ratios svd_fast / zgesdd and
 // svd_fast / zgesvd (lower is better), the peak resident sets, and the largest difference
 // of the singular values from those of zgesdd relative to the largest; it fails (exit 1)
-// if that exceeds 1e-10. OPENBLAS_NUM_THREADS is set to 1 before the library is loaded.
+// if that exceeds 1e-10. OPENBLAS_NUM_THREADS is set to 1 before the library is loaded; the
+// first line names the kernels OpenBLAS runs (OPENBLAS_CORETYPE, when set, chooses them).
 // Then, for each order, where the time of svd_fast went, timed at its progress calls:
 // the reduction steps, the replay of the reflections, the iteration (its sweeps and the
 // runs of rotations replayed during it) and the last run of rotations with the output.
@@ -227,8 +228,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("svd_fast kernels: %s; LAPACK: %s, one thread\n", svdfast::variant_name(variant),
-              lib.c_str());
+  // The kernels OpenBLAS chose for this processor (or that OPENBLAS_CORETYPE forced).
+  using Corename = char* (*)();
+  const auto corename = reinterpret_cast<Corename>(dlsym(h, "openblas_get_corename"));
+  const char* coretype = std::getenv("OPENBLAS_CORETYPE");
+  std::printf("svd_fast kernels: %s; LAPACK: %s, one thread, its kernels: %s%s%s\n",
+              svdfast::variant_name(variant), lib.c_str(), corename ? corename() : "unknown",
+              coretype && *coretype ? " (forced by OPENBLAS_CORETYPE=" : "",
+              coretype && *coretype ? (std::string(coretype) + ")").c_str() : "");
   std::printf("%6s %10s %10s %10s %9s %9s %9s %9s %9s %11s\n", "order", "svd_fast s", "zgesdd s",
               "zgesvd s", "/zgesdd", "/zgesvd", "fast MB", "gesdd MB", "gesvd MB", "max dS/S1");
   std::fflush(stdout);
