@@ -78,8 +78,9 @@ constexpr int GROUP = 16;
 // as blk[e * 2 * GROUP + lane] (real parts) and blk[e * 2 * GROUP + GROUP + lane]
 // (imaginary parts).
 //
-// All reflections of R, then its phases.
-using ReplayReflections = void (*)(double* blk, const Reflections& R);
+// All reflections of R, then its phases, on blk and, unless it is null, on blk2 (two
+// blocks share each read of the vectors of the reflections).
+using ReplayReflections = void (*)(double* blk, double* blk2, const Reflections& R);
 // All rotations of R.
 using ReplayRotations = void (*)(double* blk, const Rotations& R);
 

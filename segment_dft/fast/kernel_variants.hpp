@@ -12,7 +12,7 @@
                    const double* t2i, const double* wr, const double* wi, bool right,    \
                    const double* vr, const double* vi, double* qr, double* qi,           \
                    const double* w2r, const double* w2i);                                \
-  void replay_reflections(double* buf, const Reflections& R);                            \
+  void replay_reflections(double* blk, double* blk2, const Reflections& R);              \
   void replay_rotations(double* buf, const Rotations& R);                                \
   }
 

@@ -24,8 +24,7 @@ INL v8d bcv<v8d>(double x) {
 
 // x := x - w * P, where P is twice the sum of the reflection.
 template <class V>
-INL void reflect(Elem<V>& x, double wr, double wi, const Elem<V>& P) {
-  const V br = bcv<V>(wr), bi = bcv<V>(wi);
+INL void reflect(Elem<V>& x, V br, V bi, const Elem<V>& P) {
   for (int v = 0; v < Elem<V>::NV; ++v) {
     const V tr = br * P.r[v] - bi * P.i[v];
     const V ti = br * P.i[v] + bi * P.r[v];
@@ -36,8 +35,7 @@ INL void reflect(Elem<V>& x, double wr, double wi, const Elem<V>& P) {
 
 // s := s + conj(w) * x
 template <class V>
-INL void gather(Elem<V>& s, double wr, double wi, const Elem<V>& x) {
-  const V ar = bcv<V>(wr), ai = bcv<V>(wi);
+INL void gather(Elem<V>& s, V ar, V ai, const Elem<V>& x) {
   for (int v = 0; v < Elem<V>::NV; ++v) {
     s.r[v] = s.r[v] + (ar * x.r[v] + ai * x.i[v]);
     s.i[v] = s.i[v] + (ar * x.i[v] - ai * x.r[v]);
@@ -54,16 +52,22 @@ INL Elem<V> twice(const Elem<V>& p) {
   return P;
 }
 
-template <class V>
-INL void reflections(double* buf, const Reflections& R) {
+// The reflections of R on NB blocks at once: each element of the vectors of the
+// reflections, read once, serves every block.
+template <class V, int NB>
+INL void reflections(double* const* bufs, const Reflections& R) {
   const int n = R.n;
   const int nk = static_cast<int>(R.off.size());
   if (nk == 0) return;
-  Elem<V> p = zero<V>();
+  Elem<V> p[NB];
+  for (int b = 0; b < NB; ++b) p[b] = zero<V>();
   {
     const double* wr = R.w + R.off[0];
     const double* wi = wr + (n - R.first);
-    for (int e = R.first; e < n; ++e) gather(p, wr[e - R.first], wi[e - R.first], lde<V>(buf + e * ES));
+    for (int e = R.first; e < n; ++e) {
+      const V ar = bcv<V>(wr[e - R.first]), ai = bcv<V>(wi[e - R.first]);
+      for (int b = 0; b < NB; ++b) gather(p[b], ar, ai, lde<V>(bufs[b] + e * ES));
+    }
   }
   for (int k = 0; k < nk; ++k) {
     // Reflection k on elements f..n-1, fused with the sums of reflection k+1, which
@@ -74,28 +78,39 @@ INL void reflections(double* buf, const Reflections& R) {
     const bool more = k + 1 < nk;
     const double* nwr = more ? R.w + R.off[k + 1] : nullptr;
     const double* nwi = more ? nwr + (n - f - 1) : nullptr;
-    const Elem<V> P = twice(p);
-    Elem<V> q = zero<V>();
-    {
-      Elem<V> x = lde<V>(buf + f * ES);
-      reflect(x, wr[0], wi[0], P);
-      ste(buf + f * ES, x);
+    // The vectors of the reflections are read before the blocks are written (which the
+    // compiler must otherwise assume may change them).
+    Elem<V> P[NB], q[NB];
+    const V br0 = bcv<V>(wr[0]), bi0 = bcv<V>(wi[0]);
+    for (int b = 0; b < NB; ++b) {
+      P[b] = twice(p[b]);
+      q[b] = zero<V>();
+      Elem<V> x = lde<V>(bufs[b] + f * ES);
+      reflect(x, br0, bi0, P[b]);
+      ste(bufs[b] + f * ES, x);
     }
     if (more) {
       for (int e = f + 1; e < n; ++e) {
-        Elem<V> x = lde<V>(buf + e * ES);
-        reflect(x, wr[e - f], wi[e - f], P);
-        ste(buf + e * ES, x);
-        gather(q, nwr[e - f - 1], nwi[e - f - 1], x);
+        const V br = bcv<V>(wr[e - f]), bi = bcv<V>(wi[e - f]);
+        const V ar = bcv<V>(nwr[e - f - 1]), ai = bcv<V>(nwi[e - f - 1]);
+        for (int b = 0; b < NB; ++b) {
+          Elem<V> x = lde<V>(bufs[b] + e * ES);
+          reflect(x, br, bi, P[b]);
+          ste(bufs[b] + e * ES, x);
+          gather(q[b], ar, ai, x);
+        }
       }
     } else {
       for (int e = f + 1; e < n; ++e) {
-        Elem<V> x = lde<V>(buf + e * ES);
-        reflect(x, wr[e - f], wi[e - f], P);
-        ste(buf + e * ES, x);
+        const V br = bcv<V>(wr[e - f]), bi = bcv<V>(wi[e - f]);
+        for (int b = 0; b < NB; ++b) {
+          Elem<V> x = lde<V>(bufs[b] + e * ES);
+          reflect(x, br, bi, P[b]);
+          ste(bufs[b] + e * ES, x);
+        }
       }
     }
-    p = q;
+    for (int b = 0; b < NB; ++b) p[b] = q[b];
   }
 }
 
@@ -114,10 +129,19 @@ INL void phases(double* buf, const Reflections& R) {
   }
 }
 
+// The reflections and phases on blk and, if not null, blk2. Vectors of eight doubles
+// leave registers for two blocks at once; with vectors of four, the blocks go one by one.
 template <class V>
-INL void replay_reflections_all(double* buf, const Reflections& R) {
-  reflections<V>(buf, R);
-  phases<V>(buf, R);
+INL void replay_reflections_all(double* blk, double* blk2, const Reflections& R) {
+  double* const bufs[2] = {blk, blk2};
+  if (blk2 != nullptr && LANES<V> == 8) {
+    reflections<V, 2>(bufs, R);
+  } else {
+    reflections<V, 1>(bufs, R);
+    if (blk2 != nullptr) reflections<V, 1>(bufs + 1, R);
+  }
+  phases<V>(blk, R);
+  if (blk2 != nullptr) phases<V>(blk2, R);
 }
 
 }  // namespace
@@ -126,8 +150,8 @@ INL void replay_reflections_all(double* buf, const Reflections& R) {
 // the others on vectors of four.
 #define REFLECTION_KERNELS(NS, ATTR, V)                               \
   namespace NS {                                                      \
-  ATTR void replay_reflections(double* buf, const Reflections& R) {   \
-    replay_reflections_all<V>(buf, R);                                \
+  ATTR void replay_reflections(double* blk, double* blk2, const Reflections& R) { \
+    replay_reflections_all<V>(blk, blk2, R);                          \
   }                                                                   \
   }
 

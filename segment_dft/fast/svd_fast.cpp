@@ -297,13 +297,16 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
   Blocks ub(wu, N), vb(wv, N);
   ub.identity();
   vb.identity();
-  for (int b = 0; b < nblocks; ++b) {
-    kern.replay_reflections(ub[b], RU);
-    if (progress) progress({SvdProgress::Reduction, N + b + 1, reduction_total});
+  // Two blocks at a time.
+  for (int b = 0; b < nblocks; b += 2) {
+    const int done = std::min(b + 2, nblocks);
+    kern.replay_reflections(ub[b], done > b + 1 ? ub[b + 1] : nullptr, RU);
+    if (progress) progress({SvdProgress::Reduction, N + done, reduction_total});
   }
-  for (int b = 0; b < nblocks; ++b) {
-    kern.replay_reflections(vb[b], RV);
-    if (progress) progress({SvdProgress::Reduction, N + nblocks + b + 1, reduction_total});
+  for (int b = 0; b < nblocks; b += 2) {
+    const int done = std::min(b + 2, nblocks);
+    kern.replay_reflections(vb[b], done > b + 1 ? vb[b + 1] : nullptr, RV);
+    if (progress) progress({SvdProgress::Reduction, N + nblocks + done, reduction_total});
   }
 
   // The iteration; its rotations go to the blocks in runs, the last run after it.
