@@ -1,130 +1,213 @@
 // The kernels of the bidiagonal reduction of A (row_sums and column_pass of
 // fast_kernels.hpp), in every version.
+//
+// Both are written for a vector type V of four or eight doubles (VecOps below): the
+// AVX-512 version uses eight lanes, the others four. A product with a conjugate,
+// cmul(a, conj(b)) = (ar*br - ai*(-bi), ar*(-bi) + ai*br), is formed here as
+// (ar*br + ai*bi, ai*br - ar*bi): with rounding to nearest, x * (-y) is -(x * y),
+// x - (-y) is x + y and (-x) + y is y - x exactly, zeros of either sign included, so the
+// bits are those of the plain routines while no negated copy of b is needed.
 #include "fast_vectors.hpp"
 #include "kernel_variants.hpp"
 
 namespace svdfast {
 namespace {
 
+typedef double v8d __attribute__((vector_size(64)));
+
+// Loads, stores, broadcasts and the transposition of a square block, for each width.
+template <class V>
+struct VecOps;
+
+template <>
+struct VecOps<v4d> {
+  static constexpr int L = 4;
+  static INL v4d load(const double* p) { return ld(p); }
+  static INL void store(double* p, v4d v) { st(p, v); }
+  static INL v4d bcast(const double* p) { return bc(*p); }
+  static INL void transpose(v4d* x) { svdfast::transpose(x[0], x[1], x[2], x[3]); }
+};
+
+template <>
+struct VecOps<v8d> {
+  static constexpr int L = 8;
+  static INL v8d load(const double* p) {
+    v8d v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  static INL void store(double* p, v8d v) { std::memcpy(p, &v, sizeof v); }
+  // One broadcast from memory: this compiler builds a vector of eight equal elements
+  // lane by lane. Used only in the AVX-512 version.
+  static INL v8d bcast(const double* p) {
+    v8d v;
+    asm("vbroadcastsd %1, %0" : "=v"(v) : "m"(*p));
+    return v;
+  }
+  // Rows of an 8 x 8 block given as its eight columns.
+  static INL void transpose(v8d* x) {
+    v8d t[8], u[8];
+    for (int k = 0; k < 4; ++k) {
+      t[2 * k] = __builtin_shufflevector(x[2 * k], x[2 * k + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+      t[2 * k + 1] = __builtin_shufflevector(x[2 * k], x[2 * k + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+    }
+    for (int k = 0; k < 2; ++k) {
+      for (int h = 0; h < 2; ++h) {
+        const v8d a = t[4 * k + h], b = t[4 * k + h + 2];
+        u[4 * k + h] = __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13);
+        u[4 * k + h + 2] = __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15);
+      }
+    }
+    for (int r = 0; r < 4; ++r) {
+      x[r] = __builtin_shufflevector(u[r], u[r + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+      x[r + 4] = __builtin_shufflevector(u[r], u[r + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+  }
+};
+
+// Software prefetch, in doubles: a cache line, and how far ahead in a column each pass
+// fetches. The hardware alone keeps neither pass at the speed of memory once the
+// trailing matrix outgrows the caches (measured on a Zen 5 core: the prefetch ahead
+// saves about a tenth of the sums and a fifth of the column pass, the fetch of the next
+// block of columns during the left update a quarter of the column pass more).
+constexpr int LINE = 8;
+constexpr int AHEAD_SUMS = 64;
+constexpr int AHEAD_PASS = 32;
+
 // ---- row_sums -----------------------------------------------------------------
 
 // NV vectors of rows starting at row i, columns j0..j1-1.
-template <int NV>
+template <class V, int NV>
 INL void sums_block(Planes A, int i, int j0, int j1, const double* wr, const double* wi,
                     double* pr, double* pi) {
-  v4d sr[NV], si[NV];
+  using O = VecOps<V>;
+  constexpr int L = O::L;
+  V sr[NV], si[NV];
   for (int v = 0; v < NV; ++v) {
-    sr[v] = ld(pr + i + 4 * v);
-    si[v] = ld(pi + i + 4 * v);
+    sr[v] = O::load(pr + i + L * v);
+    si[v] = O::load(pi + i + L * v);
   }
   for (int j = j0; j < j1; ++j) {
     const double* colr = A.re + i + j * A.LD;
     const double* coli = A.im + i + j * A.LD;
     // p + cmul(A, conj(w))
-    const v4d xr = bc(wr[j]), xi = bc(-wi[j]);
+    const V xr = O::bcast(wr + j), xi = O::bcast(wi + j);
+    for (int v = 0; v < NV * L; v += LINE) {
+      __builtin_prefetch(colr + AHEAD_SUMS + v, 0, 3);
+      __builtin_prefetch(coli + AHEAD_SUMS + v, 0, 3);
+    }
     for (int v = 0; v < NV; ++v) {
-      const v4d ar = ld(colr + 4 * v), ai = ld(coli + 4 * v);
-      sr[v] = sr[v] + (ar * xr - ai * xi);
-      si[v] = si[v] + (ar * xi + ai * xr);
+      const V ar = O::load(colr + L * v), ai = O::load(coli + L * v);
+      sr[v] = sr[v] + (ar * xr + ai * xi);
+      si[v] = si[v] + (ai * xr - ar * xi);
     }
   }
   for (int v = 0; v < NV; ++v) {
-    st(pr + i + 4 * v, sr[v]);
-    st(pi + i + 4 * v, si[v]);
+    O::store(pr + i + L * v, sr[v]);
+    O::store(pi + i + L * v, si[v]);
+  }
+}
+
+template <class V>
+INL void row_sums_all(Planes A, int i0, int i1, int j0, int j1, const double* wr,
+                      const double* wi, double* pr, double* pi) {
+  constexpr int L = VecOps<V>::L;
+  const int iend = i0 + ((i1 - i0 + 3) / 4) * 4;
+  for (int i = i0; i < iend; ++i) pr[i] = pi[i] = 0.0;
+  constexpr int CB = 8;  // columns per block
+  for (int jb = j0; jb < j1; jb += CB) {
+    const int je = jb + CB < j1 ? jb + CB : j1;
+    int i = i0;
+    for (; i + 4 * L <= iend; i += 4 * L) sums_block<V, 4>(A, i, jb, je, wr, wi, pr, pi);
+    for (; i + L <= iend; i += L) sums_block<V, 1>(A, i, jb, je, wr, wi, pr, pi);
+    for (; i < iend; i += 4) sums_block<v4d, 1>(A, i, jb, je, wr, wi, pr, pi);
   }
 }
 
 // ---- column_pass --------------------------------------------------------------
 
-// Columns j..j+NC-1, rows i0..i1-1.
-template <int NC>
-INL void column_block(Planes A, int i0, int i1, int j, const double* t2r, const double* t2i,
+// Columns j..j+L-1, rows i0..i1-1, with vectors of L lanes; next: whether the columns
+// after them come next, which are then fetched while this block is finished in cache.
+template <class V>
+INL void column_block(Planes A, int i0, int i1, int j, bool next, const double* t2r, const double* t2i,
                       const double* wr, const double* wi, bool right, const double* vr,
                       const double* vi, double* qr, double* qi, const double* w2r,
                       const double* w2i) {
-  constexpr int NH = NC / 4;
-  v4d sr[NH], si[NH];
-  for (int h = 0; h < NH; ++h) sr[h] = si[h] = v4d{0.0, 0.0, 0.0, 0.0};
-  double bwr[NC], bwi[NC];
-  for (int c = 0; c < NC; ++c) {
-    bwr[c] = wr[j + c];
-    bwi[c] = wi[j + c];
-  }
+  using O = VecOps<V>;
+  constexpr int L = O::L;
+  V sr = V{}, si = V{};
   int i = i0;
-  for (; i + 4 <= i1; i += 4) {
-    v4d xr[NC], xi[NC];
-    const v4d cr = ld(t2r + i), ci = ld(t2i + i);
-    for (int c = 0; c < NC; ++c) {
+  for (; i + L <= i1; i += L) {
+    V xr[L], xi[L];
+    const V cr = O::load(t2r + i), ci = O::load(t2i + i);
+    for (int c = 0; c < L; ++c) {
       double* colr = A.re + i + (j + c) * A.LD;
       double* coli = A.im + i + (j + c) * A.LD;
-      xr[c] = ld(colr);
-      xi[c] = ld(coli);
+      __builtin_prefetch(colr + AHEAD_PASS, 1, 3);
+      __builtin_prefetch(coli + AHEAD_PASS, 1, 3);
+      xr[c] = O::load(colr);
+      xi[c] = O::load(coli);
       if (right) {
         // A - cmul(2p, w)
-        const v4d br = bc(bwr[c]), bi = bc(bwi[c]);
-        const v4d tr = cr * br - ci * bi;
-        const v4d ti = cr * bi + ci * br;
+        const V br = O::bcast(wr + j + c), bi = O::bcast(wi + j + c);
+        const V tr = cr * br - ci * bi;
+        const V ti = cr * bi + ci * br;
         xr[c] = xr[c] - tr;
         xi[c] = xi[c] - ti;
-        st(colr, xr[c]);
-        st(coli, xi[c]);
+        O::store(colr, xr[c]);
+        O::store(coli, xi[c]);
       }
     }
-    // Now lanes run along the columns: xr[4h + r] is row i + r of columns j + 4h ...
-    for (int h = 0; h < NH; ++h) {
-      transpose(xr[4 * h], xr[4 * h + 1], xr[4 * h + 2], xr[4 * h + 3]);
-      transpose(xi[4 * h], xi[4 * h + 1], xi[4 * h + 2], xi[4 * h + 3]);
-    }
-    for (int r = 0; r < 4; ++r) {
+    // Now lanes run along the columns: xr[r] is row i + r of columns j ...
+    O::transpose(xr);
+    O::transpose(xi);
+    for (int r = 0; r < L; ++r) {
       // q + cmul(conj(v), A)
-      const v4d ur = bc(vr[i + r]), ui = bc(-vi[i + r]);
-      for (int h = 0; h < NH; ++h) {
-        const v4d yr = xr[4 * h + r], yi = xi[4 * h + r];
-        sr[h] = sr[h] + (ur * yr - ui * yi);
-        si[h] = si[h] + (ur * yi + ui * yr);
-      }
+      const V ur = O::bcast(vr + i + r), ui = O::bcast(vi + i + r);
+      sr = sr + (ur * xr[r] + ui * xi[r]);
+      si = si + (ur * xi[r] - ui * xr[r]);
     }
   }
   const int ivec = i;
   for (; i < i1; ++i) {
-    double yr[NC], yi[NC];
-    for (int c = 0; c < NC; ++c) {
+    alignas(64) double yr[L], yi[L];
+    for (int c = 0; c < L; ++c) {
       double& ar = A.re[i + (j + c) * A.LD];
       double& ai = A.im[i + (j + c) * A.LD];
       if (right) {
-        const double tr = t2r[i] * bwr[c] - t2i[i] * bwi[c];
-        const double ti = t2r[i] * bwi[c] + t2i[i] * bwr[c];
+        const double tr = t2r[i] * wr[j + c] - t2i[i] * wi[j + c];
+        const double ti = t2r[i] * wi[j + c] + t2i[i] * wr[j + c];
         ar = ar - tr;
         ai = ai - ti;
       }
       yr[c] = ar;
       yi[c] = ai;
     }
-    const v4d ur = bc(vr[i]), ui = bc(-vi[i]);
-    for (int h = 0; h < NH; ++h) {
-      const v4d zr = ld(yr + 4 * h), zi = ld(yi + 4 * h);
-      sr[h] = sr[h] + (ur * zr - ui * zi);
-      si[h] = si[h] + (ur * zi + ui * zr);
-    }
+    const V ur = O::bcast(vr + i), ui = O::bcast(vi + i);
+    const V zr = O::load(yr), zi = O::load(yi);
+    sr = sr + (ur * zr + ui * zi);
+    si = si + (ur * zi - ui * zr);
   }
-  for (int h = 0; h < NH; ++h) {
-    st(qr + j + 4 * h, sr[h]);
-    st(qi + j + 4 * h, si[h]);
-  }
+  O::store(qr + j, sr);
+  O::store(qi + j, si);
   // The left update with the sums just formed, while the columns are in cache.
-  for (int c = 0; c < NC; ++c) {
+  for (int c = 0; c < L; ++c) {
     double* colr = A.re + (j + c) * A.LD;
     double* coli = A.im + (j + c) * A.LD;
     const double qcr = qr[j + c], qci = qi[j + c];
-    const v4d br = bc(qcr), bi = bc(qci);
+    const V br = O::bcast(qr + j + c), bi = O::bcast(qi + j + c);
     int k = i0;
-    for (; k < ivec; k += 4) {
+    for (; k < ivec; k += L) {
+      if (next) {
+        __builtin_prefetch(colr + k + L * A.LD, 1, 3);
+        __builtin_prefetch(coli + k + L * A.LD, 1, 3);
+      }
       // A - cmul(2w, q)
-      const v4d cr = ld(w2r + k), ci = ld(w2i + k);
-      const v4d tr = cr * br - ci * bi;
-      const v4d ti = cr * bi + ci * br;
-      st(colr + k, ld(colr + k) - tr);
-      st(coli + k, ld(coli + k) - ti);
+      const V cr = O::load(w2r + k), ci = O::load(w2i + k);
+      const V tr = cr * br - ci * bi;
+      const V ti = cr * bi + ci * br;
+      O::store(colr + k, O::load(colr + k) - tr);
+      O::store(coli + k, O::load(coli + k) - ti);
     }
     for (; k < i1; ++k) {
       const double tr = w2r[k] * qcr - w2i[k] * qci;
@@ -135,49 +218,38 @@ INL void column_block(Planes A, int i0, int i1, int j, const double* t2r, const 
   }
 }
 
-INL void row_sums_all(Planes A, int i0, int i1, int j0, int j1, const double* wr,
-                      const double* wi, double* pr, double* pi) {
-  const int iend = i0 + ((i1 - i0 + 3) / 4) * 4;
-  for (int i = i0; i < iend; ++i) pr[i] = pi[i] = 0.0;
-  constexpr int CB = 4;  // columns per block: few streams from memory at a time
-  for (int jb = j0; jb < j1; jb += CB) {
-    const int je = jb + CB < j1 ? jb + CB : j1;
-    int i = i0;
-    for (; i + 16 <= iend; i += 16) sums_block<4>(A, i, jb, je, wr, wi, pr, pi);
-    for (; i < iend; i += 4) sums_block<1>(A, i, jb, je, wr, wi, pr, pi);
-  }
-}
-
+template <class V>
 INL void column_pass_all(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
                          const double* t2i, const double* wr, const double* wi, bool right,
                          const double* vr, const double* vi, double* qr, double* qi,
                          const double* w2r, const double* w2i) {
-  // Four columns at a time: fewer streams from memory than eight, and as fast.
-  for (int j = j0; j < j1; j += 4)
-    column_block<4>(A, i0, i1, j, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);
+  constexpr int L = VecOps<V>::L;
+  for (int j = j0; j < j1; j += L)
+    column_block<V>(A, i0, i1, j, j + L < j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);
 }
 
 }  // namespace
 
-// REDUCTION_KERNELS(NS, ATTR): the entry points of namespace NS, built with ATTR.
-#define REDUCTION_KERNELS(NS, ATTR)                                                              \
+// REDUCTION_KERNELS(NS, ATTR, V): the entry points of namespace NS, built with ATTR for
+// vectors V.
+#define REDUCTION_KERNELS(NS, ATTR, V)                                                           \
   namespace NS {                                                                                \
   ATTR void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr,                \
                      const double* wi, double* pr, double* pi) {                                \
-    row_sums_all(A, i0, i1, j0, j1, wr, wi, pr, pi);                                            \
+    row_sums_all<V>(A, i0, i1, j0, j1, wr, wi, pr, pi);                                         \
   }                                                                                             \
   ATTR void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,            \
                         const double* t2i, const double* wr, const double* wi, bool right,      \
                         const double* vr, const double* vi, double* qr, double* qi,             \
                         const double* w2r, const double* w2i) {                                 \
-    column_pass_all(A, i0, i1, j0, j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);      \
+    column_pass_all<V>(A, i0, i1, j0, j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);   \
   }                                                                                             \
   }
 
-REDUCTION_KERNELS(baseline, )
+REDUCTION_KERNELS(baseline, , v4d)
 #if SVDFAST_X86
-REDUCTION_KERNELS(avx2, SVDFAST_AVX2)
-REDUCTION_KERNELS(avx512, SVDFAST_AVX512)
+REDUCTION_KERNELS(avx2, SVDFAST_AVX2, v4d)
+REDUCTION_KERNELS(avx512, SVDFAST_AVX512, v8d)
 #endif
 
 }  // namespace svdfast
