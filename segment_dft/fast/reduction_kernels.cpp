@@ -37,12 +37,18 @@ struct VecOps<v8d> {
     return v;
   }
   static INL void store(double* p, v8d v) { std::memcpy(p, &v, sizeof v); }
-  // One broadcast from memory: this compiler builds a vector of eight equal elements
-  // lane by lane. Used only in the AVX-512 version.
+  // One broadcast from memory. gcc builds a vector of eight equal elements lane by
+  // lane, so it is given the instruction (used only in the AVX-512 version); clang
+  // makes the broadcast of the plain form itself.
   static INL v8d bcast(const double* p) {
+#if defined(__clang__)
+    const double x = *p;
+    return v8d{x, x, x, x, x, x, x, x};
+#else
     v8d v;
     asm("vbroadcastsd %1, %0" : "=v"(v) : "m"(*p));
     return v;
+#endif
   }
   // Rows of an 8 x 8 block given as its eight columns.
   static INL void transpose(v8d* x) {
