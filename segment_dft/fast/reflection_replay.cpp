@@ -14,22 +14,41 @@ namespace svdfast {
 namespace {
 
 typedef double v8d __attribute__((vector_size(64)));
+
+// x in every lane: a shuffle of lane 0, which the compiler turns into one broadcast
+// (initialisers of equal lanes it may build lane by lane).
+template <class V>
+INL V splat(double x) {
+  const V z{x};
+  if constexpr (LANES<V> == 8)
+    return __builtin_shufflevector(z, z, 0, 0, 0, 0, 0, 0, 0, 0);
+  else
+    return __builtin_shufflevector(z, z, 0, 0, 0, 0);
+}
+// (zero() of the shared helpers broadcasts through bcv.)
 template <>
 INL v8d bcv<v8d>(double x) {
-  // A shuffle of lane 0, which the compiler turns into one broadcast (an initialiser of
-  // eight equal lanes it builds lane by lane).
-  const v8d z{x};
-  return __builtin_shufflevector(z, z, 0, 0, 0, 0, 0, 0, 0, 0);
+  return splat<v8d>(x);
 }
 
-// x := x - w * P, where P is twice the sum of the reflection.
-template <class V>
-INL void reflect(Elem<V>& x, V br, V bi, const Elem<V>& P) {
+// One element of the blocks of the kernel, vector by vector: the reflection with
+// vector (br, bi) and twice its sum P, x := x - w * P, stored back; then, with (ar, ai)
+// of the next reflection when GATHER, its sum s := s + conj(w) * x. Going vector by
+// vector keeps few parts of x live at once.
+template <class V, bool GATHER>
+INL void element(double* el, V br, V bi, const Elem<V>& P, V ar, V ai, Elem<V>& s) {
   for (int v = 0; v < Elem<V>::NV; ++v) {
+    V xr = ldv<V>(el + LANES<V> * v), xi = ldv<V>(el + G + LANES<V> * v);
     const V tr = br * P.r[v] - bi * P.i[v];
     const V ti = br * P.i[v] + bi * P.r[v];
-    x.r[v] = x.r[v] - tr;
-    x.i[v] = x.i[v] - ti;
+    xr = xr - tr;
+    xi = xi - ti;
+    stv<V>(el + LANES<V> * v, xr);
+    stv<V>(el + G + LANES<V> * v, xi);
+    if (GATHER) {
+      s.r[v] = s.r[v] + (ar * xr + ai * xi);
+      s.i[v] = s.i[v] + (ar * xi - ai * xr);
+    }
   }
 }
 
@@ -65,7 +84,7 @@ INL void reflections(double* const* bufs, const Reflections& R) {
     const double* wr = R.w + R.off[0];
     const double* wi = wr + (n - R.first);
     for (int e = R.first; e < n; ++e) {
-      const V ar = bcv<V>(wr[e - R.first]), ai = bcv<V>(wi[e - R.first]);
+      const V ar = splat<V>(wr[e - R.first]), ai = splat<V>(wi[e - R.first]);
       for (int b = 0; b < NB; ++b) gather(p[b], ar, ai, lde<V>(bufs[b] + e * ES));
     }
   }
@@ -78,36 +97,25 @@ INL void reflections(double* const* bufs, const Reflections& R) {
     const bool more = k + 1 < nk;
     const double* nwr = more ? R.w + R.off[k + 1] : nullptr;
     const double* nwi = more ? nwr + (n - f - 1) : nullptr;
-    // The vectors of the reflections are read before the blocks are written (which the
-    // compiler must otherwise assume may change them).
+    // Each element of the vectors of the reflections is read once, before the blocks
+    // are written (which the compiler must otherwise assume may change it).
     Elem<V> P[NB], q[NB];
-    const V br0 = bcv<V>(wr[0]), bi0 = bcv<V>(wi[0]);
+    const V br0 = splat<V>(wr[0]), bi0 = splat<V>(wi[0]);
     for (int b = 0; b < NB; ++b) {
       P[b] = twice(p[b]);
       q[b] = zero<V>();
-      Elem<V> x = lde<V>(bufs[b] + f * ES);
-      reflect(x, br0, bi0, P[b]);
-      ste(bufs[b] + f * ES, x);
+      element<V, false>(bufs[b] + f * ES, br0, bi0, P[b], br0, bi0, q[b]);
     }
     if (more) {
       for (int e = f + 1; e < n; ++e) {
-        const V br = bcv<V>(wr[e - f]), bi = bcv<V>(wi[e - f]);
-        const V ar = bcv<V>(nwr[e - f - 1]), ai = bcv<V>(nwi[e - f - 1]);
-        for (int b = 0; b < NB; ++b) {
-          Elem<V> x = lde<V>(bufs[b] + e * ES);
-          reflect(x, br, bi, P[b]);
-          ste(bufs[b] + e * ES, x);
-          gather(q[b], ar, ai, x);
-        }
+        const V br = splat<V>(wr[e - f]), bi = splat<V>(wi[e - f]);
+        const V ar = splat<V>(nwr[e - f - 1]), ai = splat<V>(nwi[e - f - 1]);
+        for (int b = 0; b < NB; ++b) element<V, true>(bufs[b] + e * ES, br, bi, P[b], ar, ai, q[b]);
       }
     } else {
       for (int e = f + 1; e < n; ++e) {
-        const V br = bcv<V>(wr[e - f]), bi = bcv<V>(wi[e - f]);
-        for (int b = 0; b < NB; ++b) {
-          Elem<V> x = lde<V>(bufs[b] + e * ES);
-          reflect(x, br, bi, P[b]);
-          ste(bufs[b] + e * ES, x);
-        }
+        const V br = splat<V>(wr[e - f]), bi = splat<V>(wi[e - f]);
+        for (int b = 0; b < NB; ++b) element<V, false>(bufs[b] + e * ES, br, bi, P[b], br, bi, q[b]);
       }
     }
     for (int b = 0; b < NB; ++b) p[b] = q[b];
@@ -118,7 +126,7 @@ template <class V>
 INL void phases(double* buf, const Reflections& R) {
   for (int e = R.phase_first; e < R.n; ++e) {
     Elem<V> x = lde<V>(buf + e * ES);
-    const V br = bcv<V>(R.phr[e]), bi = bcv<V>(R.phi[e]);
+    const V br = splat<V>(R.phr[e]), bi = splat<V>(R.phi[e]);
     for (int v = 0; v < Elem<V>::NV; ++v) {
       // cmul(x, ph)
       const V xr = x.r[v], xi = x.i[v];
@@ -134,8 +142,11 @@ INL void phases(double* buf, const Reflections& R) {
 template <class V>
 INL void replay_reflections_all(double* blk, double* blk2, const Reflections& R) {
   double* const bufs[2] = {blk, blk2};
-  if (blk2 != nullptr && LANES<V> == 8) {
-    reflections<V, 2>(bufs, R);
+  if constexpr (LANES<V> == 8) {
+    if (blk2 != nullptr)
+      reflections<V, 2>(bufs, R);
+    else
+      reflections<V, 1>(bufs, R);
   } else {
     reflections<V, 1>(bufs, R);
     if (blk2 != nullptr) reflections<V, 1>(bufs + 1, R);
