@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -182,31 +183,51 @@ class Work {
 
 // The vectors of one factor (columns of U before its transposition, rows of V), held in
 // blocks of G: block b holds vectors b G .. b G + G - 1 in the layout of the replay
-// kernels, n x 2G Reals. The blocks live in work (n x n Complex), the last one in a
-// buffer of its own when n is not a multiple of G.
+// kernels, n x 2G Reals. The blocks live in work (n x n Complex) from its first 64-byte
+// boundary on, so that vectors of eight doubles never straddle two cache lines; the last
+// one lives in a buffer of its own when n is not a multiple of G or when that boundary
+// leaves no room for it.
 class Blocks {
  public:
-  Blocks(const Work& work, int n) : n_(n), count_((n + G - 1) / G), base_(work.data()) {
-    if (n % G != 0) last_.assign(static_cast<std::size_t>(n) * 2 * G, 0.0);
+  Blocks(const Work& work, int n) : n_(n), count_((n + G - 1) / G) {
+    const std::size_t storage = static_cast<std::size_t>(n) * n * 2;
+    const std::size_t shift = to_line(work.data());
+    const std::size_t room = storage > shift ? storage - shift : 0;
+    base_ = work.data() + (room > 0 ? shift : 0);
+    // The blocks but the last always fit: (count - 1) G <= n - 1 leaves 2n Reals, more
+    // than the shift, from order 3 on, and below that the only block is the last.
+    if (static_cast<std::size_t>(count_) * size() > room) {
+      last_.assign(size() + LINE, 0.0);
+      last_base_ = last_.data() + to_line(last_.data());
+    }
   }
   int count() const { return count_; }
   double* operator[](int b) {
-    if (b == count_ - 1 && !last_.empty()) return last_.data();
-    return base_ + static_cast<std::size_t>(b) * n_ * 2 * G;
+    if (b == count_ - 1 && last_base_ != nullptr) return last_base_;
+    return base_ + static_cast<std::size_t>(b) * size();
   }
   // Every vector set to its unit vector: vector j is 1 at element j.
   void identity() {
     for (int b = 0; b < count_; ++b) {
       double* blk = (*this)[b];
-      std::fill(blk, blk + static_cast<std::size_t>(n_) * 2 * G, 0.0);
+      std::fill(blk, blk + size(), 0.0);
       for (int l = 0; l < G && b * G + l < n_; ++l) blk[static_cast<std::size_t>(b * G + l) * 2 * G + l] = 1.0;
     }
   }
 
  private:
+  static constexpr std::size_t LINE = 8;  // doubles in 64 bytes
+  std::size_t size() const { return static_cast<std::size_t>(n_) * 2 * G; }
+  // The doubles from p to the next 64-byte boundary (0 if p is on one).
+  static std::size_t to_line(const double* p) {
+    const std::size_t past = (reinterpret_cast<std::uintptr_t>(p) / sizeof(double)) % LINE;
+    return past == 0 ? 0 : LINE - past;
+  }
+
   int n_, count_;
   double* base_;
   std::vector<double> last_;
+  double* last_base_ = nullptr;
 };
 
 // The rotations of the iteration, recorded for U and for VH and replayed on their

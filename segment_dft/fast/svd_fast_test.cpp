@@ -156,7 +156,7 @@ void SvdFast::expect_identical(const Matrix& a0, int n, int np, const std::strin
 }
 
 TEST_P(SvdFast, RandomMatricesOfSeveralOrders) {
-  const int orders[] = {1, 2, 3, 4, 5, 8, 9, 17, 100, 300};
+  const int orders[] = {1, 2, 3, 4, 5, 8, 9, 17, 32, 100, 300};
   for (int n : orders) expect_identical(random_matrix(n, n, 100 + n), n, n, "random");
   // A leading dimension larger than the order, with junk outside the block.
   expect_identical(random_matrix(37, 45, 7), 37, 45, "random, NP = 45");
