@@ -13,6 +13,7 @@
 namespace svdfast {
 namespace {
 
+typedef double v2d __attribute__((vector_size(16)));
 typedef double v8d __attribute__((vector_size(64)));
 
 // x in every lane: a shuffle of lane 0, which the compiler turns into one broadcast
@@ -22,13 +23,19 @@ INL V splat(double x) {
   const V z{x};
   if constexpr (LANES<V> == 8)
     return __builtin_shufflevector(z, z, 0, 0, 0, 0, 0, 0, 0, 0);
-  else
+  else if constexpr (LANES<V> == 4)
     return __builtin_shufflevector(z, z, 0, 0, 0, 0);
+  else
+    return __builtin_shufflevector(z, z, 0, 0);
 }
 // (zero() of the shared helpers broadcasts through bcv.)
 template <>
 INL v8d bcv<v8d>(double x) {
   return splat<v8d>(x);
+}
+template <>
+INL v2d bcv<v2d>(double x) {
+  return splat<v2d>(x);
 }
 
 // One element of the blocks of the kernel, vector by vector: the reflection with
@@ -158,7 +165,8 @@ INL void replay_reflections_all(double* blk, double* blk2, const Reflections& R)
 }  // namespace
 
 // The AVX-512 version works on vectors of eight doubles (two per part of an element),
-// the others on vectors of four.
+// the AVX2 one on vectors of four, the baseline on the two of the oldest x86 and other
+// processors (vectors of four it would split and spill).
 #define REFLECTION_KERNELS(NS, ATTR, V)                               \
   namespace NS {                                                      \
   ATTR void replay_reflections(double* blk, double* blk2, const Reflections& R) { \
@@ -166,7 +174,7 @@ INL void replay_reflections_all(double* blk, double* blk2, const Reflections& R)
   }                                                                   \
   }
 
-REFLECTION_KERNELS(baseline, , v4d)
+REFLECTION_KERNELS(baseline, , v2d)
 #if SVDFAST_X86
 REFLECTION_KERNELS(avx2, SVDFAST_AVX2, v4d)
 REFLECTION_KERNELS(avx512, SVDFAST_AVX512, v8d)
