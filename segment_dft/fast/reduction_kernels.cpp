@@ -7,6 +7,9 @@
 // (ar*br + ai*bi, ai*br - ar*bi): with rounding to nearest, x * (-y) is -(x * y),
 // x - (-y) is x + y and (-x) + y is y - x exactly, zeros of either sign included, so the
 // bits are those of the plain routines while no negated copy of b is needed.
+#include <algorithm>
+#include <cstdint>
+
 #include "fast_vectors.hpp"
 #include "kernel_variants.hpp"
 
@@ -80,7 +83,31 @@ constexpr int LINE = 8;
 constexpr int AHEAD_SUMS = 64;
 constexpr int AHEAD_PASS = 32;
 
+// The number of rows from row i of A before one whose vector of L lanes starts on a
+// boundary of its size (the same row in every column when LD is a multiple of L): vectors
+// that straddle two cache lines load and store slower.
+template <int L>
+INL int rows_to_boundary(Planes A, int i) {
+  const auto addr = reinterpret_cast<std::uintptr_t>(A.re + i) / sizeof(double);
+  return static_cast<int>((L - addr % L) % L);
+}
+
 // ---- row_sums -----------------------------------------------------------------
+
+// Rows i0..i1-1 one by one, columns j0..j1-1.
+INL void sums_rows(Planes A, int i0, int i1, int j0, int j1, const double* wr,
+                   const double* wi, double* pr, double* pi) {
+  for (int i = i0; i < i1; ++i) {
+    double sr = pr[i], si = pi[i];
+    for (int j = j0; j < j1; ++j) {
+      const double ar = A.re[i + j * A.LD], ai = A.im[i + j * A.LD];
+      sr = sr + (ar * wr[j] + ai * wi[j]);
+      si = si + (ai * wr[j] - ar * wi[j]);
+    }
+    pr[i] = sr;
+    pi[i] = si;
+  }
+}
 
 // NV vectors of rows starting at row i, columns j0..j1-1.
 template <class V, int NV>
@@ -118,12 +145,15 @@ template <class V>
 INL void row_sums_all(Planes A, int i0, int i1, int j0, int j1, const double* wr,
                       const double* wi, double* pr, double* pi) {
   constexpr int L = VecOps<V>::L;
-  const int iend = i0 + ((i1 - i0 + 3) / 4) * 4;
+  // The first rows one by one up to a boundary, then vectors.
+  const int ia = std::min(i1, i0 + rows_to_boundary<L>(A, i0));
+  const int iend = ia + ((i1 - ia + 3) / 4) * 4;
   for (int i = i0; i < iend; ++i) pr[i] = pi[i] = 0.0;
   constexpr int CB = 8;  // columns per block
   for (int jb = j0; jb < j1; jb += CB) {
     const int je = jb + CB < j1 ? jb + CB : j1;
-    int i = i0;
+    sums_rows(A, i0, ia, jb, je, wr, wi, pr, pi);
+    int i = ia;
     for (; i + 4 * L <= iend; i += 4 * L) sums_block<V, 4>(A, i, jb, je, wr, wi, pr, pi);
     for (; i + L <= iend; i += L) sums_block<V, 1>(A, i, jb, je, wr, wi, pr, pi);
     for (; i < iend; i += 4) sums_block<v4d, 1>(A, i, jb, je, wr, wi, pr, pi);
@@ -132,17 +162,59 @@ INL void row_sums_all(Planes A, int i0, int i1, int j0, int j1, const double* wr
 
 // ---- column_pass --------------------------------------------------------------
 
-// Columns j..j+L-1, rows i0..i1-1, with vectors of L lanes; next: whether the columns
-// after them come next, which are then fetched while this block is finished in cache.
+// Row i of columns j..j+L-1 alone: the right update and its terms of the sums.
 template <class V>
-INL void column_block(Planes A, int i0, int i1, int j, bool next, const double* t2r, const double* t2i,
-                      const double* wr, const double* wi, bool right, const double* vr,
-                      const double* vi, double* qr, double* qi, const double* w2r,
-                      const double* w2i) {
+INL void column_row(Planes A, int i, int j, const double* t2r, const double* t2i,
+                    const double* wr, const double* wi, bool right, const double* vr,
+                    const double* vi, V& sr, V& si) {
+  using O = VecOps<V>;
+  constexpr int L = O::L;
+  alignas(64) double yr[L], yi[L];
+  for (int c = 0; c < L; ++c) {
+    double& ar = A.re[i + (j + c) * A.LD];
+    double& ai = A.im[i + (j + c) * A.LD];
+    if (right) {
+      const double tr = t2r[i] * wr[j + c] - t2i[i] * wi[j + c];
+      const double ti = t2r[i] * wi[j + c] + t2i[i] * wr[j + c];
+      ar = ar - tr;
+      ai = ai - ti;
+    }
+    yr[c] = ar;
+    yi[c] = ai;
+  }
+  const V ur = O::bcast(vr + i), ui = O::bcast(vi + i);
+  const V zr = O::load(yr), zi = O::load(yi);
+  sr = sr + (ur * zr + ui * zi);
+  si = si + (ur * zi - ui * zr);
+}
+
+// The left update of rows i0..i1-1 of column j, element by element.
+INL void left_rows(Planes A, int i0, int i1, int j, const double* qr, const double* qi,
+                   const double* w2r, const double* w2i) {
+  double* colr = A.re + j * A.LD;
+  double* coli = A.im + j * A.LD;
+  const double qcr = qr[j], qci = qi[j];
+  for (int k = i0; k < i1; ++k) {
+    const double tr = w2r[k] * qcr - w2i[k] * qci;
+    const double ti = w2r[k] * qci + w2i[k] * qcr;
+    colr[k] = colr[k] - tr;
+    coli[k] = coli[k] - ti;
+  }
+}
+
+// Columns j..j+L-1, rows i0..i1-1, with vectors of L lanes from row ia (rows before it
+// one by one); next: whether the columns after them come next, which are then fetched
+// while this block is finished in cache.
+template <class V>
+INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const double* t2r,
+                      const double* t2i, const double* wr, const double* wi, bool right,
+                      const double* vr, const double* vi, double* qr, double* qi,
+                      const double* w2r, const double* w2i) {
   using O = VecOps<V>;
   constexpr int L = O::L;
   V sr = V{}, si = V{};
-  int i = i0;
+  for (int i = i0; i < ia; ++i) column_row<V>(A, i, j, t2r, t2i, wr, wi, right, vr, vi, sr, si);
+  int i = ia;
   for (; i + L <= i1; i += L) {
     V xr[L], xi[L];
     const V cr = O::load(t2r + i), ci = O::load(t2i + i);
@@ -175,34 +247,16 @@ INL void column_block(Planes A, int i0, int i1, int j, bool next, const double* 
     }
   }
   const int ivec = i;
-  for (; i < i1; ++i) {
-    alignas(64) double yr[L], yi[L];
-    for (int c = 0; c < L; ++c) {
-      double& ar = A.re[i + (j + c) * A.LD];
-      double& ai = A.im[i + (j + c) * A.LD];
-      if (right) {
-        const double tr = t2r[i] * wr[j + c] - t2i[i] * wi[j + c];
-        const double ti = t2r[i] * wi[j + c] + t2i[i] * wr[j + c];
-        ar = ar - tr;
-        ai = ai - ti;
-      }
-      yr[c] = ar;
-      yi[c] = ai;
-    }
-    const V ur = O::bcast(vr + i), ui = O::bcast(vi + i);
-    const V zr = O::load(yr), zi = O::load(yi);
-    sr = sr + (ur * zr + ui * zi);
-    si = si + (ur * zi - ui * zr);
-  }
+  for (; i < i1; ++i) column_row<V>(A, i, j, t2r, t2i, wr, wi, right, vr, vi, sr, si);
   O::store(qr + j, sr);
   O::store(qi + j, si);
   // The left update with the sums just formed, while the columns are in cache.
   for (int c = 0; c < L; ++c) {
     double* colr = A.re + (j + c) * A.LD;
     double* coli = A.im + (j + c) * A.LD;
-    const double qcr = qr[j + c], qci = qi[j + c];
     const V br = O::bcast(qr + j + c), bi = O::bcast(qi + j + c);
-    int k = i0;
+    left_rows(A, i0, ia, j + c, qr, qi, w2r, w2i);
+    int k = ia;
     for (; k < ivec; k += L) {
       if (next) {
         __builtin_prefetch(colr + k + L * A.LD, 1, 3);
@@ -215,12 +269,7 @@ INL void column_block(Planes A, int i0, int i1, int j, bool next, const double* 
       O::store(colr + k, O::load(colr + k) - tr);
       O::store(coli + k, O::load(coli + k) - ti);
     }
-    for (; k < i1; ++k) {
-      const double tr = w2r[k] * qcr - w2i[k] * qci;
-      const double ti = w2r[k] * qci + w2i[k] * qcr;
-      colr[k] = colr[k] - tr;
-      coli[k] = coli[k] - ti;
-    }
+    left_rows(A, ivec, i1, j + c, qr, qi, w2r, w2i);
   }
 }
 
@@ -230,8 +279,10 @@ INL void column_pass_all(Planes A, int i0, int i1, int j0, int j1, const double*
                          const double* vr, const double* vi, double* qr, double* qi,
                          const double* w2r, const double* w2i) {
   constexpr int L = VecOps<V>::L;
+  const int ia = std::min(i1, i0 + rows_to_boundary<L>(A, i0));
   for (int j = j0; j < j1; j += L)
-    column_block<V>(A, i0, i1, j, j + L < j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);
+    column_block<V>(A, i0, ia, i1, j, j + L < j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r,
+                    w2i);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -34,10 +35,18 @@ constexpr int G = svdfast::GROUP;
 void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, int NP,
             double* store, Reflections& RU, Reflections& RV, std::vector<Real>& D,
             std::vector<Real>& F, const SvdProgressFn& progress, int total) {
-  const long LD = ((N + 3 + 3) / 4) * 4;
+  // Columns start on 64-byte boundaries (LD a multiple of 8, the planes aligned), so that
+  // the kernels' vectors of eight from an aligned row never straddle two cache lines.
+  const long LD = ((N + 3 + 7) / 8) * 8;
   const int NC = N + 8;
-  std::vector<double> pre(LD * NC, 0.0), pim(LD * NC, 0.0);
-  Planes A{pre.data(), pim.data(), LD};
+  std::vector<double> planes_re(LD * NC + 8, 0.0), planes_im(LD * NC + 8, 0.0);
+  auto aligned = [](std::vector<double>& v) {
+    const auto addr = reinterpret_cast<std::uintptr_t>(v.data());
+    return v.data() + (64 - addr % 64) % 64 / sizeof(double);
+  };
+  double* const pre = aligned(planes_re);
+  double* const pim = aligned(planes_im);
+  Planes A{pre, pim, LD};
   for (int j = 0; j < N; ++j) {
     for (int i = 0; i < N; ++i) {
       const Complex z = A0[i + static_cast<std::size_t>(j) * NP];
