@@ -1,9 +1,10 @@
-// The replay of the reflections and phases of the reduction on a block of vectors
-// (replay_reflections of fast_kernels.hpp), in every version.
+// The replay of the reflections and phases of the reduction on one or two blocks of
+// vectors (replay_reflections of fast_kernels.hpp), in every version.
 //
 // Reflection k of a left factor is x := x - (2w) * p, of a right factor x := x - (2p) * w,
 // with p the sum of reflection k. Both are replayed here as x := x - w * (2p): doubling
-// is exact, so (2 wr) pr and wr (2 pr) are the same rounded product, and the two forms
+// is exact (w and p are bounded by the norms of unit vectors, far from overflow), so
+// (2 wr) pr and wr (2 pr) are the same rounded product, and the two forms
 // differ only in the order of the two terms of the imaginary part, whose sum does not
 // depend on it. The sums s + conj(w) x are formed as (s.r + (wr xr + wi xi),
 // s.i + (wr xi - wi xr)), which are the same operations as with the negated wi.
