@@ -100,6 +100,11 @@ INL void rotation_wave(double* buf, const Rotations& R, int m0, int l0) {
         const int e = t - 2 * j;
         double* pe = buf + e * ES + l0;
         const double c = cc[j][e], s = ss[j][e];
+        // The cosines and sines are 2 W streams read one Real a step; asked for two
+        // lines ahead, their misses stay off the multiplies (the processor's own
+        // prefetch falls behind when other cores keep the memory busy).
+        __builtin_prefetch(cc[j] + e + 16);
+        __builtin_prefetch(ss[j] + e + 16);
 #pragma GCC unroll 4
         for (int v = 0; v < NV; ++v) {
           V ur, ui;
