@@ -38,13 +38,16 @@ using RowSums = void (*)(Planes A, int i0, int i1, int j0, int j1, const double*
 //   qr(j), qi(j) := sum over i = i0..i1-1 of conj(vr(i), vi(i)) * A(i,j)
 //   A(i,j) := A(i,j) - (w2r(i), w2i(i)) * (qr(j), qi(j))
 // that is, the right update of one step, then the sums and the left update of the
-// next, while the column sits in cache. Column-indexed arrays are read (and qr, qi
+// next, while the column sits in cache. Then the first row, A(i0, j), is copied to
+// row0r(j), row0i(j): the next right reflection reads it from there rather than across
+// the columns in memory. Column-indexed arrays are read (and qr, qi, row0r, row0i
 // written) up to j1 rounded up to a block of 8; those spare columns of A are updated
 // too.
 using ColumnPass = void (*)(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
                            const double* t2i, const double* wr, const double* wi, bool right,
                            const double* vr, const double* vi, double* qr, double* qi,
-                           const double* w2r, const double* w2i);
+                           const double* w2r, const double* w2i, double* row0r,
+                           double* row0i);
 
 // The reflections and phases of one factor, in the order in which the plain routines
 // apply them to each column of U (each row of V).

@@ -11,7 +11,7 @@
   void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,          \
                    const double* t2i, const double* wr, const double* wi, bool right,    \
                    const double* vr, const double* vi, double* qr, double* qi,           \
-                   const double* w2r, const double* w2i);                                \
+                   const double* w2r, const double* w2i, double* row0r, double* row0i);  \
   void replay_reflections(double* blk, double* blk2, const Reflections& R);              \
   void replay_rotations(double* buf, const Rotations& R);                                \
   }

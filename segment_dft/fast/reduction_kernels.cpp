@@ -209,7 +209,7 @@ template <class V>
 INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const double* t2r,
                       const double* t2i, const double* wr, const double* wi, bool right,
                       const double* vr, const double* vi, double* qr, double* qi,
-                      const double* w2r, const double* w2i) {
+                      const double* w2r, const double* w2i, double* row0r, double* row0i) {
   using O = VecOps<V>;
   constexpr int L = O::L;
   V sr = V{}, si = V{};
@@ -270,6 +270,8 @@ INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const 
       O::store(coli + k, O::load(coli + k) - ti);
     }
     left_rows(A, ivec, i1, j + c, qr, qi, w2r, w2i);
+    row0r[j + c] = colr[i0];
+    row0i[j + c] = coli[i0];
   }
 }
 
@@ -277,12 +279,13 @@ template <class V>
 INL void column_pass_all(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
                          const double* t2i, const double* wr, const double* wi, bool right,
                          const double* vr, const double* vi, double* qr, double* qi,
-                         const double* w2r, const double* w2i) {
+                         const double* w2r, const double* w2i, double* row0r,
+                         double* row0i) {
   constexpr int L = VecOps<V>::L;
   const int ia = std::min(i1, i0 + rows_to_boundary<L>(A, i0));
   for (int j = j0; j < j1; j += L)
     column_block<V>(A, i0, ia, i1, j, j + L < j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r,
-                    w2i);
+                    w2i, row0r, row0i);
 }
 
 }  // namespace
@@ -298,8 +301,10 @@ INL void column_pass_all(Planes A, int i0, int i1, int j0, int j1, const double*
   ATTR void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,            \
                         const double* t2i, const double* wr, const double* wi, bool right,      \
                         const double* vr, const double* vi, double* qr, double* qi,             \
-                        const double* w2r, const double* w2i) {                                 \
-    column_pass_all<V>(A, i0, i1, j0, j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i);   \
+                        const double* w2r, const double* w2i, double* row0r,                    \
+                        double* row0i) {                                                        \
+    column_pass_all<V>(A, i0, i1, j0, j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i,    \
+                       row0r, row0i);                                                           \
   }                                                                                             \
   }
 

@@ -62,6 +62,8 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
   std::vector<double> w2r(W, 0.0), w2i(W, 0.0), vlr(W, 0.0), vli(W, 0.0);
   std::vector<double> pr(W, 0.0), pi(W, 0.0), t2r(W, 0.0), t2i(W, 0.0);
   std::vector<double> qlr(W, 0.0), qli(W, 0.0), wrr(W, 0.0), wri(W, 0.0);
+  // Row k of A after the pass that updated it last (columns k+1..), from that pass.
+  std::vector<double> rowr(W, 0.0), rowi(W, 0.0);
   std::vector<Complex> x(N), w(N);
   std::vector<Complex> diag(N), sup(N);
 
@@ -104,7 +106,8 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
     left_reflector(0);
     twice(0);
     kern.column_pass(A, 0, N, 1, N, t2r.data(), t2i.data(), wrr.data(), wri.data(), false,
-                         vlr.data(), vli.data(), qlr.data(), qli.data(), w2r.data(), w2i.data());
+                     vlr.data(), vli.data(), qlr.data(), qli.data(), w2r.data(), w2i.data(),
+                     rowr.data(), rowi.data());
   }
   for (int k = 0; k <= N - 2; ++k) {
     // Here the left update of step k is done on rows k.. and columns k+1..
@@ -114,7 +117,7 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
       break;
     }
     // Right reflection of row k and its sums over rows k+1..
-    for (int j = 0; j < N; ++j) x[j] = (j <= k) ? Complex(0.0, 0.0) : Complex(are(k, j), aim(k, j));
+    for (int j = 0; j < N; ++j) x[j] = (j <= k) ? Complex(0.0, 0.0) : Complex(rowr[j], rowi[j]);
     hholder(x, w, k + 2, N, NP);
     record(RV, k + 1);
     for (int j = k + 1; j < N; ++j) {
@@ -139,8 +142,8 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
     left_reflector(k + 1);
     twice(k + 1);
     kern.column_pass(A, k + 1, N, k + 2, N, t2r.data(), t2i.data(), wrr.data(), wri.data(),
-                         true, vlr.data(), vli.data(), qlr.data(), qli.data(), w2r.data(),
-                         w2i.data());
+                     true, vlr.data(), vli.data(), qlr.data(), qli.data(), w2r.data(),
+                     w2i.data(), rowr.data(), rowi.data());
     if (progress) progress({SvdProgress::Reduction, k + 2, total});
   }
   if (progress) progress({SvdProgress::Reduction, N, total});
