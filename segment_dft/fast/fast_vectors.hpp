@@ -51,8 +51,10 @@ INL void transpose(v4d& a, v4d& b, v4d& c, v4d& d) {
 constexpr int G = GROUP;
 constexpr int ES = 2 * G;  // doubles per element
 
-// The replay is written for a vector type V of doubles. Four lanes: vectors of eight
-// built by this compiler came out slower (their broadcasts go lane by lane).
+// The replay is written for a vector type V of doubles, of as many lanes as the
+// instruction set's registers hold (two, four or eight); a broadcast must come out as
+// one instruction (check the generated code: built lane by lane it is slower than the
+// narrower vectors).
 template <class V>
 constexpr int LANES = static_cast<int>(sizeof(V) / sizeof(double));
 
