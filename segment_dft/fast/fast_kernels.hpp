@@ -27,26 +27,42 @@ struct Planes {
   long LD;
 };
 
+// Updates of A not yet written into it: each element is read as
+//   A(i,j) - (ar(i), ai(i)) * (br(j), bi(j))
+// for each update in turn (row-indexed a, column-indexed b). The right update of a step
+// has a = 2p and b = w, the left update a = 2w and b = q. A pass may so read the matrix
+// as it was one step earlier and leave it unwritten: the reduction then writes the
+// matrix every other step only, and a write costs memory more than a read.
+struct Update {
+  const double *ar, *ai, *br, *bi;
+};
+constexpr int MAX_PENDING = 3;
+struct Pending {
+  int count = 0;
+  Update u[MAX_PENDING];
+};
+
 // Sums of a right reflection over rows i0..i1-1, columns j0..j1-1:
 //   pr(i), pi(i) := sum over j = j0..j1-1 of A(i,j) * conj(wr(j), wi(j))
-// Row-indexed arrays are written up to i1 rounded up to a block of 4.
-using RowSums = void (*)(Planes A, int i0, int i1, int j0, int j1, const double* wr,
-                        const double* wi, double* pr, double* pi);
+// with A(i,j) as the pending updates pre make it (at most two). Row-indexed arrays are
+// written up to i1 rounded up to a block of 4.
+using RowSums = void (*)(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
+                        const double* wr, const double* wi, double* pr, double* pi);
 
 // One column-by-column pass over rows i0..i1-1, columns j0..j1-1: for each column j
-//   A(i,j) := A(i,j) - (t2r(i), t2i(i)) * (wr(j), wi(j))            (if right)
-//   qr(j), qi(j) := sum over i = i0..i1-1 of conj(vr(i), vi(i)) * A(i,j)
-//   A(i,j) := A(i,j) - (w2r(i), w2i(i)) * (qr(j), qi(j))
+//   x(i) := A(i,j) as the pending updates pre make it (the right update of one step
+//           is the last of them)
+//   qr(j), qi(j) := sum over i = i0..i1-1 of conj(vr(i), vi(i)) * x(i)
+//   A(i,j) := x(i) - (w2r(i), w2i(i)) * (qr(j), qi(j))           (if store)
 // that is, the right update of one step, then the sums and the left update of the
-// next, while the column sits in cache. Then the first row, A(i0, j), is copied to
-// row0r(j), row0i(j): the next right reflection reads it from there rather than across
-// the columns in memory. Column-indexed arrays are read (and qr, qi, row0r, row0i
-// written) up to j1 rounded up to a block of 8; those spare columns of A are updated
-// too.
-using ColumnPass = void (*)(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
-                           const double* t2i, const double* wr, const double* wi, bool right,
-                           const double* vr, const double* vi, double* qr, double* qi,
-                           const double* w2r, const double* w2i, double* row0r,
+// next, while the column sits in cache. The first row after the left update, written or
+// not, goes to row0r(j), row0i(j): the next right reflection reads it from there rather
+// than across the columns in memory. Column-indexed arrays are read (and qr, qi, row0r,
+// row0i written) up to j1 rounded up to a block of 8; when storing, those spare columns
+// of A are updated too.
+using ColumnPass = void (*)(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
+                           bool store, const double* vr, const double* vi, double* qr,
+                           double* qi, const double* w2r, const double* w2i, double* row0r,
                            double* row0i);
 
 // The reflections and phases of one factor, in the order in which the plain routines

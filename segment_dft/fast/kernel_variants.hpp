@@ -6,12 +6,12 @@
 
 #define SVDFAST_DECLARE(NS)                                                              \
   namespace NS {                                                                         \
-  void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr,              \
-                const double* wi, double* pr, double* pi);                               \
-  void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,          \
-                   const double* t2i, const double* wr, const double* wi, bool right,    \
-                   const double* vr, const double* vi, double* qr, double* qi,           \
-                   const double* w2r, const double* w2i, double* row0r, double* row0i);  \
+  void row_sums(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,            \
+                const double* wr, const double* wi, double* pr, double* pi);             \
+  void column_pass(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,         \
+                   bool store, const double* vr, const double* vi, double* qr,           \
+                   double* qi, const double* w2r, const double* w2i, double* row0r,      \
+                   double* row0i);                                                       \
   void replay_reflections(double* blk, double* blk2, const Reflections& R);              \
   void replay_rotations(double* buf, const Rotations& R);                                \
   }

@@ -92,15 +92,59 @@ INL int rows_to_boundary(Planes A, int i) {
   return static_cast<int>((L - addr % L) % L);
 }
 
+// The pending updates of fast_kernels.hpp, NPRE of them, in locals of the kernel (which
+// no store to A can change, so that they stay in registers).
+template <int NPRE>
+struct Pend {
+  const double *ar[NPRE + 1], *ai[NPRE + 1], *br[NPRE + 1], *bi[NPRE + 1];
+};
+template <int NPRE>
+INL Pend<NPRE> pend(const Pending& p) {
+  Pend<NPRE> q{};
+  for (int u = 0; u < NPRE; ++u) {
+    q.ar[u] = p.u[u].ar;
+    q.ai[u] = p.u[u].ai;
+    q.br[u] = p.u[u].br;
+    q.bi[u] = p.u[u].bi;
+  }
+  return q;
+}
+// x - cmul(a(i), b(j)) for each pending update in turn: x holds rows i.. of column j
+// (vectors) or element (i, j).
+template <class V, int NPRE>
+INL void apply(const Pend<NPRE>& P, int i, int j, V& xr, V& xi) {
+  using O = VecOps<V>;
+  for (int u = 0; u < NPRE; ++u) {
+    const V cr = O::load(P.ar[u] + i), ci = O::load(P.ai[u] + i);
+    const V br = O::bcast(P.br[u] + j), bi = O::bcast(P.bi[u] + j);
+    const V tr = cr * br - ci * bi;
+    const V ti = cr * bi + ci * br;
+    xr = xr - tr;
+    xi = xi - ti;
+  }
+}
+template <int NPRE>
+INL void apply(const Pend<NPRE>& P, int i, int j, double& xr, double& xi) {
+  for (int u = 0; u < NPRE; ++u) {
+    const double cr = P.ar[u][i], ci = P.ai[u][i], br = P.br[u][j], bi = P.bi[u][j];
+    const double tr = cr * br - ci * bi;
+    const double ti = cr * bi + ci * br;
+    xr = xr - tr;
+    xi = xi - ti;
+  }
+}
+
 // ---- row_sums -----------------------------------------------------------------
 
 // Rows i0..i1-1 one by one, columns j0..j1-1.
-INL void sums_rows(Planes A, int i0, int i1, int j0, int j1, const double* wr,
-                   const double* wi, double* pr, double* pi) {
+template <int NPRE>
+INL void sums_rows(Planes A, int i0, int i1, int j0, int j1, const Pend<NPRE>& P,
+                   const double* wr, const double* wi, double* pr, double* pi) {
   for (int i = i0; i < i1; ++i) {
     double sr = pr[i], si = pi[i];
     for (int j = j0; j < j1; ++j) {
-      const double ar = A.re[i + j * A.LD], ai = A.im[i + j * A.LD];
+      double ar = A.re[i + j * A.LD], ai = A.im[i + j * A.LD];
+      apply<NPRE>(P, i, j, ar, ai);
       sr = sr + (ar * wr[j] + ai * wi[j]);
       si = si + (ai * wr[j] - ar * wi[j]);
     }
@@ -110,9 +154,9 @@ INL void sums_rows(Planes A, int i0, int i1, int j0, int j1, const double* wr,
 }
 
 // NV vectors of rows starting at row i, columns j0..j1-1.
-template <class V, int NV>
-INL void sums_block(Planes A, int i, int j0, int j1, const double* wr, const double* wi,
-                    double* pr, double* pi) {
+template <class V, int NV, int NPRE>
+INL void sums_block(Planes A, int i, int j0, int j1, const Pend<NPRE>& P, const double* wr,
+                    const double* wi, double* pr, double* pi) {
   using O = VecOps<V>;
   constexpr int L = O::L;
   V sr[NV], si[NV];
@@ -130,7 +174,8 @@ INL void sums_block(Planes A, int i, int j0, int j1, const double* wr, const dou
       __builtin_prefetch(coli + AHEAD_SUMS + v, 0, 3);
     }
     for (int v = 0; v < NV; ++v) {
-      const V ar = O::load(colr + L * v), ai = O::load(coli + L * v);
+      V ar = O::load(colr + L * v), ai = O::load(coli + L * v);
+      apply<V, NPRE>(P, i + L * v, j, ar, ai);
       sr[v] = sr[v] + (ar * xr + ai * xi);
       si[v] = si[v] + (ai * xr - ar * xi);
     }
@@ -141,10 +186,13 @@ INL void sums_block(Planes A, int i, int j0, int j1, const double* wr, const dou
   }
 }
 
-template <class V>
-INL void row_sums_all(Planes A, int i0, int i1, int j0, int j1, const double* wr,
-                      const double* wi, double* pr, double* pi) {
+template <class V, int NPRE>
+INL void row_sums_all(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
+                      const double* wr, const double* wi, double* pr, double* pi) {
   constexpr int L = VecOps<V>::L;
+  // Four vectors of rows at a time, two when pending updates take registers.
+  constexpr int NV = NPRE == 0 ? 4 : 2;
+  const Pend<NPRE> P = pend<NPRE>(pre);
   // The first rows one by one up to a boundary, then vectors.
   const int ia = std::min(i1, i0 + rows_to_boundary<L>(A, i0));
   const int iend = ia + ((i1 - ia + 3) / 4) * 4;
@@ -152,20 +200,20 @@ INL void row_sums_all(Planes A, int i0, int i1, int j0, int j1, const double* wr
   constexpr int CB = 8;  // columns per block
   for (int jb = j0; jb < j1; jb += CB) {
     const int je = jb + CB < j1 ? jb + CB : j1;
-    sums_rows(A, i0, ia, jb, je, wr, wi, pr, pi);
+    sums_rows<NPRE>(A, i0, ia, jb, je, P, wr, wi, pr, pi);
     int i = ia;
-    for (; i + 4 * L <= iend; i += 4 * L) sums_block<V, 4>(A, i, jb, je, wr, wi, pr, pi);
-    for (; i + L <= iend; i += L) sums_block<V, 1>(A, i, jb, je, wr, wi, pr, pi);
-    for (; i < iend; i += 4) sums_block<v4d, 1>(A, i, jb, je, wr, wi, pr, pi);
+    for (; i + NV * L <= iend; i += NV * L) sums_block<V, NV, NPRE>(A, i, jb, je, P, wr, wi, pr, pi);
+    for (; i + L <= iend; i += L) sums_block<V, 1, NPRE>(A, i, jb, je, P, wr, wi, pr, pi);
+    for (; i < iend; i += 4) sums_block<v4d, 1, NPRE>(A, i, jb, je, P, wr, wi, pr, pi);
   }
 }
 
 // ---- column_pass --------------------------------------------------------------
 
-// Row i of columns j..j+L-1 alone: the right update and its terms of the sums.
-template <class V>
-INL void column_row(Planes A, int i, int j, const double* t2r, const double* t2i,
-                    const double* wr, const double* wi, bool right, const double* vr,
+// Row i of columns j..j+L-1 alone: the pending updates (written back if STORE) and its
+// terms of the sums.
+template <class V, int NPRE, bool STORE>
+INL void column_row(Planes A, int i, int j, const Pend<NPRE>& P, const double* vr,
                     const double* vi, V& sr, V& si) {
   using O = VecOps<V>;
   constexpr int L = O::L;
@@ -173,14 +221,13 @@ INL void column_row(Planes A, int i, int j, const double* t2r, const double* t2i
   for (int c = 0; c < L; ++c) {
     double& ar = A.re[i + (j + c) * A.LD];
     double& ai = A.im[i + (j + c) * A.LD];
-    if (right) {
-      const double tr = t2r[i] * wr[j + c] - t2i[i] * wi[j + c];
-      const double ti = t2r[i] * wi[j + c] + t2i[i] * wr[j + c];
-      ar = ar - tr;
-      ai = ai - ti;
-    }
     yr[c] = ar;
     yi[c] = ai;
+    apply<NPRE>(P, i, j + c, yr[c], yi[c]);
+    if (STORE) {
+      ar = yr[c];
+      ai = yi[c];
+    }
   }
   const V ur = O::bcast(vr + i), ui = O::bcast(vi + i);
   const V zr = O::load(yr), zi = O::load(yi);
@@ -205,35 +252,30 @@ INL void left_rows(Planes A, int i0, int i1, int j, const double* qr, const doub
 // Columns j..j+L-1, rows i0..i1-1, with vectors of L lanes from row ia (rows before it
 // one by one); next: whether the columns after them come next, which are then fetched
 // while this block is finished in cache.
-template <class V>
-INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const double* t2r,
-                      const double* t2i, const double* wr, const double* wi, bool right,
+template <class V, int NPRE, bool STORE>
+INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const Pend<NPRE>& P,
                       const double* vr, const double* vi, double* qr, double* qi,
                       const double* w2r, const double* w2i, double* row0r, double* row0i) {
   using O = VecOps<V>;
   constexpr int L = O::L;
   V sr = V{}, si = V{};
-  for (int i = i0; i < ia; ++i) column_row<V>(A, i, j, t2r, t2i, wr, wi, right, vr, vi, sr, si);
+  for (int i = i0; i < ia; ++i) column_row<V, NPRE, STORE>(A, i, j, P, vr, vi, sr, si);
   int i = ia;
   for (; i + L <= i1; i += L) {
     V xr[L], xi[L];
-    const V cr = O::load(t2r + i), ci = O::load(t2i + i);
     for (int c = 0; c < L; ++c) {
       double* colr = A.re + i + (j + c) * A.LD;
       double* coli = A.im + i + (j + c) * A.LD;
-      __builtin_prefetch(colr + AHEAD_PASS, 1, 3);
-      __builtin_prefetch(coli + AHEAD_PASS, 1, 3);
+      __builtin_prefetch(colr + AHEAD_PASS, STORE, 3);
+      __builtin_prefetch(coli + AHEAD_PASS, STORE, 3);
       xr[c] = O::load(colr);
       xi[c] = O::load(coli);
-      if (right) {
-        // A - cmul(2p, w)
-        const V br = O::bcast(wr + j + c), bi = O::bcast(wi + j + c);
-        const V tr = cr * br - ci * bi;
-        const V ti = cr * bi + ci * br;
-        xr[c] = xr[c] - tr;
-        xi[c] = xi[c] - ti;
-        O::store(colr, xr[c]);
-        O::store(coli, xi[c]);
+      if (NPRE > 0) {
+        apply<V, NPRE>(P, i, j + c, xr[c], xi[c]);
+        if (STORE) {
+          O::store(colr, xr[c]);
+          O::store(coli, xi[c]);
+        }
       }
     }
     // Now lanes run along the columns: xr[r] is row i + r of columns j ...
@@ -247,9 +289,21 @@ INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const 
     }
   }
   const int ivec = i;
-  for (; i < i1; ++i) column_row<V>(A, i, j, t2r, t2i, wr, wi, right, vr, vi, sr, si);
+  for (; i < i1; ++i) column_row<V, NPRE, STORE>(A, i, j, P, vr, vi, sr, si);
   O::store(qr + j, sr);
   O::store(qi + j, si);
+  if (!STORE) {
+    // Only the first row after the left update, formed as the update would form it.
+    for (int c = 0; c < L; ++c) {
+      double xr0 = A.re[i0 + (j + c) * A.LD], xi0 = A.im[i0 + (j + c) * A.LD];
+      apply<NPRE>(P, i0, j + c, xr0, xi0);
+      const double tr = w2r[i0] * qr[j + c] - w2i[i0] * qi[j + c];
+      const double ti = w2r[i0] * qi[j + c] + w2i[i0] * qr[j + c];
+      row0r[j + c] = xr0 - tr;
+      row0i[j + c] = xi0 - ti;
+    }
+    return;
+  }
   // The left update with the sums just formed, while the columns are in cache.
   for (int c = 0; c < L; ++c) {
     double* colr = A.re + (j + c) * A.LD;
@@ -275,37 +329,63 @@ INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const 
   }
 }
 
-template <class V>
-INL void column_pass_all(Planes A, int i0, int i1, int j0, int j1, const double* t2r,
-                         const double* t2i, const double* wr, const double* wi, bool right,
+template <class V, int NPRE, bool STORE>
+INL void column_pass_all(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
                          const double* vr, const double* vi, double* qr, double* qi,
                          const double* w2r, const double* w2i, double* row0r,
                          double* row0i) {
   constexpr int L = VecOps<V>::L;
+  const Pend<NPRE> P = pend<NPRE>(pre);
   const int ia = std::min(i1, i0 + rows_to_boundary<L>(A, i0));
   for (int j = j0; j < j1; j += L)
-    column_block<V>(A, i0, ia, i1, j, j + L < j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r,
-                    w2i, row0r, row0i);
+    column_block<V, NPRE, STORE>(A, i0, ia, i1, j, j + L < j1, P, vr, vi, qr, qi, w2r, w2i,
+                                 row0r, row0i);
+}
+
+template <class V>
+INL void row_sums_any(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
+                      const double* wr, const double* wi, double* pr, double* pi) {
+  if (pre.count == 0) return row_sums_all<V, 0>(A, i0, i1, j0, j1, pre, wr, wi, pr, pi);
+  if (pre.count == 1) return row_sums_all<V, 1>(A, i0, i1, j0, j1, pre, wr, wi, pr, pi);
+  row_sums_all<V, 2>(A, i0, i1, j0, j1, pre, wr, wi, pr, pi);
+}
+
+template <class V>
+INL void column_pass_any(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
+                         bool store, const double* vr, const double* vi, double* qr,
+                         double* qi, const double* w2r, const double* w2i, double* row0r,
+                         double* row0i) {
+#define SVDFAST_PASS(NPRE, STORE) \
+  column_pass_all<V, NPRE, STORE>(A, i0, i1, j0, j1, pre, vr, vi, qr, qi, w2r, w2i, row0r, row0i)
+  switch (pre.count * 2 + (store ? 1 : 0)) {
+    case 0: return SVDFAST_PASS(0, false);
+    case 1: return SVDFAST_PASS(0, true);
+    case 2: return SVDFAST_PASS(1, false);
+    case 3: return SVDFAST_PASS(1, true);
+    case 4: return SVDFAST_PASS(2, false);
+    case 5: return SVDFAST_PASS(2, true);
+    case 6: return SVDFAST_PASS(3, false);
+    default: return SVDFAST_PASS(3, true);
+  }
+#undef SVDFAST_PASS
 }
 
 }  // namespace
 
 // REDUCTION_KERNELS(NS, ATTR, V): the entry points of namespace NS, built with ATTR for
 // vectors V.
-#define REDUCTION_KERNELS(NS, ATTR, V)                                                           \
-  namespace NS {                                                                                \
-  ATTR void row_sums(Planes A, int i0, int i1, int j0, int j1, const double* wr,                \
-                     const double* wi, double* pr, double* pi) {                                \
-    row_sums_all<V>(A, i0, i1, j0, j1, wr, wi, pr, pi);                                         \
-  }                                                                                             \
-  ATTR void column_pass(Planes A, int i0, int i1, int j0, int j1, const double* t2r,            \
-                        const double* t2i, const double* wr, const double* wi, bool right,      \
-                        const double* vr, const double* vi, double* qr, double* qi,             \
-                        const double* w2r, const double* w2i, double* row0r,                    \
-                        double* row0i) {                                                        \
-    column_pass_all<V>(A, i0, i1, j0, j1, t2r, t2i, wr, wi, right, vr, vi, qr, qi, w2r, w2i,    \
-                       row0r, row0i);                                                           \
-  }                                                                                             \
+#define REDUCTION_KERNELS(NS, ATTR, V)                                                          \
+  namespace NS {                                                                               \
+  ATTR void row_sums(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,             \
+                     const double* wr, const double* wi, double* pr, double* pi) {             \
+    row_sums_any<V>(A, i0, i1, j0, j1, pre, wr, wi, pr, pi);                                   \
+  }                                                                                            \
+  ATTR void column_pass(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,          \
+                        bool store, const double* vr, const double* vi, double* qr,            \
+                        double* qi, const double* w2r, const double* w2i, double* row0r,       \
+                        double* row0i) {                                                       \
+    column_pass_any<V>(A, i0, i1, j0, j1, pre, store, vr, vi, qr, qi, w2r, w2i, row0r, row0i); \
+  }                                                                                            \
   }
 
 REDUCTION_KERNELS(baseline, , v4d)
