@@ -22,7 +22,11 @@
 namespace svdfast {
 namespace {
 
+// Vectors of two, four and eight doubles: the baseline versions work on two (the
+// vectors of every x86 processor and of others), AVX2 on four, AVX-512 on eight.
+typedef double v2d __attribute__((vector_size(16)));
 typedef double v4d __attribute__((vector_size(32)));
+typedef double v8d __attribute__((vector_size(64)));
 
 #define INL inline __attribute__((always_inline))
 
@@ -68,11 +72,17 @@ template <class V>
 INL void stv(double* p, V v) {
   std::memcpy(p, &v, sizeof v);
 }
+// x in every lane: a shuffle of lane 0, which the compiler turns into one broadcast
+// (initialisers of equal lanes it may build lane by lane).
 template <class V>
-INL V bcv(double x);
-template <>
-INL v4d bcv<v4d>(double x) {
-  return v4d{x, x, x, x};
+INL V bcv(double x) {
+  const V z{x};
+  if constexpr (LANES<V> == 8)
+    return __builtin_shufflevector(z, z, 0, 0, 0, 0, 0, 0, 0, 0);
+  else if constexpr (LANES<V> == 4)
+    return __builtin_shufflevector(z, z, 0, 0, 0, 0);
+  else
+    return __builtin_shufflevector(z, z, 0, 0);
 }
 
 template <class V>
@@ -101,15 +111,6 @@ INL Elem<V> zero() {
   Elem<V> e;
   for (int v = 0; v < Elem<V>::NV; ++v) e.r[v] = e.i[v] = bcv<V>(0.0);
   return e;
-}
-// s + cmul(conj(w), x)
-template <class V>
-INL void acc_conj(Elem<V>& s, double wr, double wi, const Elem<V>& x) {
-  const V ar = bcv<V>(wr), ai = bcv<V>(-wi);
-  for (int v = 0; v < Elem<V>::NV; ++v) {
-    s.r[v] = s.r[v] + (ar * x.r[v] - ai * x.i[v]);
-    s.i[v] = s.i[v] + (ar * x.i[v] + ai * x.r[v]);
-  }
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 namespace svdfast {
 namespace {
 
-typedef double v8d __attribute__((vector_size(64)));
 
 // Loads, stores, broadcasts and the transposition of a square block, for each width.
 template <class V>

@@ -14,30 +14,6 @@
 namespace svdfast {
 namespace {
 
-typedef double v2d __attribute__((vector_size(16)));
-typedef double v8d __attribute__((vector_size(64)));
-
-// x in every lane: a shuffle of lane 0, which the compiler turns into one broadcast
-// (initialisers of equal lanes it may build lane by lane).
-template <class V>
-INL V splat(double x) {
-  const V z{x};
-  if constexpr (LANES<V> == 8)
-    return __builtin_shufflevector(z, z, 0, 0, 0, 0, 0, 0, 0, 0);
-  else if constexpr (LANES<V> == 4)
-    return __builtin_shufflevector(z, z, 0, 0, 0, 0);
-  else
-    return __builtin_shufflevector(z, z, 0, 0);
-}
-// (zero() of the shared helpers broadcasts through bcv.)
-template <>
-INL v8d bcv<v8d>(double x) {
-  return splat<v8d>(x);
-}
-template <>
-INL v2d bcv<v2d>(double x) {
-  return splat<v2d>(x);
-}
 
 // One element of the blocks of the kernel, vector by vector: the reflection with
 // vector (br, bi) and twice its sum P, x := x - w * P, stored back; then, with (ar, ai)
@@ -92,7 +68,7 @@ INL void reflections(double* const* bufs, const Reflections& R) {
     const double* wr = R.w + R.off[0];
     const double* wi = wr + (n - R.first);
     for (int e = R.first; e < n; ++e) {
-      const V ar = splat<V>(wr[e - R.first]), ai = splat<V>(wi[e - R.first]);
+      const V ar = bcv<V>(wr[e - R.first]), ai = bcv<V>(wi[e - R.first]);
       for (int b = 0; b < NB; ++b) gather(p[b], ar, ai, lde<V>(bufs[b] + e * ES));
     }
   }
@@ -108,7 +84,7 @@ INL void reflections(double* const* bufs, const Reflections& R) {
     // Each element of the vectors of the reflections is read once, before the blocks
     // are written (which the compiler must otherwise assume may change it).
     Elem<V> P[NB], q[NB];
-    const V br0 = splat<V>(wr[0]), bi0 = splat<V>(wi[0]);
+    const V br0 = bcv<V>(wr[0]), bi0 = bcv<V>(wi[0]);
     for (int b = 0; b < NB; ++b) {
       P[b] = twice(p[b]);
       q[b] = zero<V>();
@@ -116,13 +92,13 @@ INL void reflections(double* const* bufs, const Reflections& R) {
     }
     if (more) {
       for (int e = f + 1; e < n; ++e) {
-        const V br = splat<V>(wr[e - f]), bi = splat<V>(wi[e - f]);
-        const V ar = splat<V>(nwr[e - f - 1]), ai = splat<V>(nwi[e - f - 1]);
+        const V br = bcv<V>(wr[e - f]), bi = bcv<V>(wi[e - f]);
+        const V ar = bcv<V>(nwr[e - f - 1]), ai = bcv<V>(nwi[e - f - 1]);
         for (int b = 0; b < NB; ++b) element<V, true>(bufs[b] + e * ES, br, bi, P[b], ar, ai, q[b]);
       }
     } else {
       for (int e = f + 1; e < n; ++e) {
-        const V br = splat<V>(wr[e - f]), bi = splat<V>(wi[e - f]);
+        const V br = bcv<V>(wr[e - f]), bi = bcv<V>(wi[e - f]);
         for (int b = 0; b < NB; ++b) element<V, false>(bufs[b] + e * ES, br, bi, P[b], br, bi, q[b]);
       }
     }
@@ -134,7 +110,7 @@ template <class V>
 INL void phases(double* buf, const Reflections& R) {
   for (int e = R.phase_first; e < R.n; ++e) {
     Elem<V> x = lde<V>(buf + e * ES);
-    const V br = splat<V>(R.phr[e]), bi = splat<V>(R.phi[e]);
+    const V br = bcv<V>(R.phr[e]), bi = bcv<V>(R.phi[e]);
     for (int v = 0; v < Elem<V>::NV; ++v) {
       // cmul(x, ph)
       const V xr = x.r[v], xi = x.i[v];

@@ -8,11 +8,7 @@
 namespace svdfast {
 namespace {
 
-// Vectors of two and of eight doubles, besides the four of fast_vectors.hpp: the
-// baseline version works on the two of the oldest x86 and other processors, the AVX-512
-// one on eight. A Real times a vector multiplies every lane by it (one broadcast).
-typedef double v2d __attribute__((vector_size(16)));
-typedef double v8d __attribute__((vector_size(64)));
+// A Real times a vector multiplies every lane by it (one broadcast).
 
 // W consecutive sweeps m0 .. m0 + W - 1 of R on the NV vectors of lanes from l0 (of
 // each part), as a wave: at time t sweep j rotates the pair (t - 2j, t - 2j + 1). A
