@@ -2,11 +2,15 @@
 // the QR driver zgesvd of an optimised LAPACK (OpenBLAS, loaded at run time, one thread)
 // on the Hermitian Toeplitz normal matrices of the DFT program, side by side in one run.
 //
-// Usage: svd_fast_bench [--kernels NAME] [--without-zgesvd] [--openblas LIB] [ORDER...]
+// Usage: svd_fast_bench [--kernels NAME] [--without-zgesvd] [--openblas LIB] [--repeat K] [ORDER...]
 //   ORDER     orders to decompose (default 1000 2000 3513)
 //   NAME      baseline, avx2 or avx512 (default: the widest this processor runs)
 //   LIB       the OpenBLAS library (default: Debian's, under openblas-pthread, which
 //             `. scripts/deps.sh && need_bench_packages` installs)
+//   K         rounds of svd_fast and zgesdd, one after the other, for each order (default
+//             1); the fastest of each is printed, and the ratio of every round on its own,
+//             since on a shared machine two runs of the same decomposition can differ by
+//             more than the two methods. zgesvd runs in the first round only.
 // Each decomposition runs in a child process of its own, so that its peak resident set
 // is its own. For each order it prints the three times, the ratios svd_fast / zgesdd and
 // svd_fast / zgesvd (lower is better), the peak resident sets, and the largest difference
@@ -175,7 +179,7 @@ Measured in_child(Method m, int M, svdfast::Variant variant, const Lapack& lapac
 int usage() {
   std::fprintf(stderr,
                "usage: svd_fast_bench [--kernels baseline|avx2|avx512] [--without-zgesvd] "
-               "[--openblas LIB] [ORDER...]\n");
+               "[--openblas LIB] [--repeat K] [ORDER...]\n");
   return 2;
 }
 
@@ -185,6 +189,7 @@ int main(int argc, char** argv) {
   std::vector<int> orders;
   svdfast::Variant variant = svdfast::best_variant();
   bool with_gesvd = true;
+  int rounds = 1;
   std::string lib = "/usr/lib/x86_64-linux-gnu/openblas-pthread/libopenblas.so.0";
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
@@ -196,6 +201,9 @@ int main(int argc, char** argv) {
       if (!found) return usage();
     } else if (a == "--without-zgesvd") {
       with_gesvd = false;
+    } else if (a == "--repeat" && k + 1 < argc) {
+      rounds = std::atoi(argv[++k]);
+      if (rounds < 1 || rounds > 100) return usage();
     } else if (a == "--openblas" && k + 1 < argc) {
       lib = argv[++k];
     } else if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {
@@ -242,9 +250,23 @@ int main(int argc, char** argv) {
   bool ok = true;
   std::vector<Measured> profiles;
   for (int M : orders) {
-    const Measured f = in_child(Method::fast, M, variant, lapack);
-    const Measured d = in_child(Method::gesdd, M, variant, lapack);
-    const Measured v = with_gesvd ? in_child(Method::gesvd, M, variant, lapack) : Measured{};
+    Measured f, d, v;
+    std::string each;
+    for (int r = 0; r < rounds; ++r) {
+      const Measured fr = in_child(Method::fast, M, variant, lapack);
+      const Measured dr = in_child(Method::gesdd, M, variant, lapack);
+      if (r == 0 && with_gesvd) v = in_child(Method::gesvd, M, variant, lapack);
+      if (fr.seconds < 0.0 || dr.seconds < 0.0) {
+        f = fr, d = dr;
+        break;
+      }
+      if (r == 0 || fr.seconds < f.seconds) f = fr;
+      if (r == 0 || dr.seconds < d.seconds) d = dr;
+      char one[64];
+      std::snprintf(one, sizeof one, " %.3f/%.3f=%.3f", fr.seconds, dr.seconds,
+                    fr.seconds / dr.seconds);
+      each += one;
+    }
     double rel = INFINITY;
     if (f.seconds >= 0.0 && d.seconds >= 0.0) {
       double dmax = 0.0;
@@ -256,6 +278,7 @@ int main(int argc, char** argv) {
     auto ratio = [&](const Measured& x) { return x.seconds > 0.0 ? f.seconds / x.seconds : NAN; };
     std::printf("%6d %10.3f %10.3f %10.3f %9.3f %9.3f %9.0f %9.0f %9.0f %11.3e\n", M, f.seconds,
                 d.seconds, v.seconds, ratio(d), ratio(v), f.peak_mb, d.peak_mb, v.peak_mb, rel);
+    if (rounds > 1) std::printf("%6s rounds, svd_fast/zgesdd s:%s\n", "", each.c_str());
     std::fflush(stdout);
     profiles.push_back(f);
   }
