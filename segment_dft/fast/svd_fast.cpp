@@ -17,6 +17,14 @@ using svdfast::Reflections;
 using svdfast::Rotations;
 constexpr int G = svdfast::GROUP;
 
+// The doubles in a 64-byte cache line, and those from p to the next line boundary (0 if
+// p is on one): vectors of eight doubles from there never straddle two cache lines.
+constexpr std::size_t LINE = 64 / sizeof(double);
+std::size_t to_line(const double* p) {
+  const std::size_t past = (reinterpret_cast<std::uintptr_t>(p) / sizeof(double)) % LINE;
+  return past == 0 ? 0 : LINE - past;
+}
+
 // The reduction of A to bidiagonal form, as in bidiag, recording the reflections and
 // phases in RU (left, for U) and RV (right, for V). The matrix is reduced in a copy of
 // its own; the vectors of the reflections (2 N^2 - 4 Reals at most) go to store, which
@@ -40,12 +48,8 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
   const long LD = ((N + 3 + 7) / 8) * 8;
   const int NC = N + 8;
   std::vector<double> planes_re(LD * NC + 8, 0.0), planes_im(LD * NC + 8, 0.0);
-  auto aligned = [](std::vector<double>& v) {
-    const auto addr = reinterpret_cast<std::uintptr_t>(v.data());
-    return v.data() + (64 - addr % 64) % 64 / sizeof(double);
-  };
-  double* const pre = aligned(planes_re);
-  double* const pim = aligned(planes_im);
+  double* const pre = planes_re.data() + to_line(planes_re.data());
+  double* const pim = planes_im.data() + to_line(planes_im.data());
   Planes A{pre, pim, LD};
   for (int j = 0; j < N; ++j) {
     for (int i = 0; i < N; ++i) {
@@ -263,13 +267,7 @@ class Blocks {
   }
 
  private:
-  static constexpr std::size_t LINE = 8;  // doubles in 64 bytes
   std::size_t size() const { return static_cast<std::size_t>(n_) * 2 * G; }
-  // The doubles from p to the next 64-byte boundary (0 if p is on one).
-  static std::size_t to_line(const double* p) {
-    const std::size_t past = (reinterpret_cast<std::uintptr_t>(p) / sizeof(double)) % LINE;
-    return past == 0 ? 0 : LINE - past;
-  }
 
   int n_, count_;
   double* base_;
@@ -365,17 +363,16 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
   Blocks ub(wu, N), vb(wv, N);
   ub.identity();
   vb.identity();
-  // Two blocks at a time.
-  for (int b = 0; b < nblocks; b += 2) {
-    const int done = std::min(b + 2, nblocks);
-    kern.replay_reflections(ub[b], done > b + 1 ? ub[b + 1] : nullptr, RU);
-    if (progress) progress({SvdProgress::Reduction, N + done, reduction_total});
-  }
-  for (int b = 0; b < nblocks; b += 2) {
-    const int done = std::min(b + 2, nblocks);
-    kern.replay_reflections(vb[b], done > b + 1 ? vb[b + 1] : nullptr, RV);
-    if (progress) progress({SvdProgress::Reduction, N + nblocks + done, reduction_total});
-  }
+  // Two blocks at a time; the progress counts U's blocks, then V's.
+  auto replay = [&](Blocks& blocks, const Reflections& R, int counted) {
+    for (int b = 0; b < nblocks; b += 2) {
+      const int done = std::min(b + 2, nblocks);
+      kern.replay_reflections(blocks[b], done > b + 1 ? blocks[b + 1] : nullptr, R);
+      if (progress) progress({SvdProgress::Reduction, counted + done, reduction_total});
+    }
+  };
+  replay(ub, RU, N);
+  replay(vb, RV, N + nblocks);
 
   // The iteration; its rotations go to the blocks in runs, the last run after it.
   RotationRecord rotations(kern, ub, vb, N, progress);
