@@ -15,7 +15,8 @@
 #include <span>
 
 // fft2n(m, x, sign): radix-2 decimation-in-time transform of the m entries of x.
-// m must be a power of two (1, 2, 4, ...); it is not checked.
+// m must be a power of two (1, 2, 4, ...) and x hold at least m entries; else
+// std::invalid_argument.
 void fft2n(int m, std::span<std::complex<double>> x, int sign);
 
 // fftn(n, x, sign, m, w1, w2): transform of the n entries of x, any n >= 1, by the

@@ -2,6 +2,9 @@
 // the inverse) to each entry once, when it is exchanged; the butterflies then compute
 // every twiddle factor afresh with cos and sin, stage by stage.
 #include <cmath>
+#include <span>
+#include <stdexcept>
+#include <string>
 
 #include "constants.hpp"
 #include "fft.hpp"
@@ -9,6 +12,10 @@
 using Complex = std::complex<double>;
 
 void fft2n(int m, std::span<Complex> x, int sign) {
+  if (m < 1 || (m & (m - 1)) != 0 || x.size() < static_cast<std::size_t>(m))
+    throw std::invalid_argument("fft2n: the length " + std::to_string(m) +
+                                " is not a power of two of at most the " +
+                                std::to_string(x.size()) + " entries given");
   const double pi = suite::PI_SHORT;
   const double s = (sign == 1) ? 1.0 / m : 1.0;
   const double spi = sign * pi;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -146,6 +147,12 @@ TEST(Fft2n, AgreesWithTheDirectTransform) {
           << "m = " << m << ", sign = " << sign;
     }
   }
+}
+
+TEST(Fft2n, RefusesALengthThatIsNotAPowerOfTwo) {
+  std::vector<Complex> x(12);
+  for (int m : {0, -4, 3, 6, 12}) EXPECT_THROW(fft2n(m, x, -1), std::invalid_argument) << m;
+  EXPECT_THROW(fft2n(16, x, -1), std::invalid_argument);  // more than x holds
 }
 
 TEST(Fft, SingleSampleIsReturnedUnchanged) {

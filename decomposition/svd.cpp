@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,8 +22,29 @@ inline void rotate(Complex& x, Complex& y, Real c, Real s) {
 
 }  // namespace
 
+void check_svd_arguments(const char* who, std::span<const Complex> A, std::span<const Complex> U,
+                         std::span<const Real> S, std::span<const Complex> VH, int N, int NP) {
+  const std::string name = who;
+  if (N < 1) throw std::invalid_argument(name + ": the order " + std::to_string(N) + " is below 1");
+  if (NP < N)
+    throw std::invalid_argument(name + ": the leading dimension " + std::to_string(NP) +
+                                " is below the order " + std::to_string(N));
+  const std::size_t need = static_cast<std::size_t>(NP) * (N - 1) + N;
+  for (const auto& [what, size] : {std::pair{"A", A.size()}, std::pair{"U", U.size()},
+                                   std::pair{"VH", VH.size()}}) {
+    if (size < need)
+      throw std::invalid_argument(name + ": " + what + " holds " + std::to_string(size) +
+                                  " elements, fewer than the " + std::to_string(need) +
+                                  " of an order " + std::to_string(N) + " block");
+  }
+  if (S.size() < static_cast<std::size_t>(N))
+    throw std::invalid_argument(name + ": S holds " + std::to_string(S.size()) +
+                                " values, fewer than the order " + std::to_string(N));
+}
+
 void svd(std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
          int N, int NP, const PauseFn& pause) {
+  check_svd_arguments("svd", A, U, S, VH, N, NP);
   auto u = [&](int I, int J) -> Complex& { return el(U, NP, I, J); };
   auto vh = [&](int I, int J) -> Complex& { return el(VH, NP, I, J); };
   auto s_ = [&](int I) -> Real& { return S[I - 1]; };

@@ -32,5 +32,13 @@ using PauseFn = std::function<void(std::string_view)>;
 // in their last place would never split). The pause comes again after every further
 // 50 sweeps on the same block. N = 1 returns S(1) = |A0(1,1)| without iteration. A rotation whose two inputs
 // are both zero is the identity (c = 1, s = 0).
+//
+// N must be at least 1, NP at least N, A, U and VH must hold N x N blocks of leading
+// dimension NP and S N values; else std::invalid_argument (check_svd_arguments).
 void svd(std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
          int N, int NP, const PauseFn& pause);
+
+// The check of the arguments of svd and svd_fast: throws std::invalid_argument naming
+// the routine (who) and what does not fit.
+void check_svd_arguments(const char* who, std::span<const Complex> A, std::span<const Complex> U,
+                         std::span<const Real> S, std::span<const Complex> VH, int N, int NP);

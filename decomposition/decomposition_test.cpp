@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <complex>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "bidiag.hpp"
-#include "decomposition_steps.hpp"
 #include "hholder.hpp"
 #include "lapack_zgesvd.hpp"
 #include "normal_matrix.hpp"
@@ -400,95 +398,5 @@ TEST(Svd, PausesWhenTheIterationDoesNotSettle) {
   }
 }
 
-
-// Equal bits, so that also the sign of a zero counts.
-bool same_bits(const std::vector<Complex>& x, const std::vector<Complex>& y) {
-  if (x.size() != y.size()) return false;
-  for (std::size_t k = 0; k < x.size(); ++k)
-    if (std::bit_cast<std::uint64_t>(x[k].real()) != std::bit_cast<std::uint64_t>(y[k].real()) ||
-        std::bit_cast<std::uint64_t>(x[k].imag()) != std::bit_cast<std::uint64_t>(y[k].imag()))
-      return false;
-  return true;
-}
-bool same_bits(const std::vector<double>& x, const std::vector<double>& y) {
-  if (x.size() != y.size()) return false;
-  for (std::size_t k = 0; k < x.size(); ++k)
-    if (std::bit_cast<std::uint64_t>(x[k]) != std::bit_cast<std::uint64_t>(y[k])) return false;
-  return true;
-}
-
-// Inputs for the bit-for-bit comparisons with the plain steps: general, Hermitian
-// Toeplitz, with zero columns and rows, with a zero leading element, one already real
-// bidiagonal, and one that settles only after the pause.
-struct Input {
-  std::string name;
-  Matrix a;
-  int n, np;
-};
-std::vector<Input> step_inputs() {
-  std::vector<Input> in;
-  for (int n : {2, 3, 4, 7, 16, 33}) in.push_back({"random " + std::to_string(n), random_matrix(n, n + 2, 300 + n), n, n + 2});
-  in.push_back({"toeplitz 11", toeplitz_matrix(11, 11, 8), 11, 11});
-  in.push_back({"toeplitz 41", toeplitz_matrix(41, 44, 9), 41, 41});
-  Matrix z = random_matrix(6, 6, 77);
-  for (int i = 1; i <= 6; ++i) at(z, 6, i, 2) = 0.0;
-  for (int j = 1; j <= 6; ++j) at(z, 6, 4, j) = 0.0;
-  at(z, 6, 1, 1) = 0.0;
-  in.push_back({"zeros", z, 6, 6});
-  Matrix bd(25);
-  for (int i = 1; i <= 5; ++i) {
-    at(bd, 5, i, i) = 1.0 + 0.5 * i;
-    if (i < 5) at(bd, 5, i, i + 1) = 0.25 * i;
-  }
-  in.push_back({"real bidiagonal", bd, 5, 5});
-  // A 2 x 2 block that splits only by the rule for blocks paused on.
-  const double d = std::ldexp(0x1900000000000dp0, -46);
-  in.push_back({"settles after the pause",
-                {Complex(d, 0), Complex(0, 0), Complex(std::ldexp(1.0, -47), 0), Complex(d, 0)}, 2, 2});
-  return in;
-}
-
-TEST(Steps, HholderGivesTheBitsOfThePlainSteps) {
-  std::mt19937_64 gen(4242);
-  std::uniform_real_distribution<double> d(-1.0, 1.0);
-  for (int trial = 0; trial < 200; ++trial) {
-    const int NP = 9, Q = 2 + trial % 8, P = 1 + trial % Q;
-    std::vector<Complex> x(NP), w(NP, Complex(3, 3));
-    for (auto& v : x) v = Complex(d(gen), d(gen));
-    if (trial % 5 == 0) x[P - 1] = Complex(d(gen), 0.0);
-    if (trial % 7 == 0) x[P - 1] = 0.0;
-    std::vector<Complex> x1 = x, w1 = w;
-    hholder(x, w, P, Q, NP);
-    steps::hholder(x1, w1, P, Q, NP);
-    EXPECT_TRUE(same_bits(x, x1)) << trial;
-    EXPECT_TRUE(same_bits(w, w1)) << trial;
-  }
-}
-
-TEST(Steps, BidiagAndSvdGiveTheBitsOfThePlainSteps) {
-  for (const Input& c : step_inputs()) {
-    SCOPED_TRACE(c.name);
-    {
-      Matrix a = c.a, u(c.a.size()), v(c.a.size());
-      Matrix a1 = c.a, u1(c.a.size()), v1(c.a.size());
-      bidiag(u, a, v, c.n, c.np);
-      steps::bidiag(u1, a1, v1, c.n, c.np);
-      EXPECT_TRUE(same_bits(a, a1));
-      EXPECT_TRUE(same_bits(u, u1));
-      EXPECT_TRUE(same_bits(v, v1));
-    }
-    Matrix a = c.a, u(c.a.size()), vh(c.a.size());
-    Matrix a1 = c.a, u1(c.a.size()), vh1(c.a.size());
-    std::vector<double> s(c.n), s1(c.n);
-    int pauses = 0, pauses1 = 0;
-    svd(a, u, s, vh, c.n, c.np, [&](std::string_view) { ++pauses; });
-    steps::svd(a1, u1, s1, vh1, c.n, c.np, [&](std::string_view) { ++pauses1; });
-    EXPECT_EQ(pauses, pauses1);
-    EXPECT_TRUE(same_bits(s, s1));
-    EXPECT_TRUE(same_bits(u, u1));
-    EXPECT_TRUE(same_bits(vh, vh1));
-    EXPECT_TRUE(same_bits(a, a1));
-  }
-}
 
 }  // namespace

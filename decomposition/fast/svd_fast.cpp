@@ -346,6 +346,7 @@ void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
 void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex> U,
               std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
               const SvdProgressFn& progress) {
+  check_svd_arguments("svd_fast", A, U, S, VH, N, NP);
   const svdfast::Kernels& kern = svdfast::kernels(variant);
   Reflections RU, RV;
   std::vector<Real> Sv, Ev;

@@ -1,4 +1,4 @@
-// svd_fast against the plain steps, bit for bit: S, U and VH (and the pauses) must be
+// svd_fast against svd, the plain transcription of the steps, bit for bit: S, U and VH (and the pauses) must be
 // identical on random matrices, on the Hermitian Toeplitz normal matrices of the DFT
 // program, on a pole series segment and on matrices whose zeros test the skipped updates. Every test
 // runs once for each version of the kernels, selected by name; a version that this
@@ -12,10 +12,10 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "decomposition_steps.hpp"
 #include "normal_matrix.hpp"
 #include "svd.hpp"
 #include "svd_fast.hpp"
@@ -130,7 +130,7 @@ class SvdFast : public testing::TestWithParam<svdfast::Variant> {
 void SvdFast::expect_identical(const Matrix& a0, int n, int np, const std::string& what) const {
   SCOPED_TRACE(what + ", order " + std::to_string(n) + ", " + svdfast::variant_name(GetParam()) +
                " kernels");
-  const Result plain = run(steps::svd, a0, n, np);
+  const Result plain = run(svd, a0, n, np);
   const Result fast = run(
       [this](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
              int N, int NP, const PauseFn& pause) { this->fast(A, U, S, VH, N, NP, pause); },
@@ -241,10 +241,33 @@ TEST_P(SvdFast, RepeatedPauseOnABlockThatNeverSplits) {
       if (++pauses == 3) throw Stop{};
     };
     if (plain)
-      EXPECT_THROW(steps::svd(a, u, s, vh, 2, 2, third_ends), Stop);
+      EXPECT_THROW(svd(a, u, s, vh, 2, 2, third_ends), Stop);
     else
       EXPECT_THROW(fast(a, u, s, vh, 2, 2, third_ends), Stop);
     EXPECT_EQ(pauses, 3);
+  }
+}
+
+// Orders below 1, leading dimensions below the order and arrays too small for the block
+// are refused by both routines before they touch anything.
+TEST(SvdArguments, BadOrdersAndSizesAreRefused) {
+  struct Case {
+    int n, np;
+    std::size_t size, s_size;
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {0, 4, 16, 4}, {-1, 4, 16, 4}, {4, 3, 16, 4},
+                        {4, 4, 15, 4}, {4, 5, 18, 4}, {4, 4, 16, 3}};
+  for (const Case& c : cases) {
+    for (const bool plain : {true, false}) {
+      Matrix a(c.size, Complex(1.0, 0.0)), u(c.size), vh(c.size);
+      std::vector<Real> s(c.s_size);
+      const PauseFn pause = [](std::string_view) {};
+      if (plain)
+        EXPECT_THROW(svd(a, u, s, vh, c.n, c.np, pause), std::invalid_argument) << c.n << " " << c.np;
+      else
+        EXPECT_THROW(svd_fast(a, u, s, vh, c.n, c.np, pause), std::invalid_argument) << c.n << " " << c.np;
+      EXPECT_EQ(a, Matrix(c.size, Complex(1.0, 0.0)));
+    }
   }
 }
 
