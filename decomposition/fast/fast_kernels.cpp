@@ -8,26 +8,24 @@
 namespace svdfast {
 namespace {
 
-const Kernels baseline_kernels{baseline::row_sums, baseline::column_pass,
-                               baseline::replay_reflections, baseline::replay_rotations};
+#define SVDFAST_TABLE(NAME) \
+  {NAME::row_sums, NAME::column_pass, NAME::replay_reflections, NAME::replay_rotations},
 #if SVDFAST_X86
-const Kernels avx2_kernels{avx2::row_sums, avx2::column_pass, avx2::replay_reflections,
-                           avx2::replay_rotations};
-const Kernels avx512_kernels{avx512::row_sums, avx512::column_pass, avx512::replay_reflections,
-                             avx512::replay_rotations};
+// The kernels of every version, in the order of the list.
+const Kernels tables[] = {SVDFAST_VARIANTS(SVDFAST_TABLE)};
+#else
+// Only the baseline version is built.
+const Kernels tables[] = {SVDFAST_TABLE(baseline)};
 #endif
+#undef SVDFAST_TABLE
 
 }  // namespace
 
 const char* variant_name(Variant v) {
-  switch (v) {
-    case Variant::avx512:
-      return "avx512";
-    case Variant::avx2:
-      return "avx2";
-    case Variant::baseline:
-      break;
-  }
+#define SVDFAST_NAME(NAME) \
+  if (v == Variant::NAME) return #NAME;
+  SVDFAST_VARIANTS(SVDFAST_NAME)
+#undef SVDFAST_NAME
   return "baseline";
 }
 
@@ -50,19 +48,14 @@ bool can_run(Variant v) {
 }
 
 Variant best_variant() {
-  for (Variant v : {Variant::avx512, Variant::avx2})
-    if (can_run(v)) return v;
-  return Variant::baseline;
+  Variant best = Variant::baseline;
+  for (Variant v : ALL_VARIANTS)
+    if (can_run(v)) best = v;
+  return best;
 }
 
 const Kernels& kernels(Variant v) {
-#if SVDFAST_X86
-  if (v == Variant::avx512 && can_run(v)) return avx512_kernels;
-  if (v == Variant::avx2 && can_run(v)) return avx2_kernels;
-#else
-  (void)v;
-#endif
-  return baseline_kernels;
+  return can_run(v) ? tables[static_cast<int>(v)] : tables[0];
 }
 
 }  // namespace svdfast

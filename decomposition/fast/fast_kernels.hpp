@@ -42,28 +42,49 @@ struct Pending {
   Update u[MAX_PENDING];
 };
 
+// A row-indexed or column-indexed array of complex numbers as its two planes, indexed
+// from 0 like the rows and columns of A.
+struct Vec {
+  double *re, *im;
+};
+struct ConstVec {
+  const double *re, *im;
+};
+
 // Sums of a right reflection over rows i0..i1-1, columns j0..j1-1:
-//   pr(i), pi(i) := sum over j = j0..j1-1 of A(i,j) * conj(wr(j), wi(j))
-// with A(i,j) as the pending updates pre make it (at most two). Row-indexed arrays are
-// written up to i1 rounded up to a block of 4.
+//   p(i) := sum over j = j0..j1-1 of A(i,j) * conj(w(j))
+// with A(i,j) as the pending updates pre make it (none, or the two of the step before).
+// p is written up to i1 rounded up to a block of 4 from the first row i0 + r whose
+// address in A is a multiple of 64 bytes (r < 8): on rows i0..i1-1 split at such rows,
+// calls on the parts write disjoint elements.
+struct RowSumArrays {
+  ConstVec w;
+  Vec p;
+};
 using RowSums = void (*)(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
-                        const double* wr, const double* wi, double* pr, double* pi);
+                        const RowSumArrays& x);
 
 // One column-by-column pass over rows i0..i1-1, columns j0..j1-1: for each column j
-//   x(i) := A(i,j) as the pending updates pre make it (the right update of one step
+//   y(i) := A(i,j) as the pending updates pre make it (the right update of one step
 //           is the last of them)
-//   qr(j), qi(j) := sum over i = i0..i1-1 of conj(vr(i), vi(i)) * x(i)
-//   A(i,j) := x(i) - (w2r(i), w2i(i)) * (qr(j), qi(j))           (if store)
+//   q(j) := sum over i = i0..i1-1 of conj(v(i)) * y(i)
+//   A(i,j) := y(i) - w2(i) * q(j)           (if store)
 // that is, the right update of one step, then the sums and the left update of the
 // next, while the column sits in cache. The first row after the left update, written or
-// not, goes to row0r(j), row0i(j): the next right reflection reads it from there rather
-// than across the columns in memory. Column-indexed arrays are read (and qr, qi, row0r,
-// row0i written) up to j1 rounded up to a block of 8; when storing, those spare columns
-// of A are updated too.
+// not, goes to row0(j): the next right reflection reads it from there rather than
+// across the columns in memory. Column-indexed arrays are read (and q, row0 written) up
+// to j1 rounded up to a block of 8 from j0; when storing, those spare columns of A are
+// updated too: on columns j0..j1-1 split at j0 + 8 m, calls on the parts write disjoint
+// elements. The reduction passes one pending update (storing or not), or none or three
+// (storing); no other combination is built.
+struct ColumnPassArrays {
+  ConstVec v;
+  Vec q;
+  ConstVec w2;
+  Vec row0;
+};
 using ColumnPass = void (*)(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
-                           bool store, const double* vr, const double* vi, double* qr,
-                           double* qi, const double* w2r, const double* w2i, double* row0r,
-                           double* row0i);
+                           bool store, const ColumnPassArrays& x);
 
 // The reflections and phases of one factor, in the order in which the plain routines
 // apply them to each column of U (each row of V).
@@ -111,11 +132,18 @@ struct Kernels {
   ReplayRotations replay_rotations;
 };
 
-// The versions of the kernels, by the instruction set they are built for.
-enum class Variant { baseline, avx2, avx512 };
-constexpr Variant ALL_VARIANTS[] = {Variant::baseline, Variant::avx2, Variant::avx512};
+// The versions of the kernels, by the instruction set they are built for, from the
+// narrowest: the one list of them, as X(name) for each.
+#define SVDFAST_VARIANTS(X) X(baseline) X(avx2) X(avx512)
 
-// "baseline", "avx2" or "avx512".
+#define SVDFAST_ENUMERATOR(NAME) NAME,
+enum class Variant { SVDFAST_VARIANTS(SVDFAST_ENUMERATOR) };
+#undef SVDFAST_ENUMERATOR
+#define SVDFAST_LISTED(NAME) Variant::NAME,
+constexpr Variant ALL_VARIANTS[] = {SVDFAST_VARIANTS(SVDFAST_LISTED)};
+#undef SVDFAST_LISTED
+
+// The name of v as in the list above.
 const char* variant_name(Variant v);
 // Whether this processor (and this build: the wider versions exist on x86 only) runs v.
 bool can_run(Variant v);

@@ -7,19 +7,15 @@
 #define SVDFAST_DECLARE(NS)                                                              \
   namespace NS {                                                                         \
   void row_sums(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,            \
-                const double* wr, const double* wi, double* pr, double* pi);             \
+                const RowSumArrays& x);                                                  \
   void column_pass(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,         \
-                   bool store, const double* vr, const double* vi, double* qr,           \
-                   double* qi, const double* w2r, const double* w2i, double* row0r,      \
-                   double* row0i);                                                       \
+                   bool store, const ColumnPassArrays& x);                               \
   void replay_reflections(double* blk, double* blk2, const Reflections& R);              \
   void replay_rotations(double* buf, const Rotations& R);                                \
   }
 
 namespace svdfast {
-SVDFAST_DECLARE(baseline)
-SVDFAST_DECLARE(avx2)
-SVDFAST_DECLARE(avx512)
+SVDFAST_VARIANTS(SVDFAST_DECLARE)
 }  // namespace svdfast
 
 #undef SVDFAST_DECLARE

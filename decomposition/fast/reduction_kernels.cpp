@@ -187,7 +187,9 @@ INL void sums_block(Planes A, int i, int j0, int j1, const Pend<NPRE>& P, const 
 
 template <class V, int NPRE>
 INL void row_sums_all(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
-                      const double* wr, const double* wi, double* pr, double* pi) {
+                      const RowSumArrays& x) {
+  const double *wr = x.w.re, *wi = x.w.im;
+  double *pr = x.p.re, *pi = x.p.im;
   constexpr int L = VecOps<V>::L;
   // Four vectors of rows at a time, two when pending updates take registers.
   constexpr int NV = NPRE == 0 ? 4 : 2;
@@ -212,8 +214,7 @@ INL void row_sums_all(Planes A, int i0, int i1, int j0, int j1, const Pending& p
 // Row i of columns j..j+L-1 alone: the pending updates (written back if STORE) and its
 // terms of the sums.
 template <class V, int NPRE, bool STORE>
-INL void column_row(Planes A, int i, int j, const Pend<NPRE>& P, const double* vr,
-                    const double* vi, V& sr, V& si) {
+INL void column_row(Planes A, int i, int j, const Pend<NPRE>& P, ConstVec v, V& sr, V& si) {
   using O = VecOps<V>;
   constexpr int L = O::L;
   alignas(64) double yr[L], yi[L];
@@ -228,21 +229,20 @@ INL void column_row(Planes A, int i, int j, const Pend<NPRE>& P, const double* v
       ai = yi[c];
     }
   }
-  const V ur = O::bcast(vr + i), ui = O::bcast(vi + i);
+  const V ur = O::bcast(v.re + i), ui = O::bcast(v.im + i);
   const V zr = O::load(yr), zi = O::load(yi);
   sr = sr + (ur * zr + ui * zi);
   si = si + (ur * zi - ui * zr);
 }
 
 // The left update of rows i0..i1-1 of column j, element by element.
-INL void left_rows(Planes A, int i0, int i1, int j, const double* qr, const double* qi,
-                   const double* w2r, const double* w2i) {
+INL void left_rows(Planes A, int i0, int i1, int j, const ColumnPassArrays& x) {
   double* colr = A.re + j * A.LD;
   double* coli = A.im + j * A.LD;
-  const double qcr = qr[j], qci = qi[j];
+  const double qcr = x.q.re[j], qci = x.q.im[j];
   for (int k = i0; k < i1; ++k) {
-    const double tr = w2r[k] * qcr - w2i[k] * qci;
-    const double ti = w2r[k] * qci + w2i[k] * qcr;
+    const double tr = x.w2.re[k] * qcr - x.w2.im[k] * qci;
+    const double ti = x.w2.re[k] * qci + x.w2.im[k] * qcr;
     colr[k] = colr[k] - tr;
     coli[k] = coli[k] - ti;
   }
@@ -253,12 +253,13 @@ INL void left_rows(Planes A, int i0, int i1, int j, const double* qr, const doub
 // while this block is finished in cache.
 template <class V, int NPRE, bool STORE>
 INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const Pend<NPRE>& P,
-                      const double* vr, const double* vi, double* qr, double* qi,
-                      const double* w2r, const double* w2i, double* row0r, double* row0i) {
+                      const ColumnPassArrays& x) {
   using O = VecOps<V>;
+  const double *vr = x.v.re, *vi = x.v.im, *w2r = x.w2.re, *w2i = x.w2.im;
+  double *qr = x.q.re, *qi = x.q.im, *row0r = x.row0.re, *row0i = x.row0.im;
   constexpr int L = O::L;
   V sr = V{}, si = V{};
-  for (int i = i0; i < ia; ++i) column_row<V, NPRE, STORE>(A, i, j, P, vr, vi, sr, si);
+  for (int i = i0; i < ia; ++i) column_row<V, NPRE, STORE>(A, i, j, P, x.v, sr, si);
   int i = ia;
   for (; i + L <= i1; i += L) {
     V xr[L], xi[L];
@@ -288,7 +289,7 @@ INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const 
     }
   }
   const int ivec = i;
-  for (; i < i1; ++i) column_row<V, NPRE, STORE>(A, i, j, P, vr, vi, sr, si);
+  for (; i < i1; ++i) column_row<V, NPRE, STORE>(A, i, j, P, x.v, sr, si);
   O::store(qr + j, sr);
   O::store(qi + j, si);
   if (!STORE) {
@@ -308,7 +309,7 @@ INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const 
     double* colr = A.re + (j + c) * A.LD;
     double* coli = A.im + (j + c) * A.LD;
     const V br = O::bcast(qr + j + c), bi = O::bcast(qi + j + c);
-    left_rows(A, i0, ia, j + c, qr, qi, w2r, w2i);
+    left_rows(A, i0, ia, j + c, x);
     int k = ia;
     for (; k < ivec; k += L) {
       if (next) {
@@ -322,7 +323,7 @@ INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const 
       O::store(colr + k, O::load(colr + k) - tr);
       O::store(coli + k, O::load(coli + k) - ti);
     }
-    left_rows(A, ivec, i1, j + c, qr, qi, w2r, w2i);
+    left_rows(A, ivec, i1, j + c, x);
     row0r[j + c] = colr[i0];
     row0i[j + c] = coli[i0];
   }
@@ -330,61 +331,49 @@ INL void column_block(Planes A, int i0, int ia, int i1, int j, bool next, const 
 
 template <class V, int NPRE, bool STORE>
 INL void column_pass_all(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
-                         const double* vr, const double* vi, double* qr, double* qi,
-                         const double* w2r, const double* w2i, double* row0r,
-                         double* row0i) {
+                         const ColumnPassArrays& x) {
   constexpr int L = VecOps<V>::L;
   const Pend<NPRE> P = pend<NPRE>(pre);
   const int ia = std::min(i1, i0 + rows_to_boundary<L>(A, i0));
-  for (int j = j0; j < j1; j += L)
-    column_block<V, NPRE, STORE>(A, i0, ia, i1, j, j + L < j1, P, vr, vi, qr, qi, w2r, w2i,
-                                 row0r, row0i);
+  for (int j = j0; j < j1; j += L) column_block<V, NPRE, STORE>(A, i0, ia, i1, j, j + L < j1, P, x);
 }
 
+// The reduction reads the matrix as it is (no update pending) or as the two updates
+// of the step before make it.
 template <class V>
 INL void row_sums_any(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
-                      const double* wr, const double* wi, double* pr, double* pi) {
-  if (pre.count == 0) return row_sums_all<V, 0>(A, i0, i1, j0, j1, pre, wr, wi, pr, pi);
-  if (pre.count == 1) return row_sums_all<V, 1>(A, i0, i1, j0, j1, pre, wr, wi, pr, pi);
-  row_sums_all<V, 2>(A, i0, i1, j0, j1, pre, wr, wi, pr, pi);
+                      const RowSumArrays& x) {
+  if (pre.count == 0) return row_sums_all<V, 0>(A, i0, i1, j0, j1, pre, x);
+  row_sums_all<V, 2>(A, i0, i1, j0, j1, pre, x);
 }
 
+// The column passes of the reduction: the first step's (nothing pending, storing), a
+// step's right update alone (stored, or left pending with the step's left update),
+// and after a step left pending, its two updates and the right update of the next
+// (storing).
 template <class V>
 INL void column_pass_any(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,
-                         bool store, const double* vr, const double* vi, double* qr,
-                         double* qi, const double* w2r, const double* w2i, double* row0r,
-                         double* row0i) {
-#define SVDFAST_PASS(NPRE, STORE) \
-  column_pass_all<V, NPRE, STORE>(A, i0, i1, j0, j1, pre, vr, vi, qr, qi, w2r, w2i, row0r, row0i)
-  switch (pre.count * 2 + (store ? 1 : 0)) {
-    case 0: return SVDFAST_PASS(0, false);
-    case 1: return SVDFAST_PASS(0, true);
-    case 2: return SVDFAST_PASS(1, false);
-    case 3: return SVDFAST_PASS(1, true);
-    case 4: return SVDFAST_PASS(2, false);
-    case 5: return SVDFAST_PASS(2, true);
-    case 6: return SVDFAST_PASS(3, false);
-    default: return SVDFAST_PASS(3, true);
-  }
-#undef SVDFAST_PASS
+                         bool store, const ColumnPassArrays& x) {
+  if (pre.count == 0) return column_pass_all<V, 0, true>(A, i0, i1, j0, j1, pre, x);
+  if (pre.count == 1 && store) return column_pass_all<V, 1, true>(A, i0, i1, j0, j1, pre, x);
+  if (pre.count == 1) return column_pass_all<V, 1, false>(A, i0, i1, j0, j1, pre, x);
+  column_pass_all<V, 3, true>(A, i0, i1, j0, j1, pre, x);
 }
 
 }  // namespace
 
 // REDUCTION_KERNELS(NS, ATTR, V): the entry points of namespace NS, built with ATTR for
 // vectors V.
-#define REDUCTION_KERNELS(NS, ATTR, V)                                                          \
-  namespace NS {                                                                               \
-  ATTR void row_sums(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,             \
-                     const double* wr, const double* wi, double* pr, double* pi) {             \
-    row_sums_any<V>(A, i0, i1, j0, j1, pre, wr, wi, pr, pi);                                   \
-  }                                                                                            \
-  ATTR void column_pass(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,          \
-                        bool store, const double* vr, const double* vi, double* qr,            \
-                        double* qi, const double* w2r, const double* w2i, double* row0r,       \
-                        double* row0i) {                                                       \
-    column_pass_any<V>(A, i0, i1, j0, j1, pre, store, vr, vi, qr, qi, w2r, w2i, row0r, row0i); \
-  }                                                                                            \
+#define REDUCTION_KERNELS(NS, ATTR, V)                                                  \
+  namespace NS {                                                                       \
+  ATTR void row_sums(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,     \
+                     const RowSumArrays& x) {                                          \
+    row_sums_any<V>(A, i0, i1, j0, j1, pre, x);                                        \
+  }                                                                                    \
+  ATTR void column_pass(Planes A, int i0, int i1, int j0, int j1, const Pending& pre,  \
+                        bool store, const ColumnPassArrays& x) {                       \
+    column_pass_any<V>(A, i0, i1, j0, j1, pre, store, x);                              \
+  }                                                                                    \
   }
 
 REDUCTION_KERNELS(baseline, , v4d)

@@ -79,6 +79,13 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
   std::vector<double> rowr(W, 0.0), rowi(W, 0.0);
   std::vector<Complex> x(N), w(N);
   std::vector<Complex> diag(N), sup(N);
+  // The arrays of a column pass: the left reflection of the step and its sums.
+  auto pass_arrays = [&](StepArrays& S) {
+    return svdfast::ColumnPassArrays{{vlr.data(), vli.data()},
+                                     {S.qr.data(), S.qi.data()},
+                                     {S.w2r.data(), S.w2i.data()},
+                                     {rowr.data(), rowi.data()}};
+  };
 
   long stored = 0;
   RU = Reflections{};
@@ -136,8 +143,7 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
     // Step 1: the sums and the left update of the first reflection.
     StepArrays& S = sets[1];
     left_reflector(0, S);
-    kern.column_pass(A, 0, N, 1, N, pending, true, vlr.data(), vli.data(), S.qr.data(),
-                     S.qi.data(), S.w2r.data(), S.w2i.data(), rowr.data(), rowi.data());
+    kern.column_pass(A, 0, N, 1, N, pending, true, pass_arrays(S));
   }
   for (int k = 0; k <= N - 2; ++k) {
     // Here the left update of step k is done on rows k.. and columns k+1.. (written to
@@ -157,8 +163,8 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
       S.wi[j] = w[j].imag();
     }
     sup[k] = x[k + 1];
-    kern.row_sums(A, k + 1, N, k + 1, N, pending, S.wr.data(), S.wi.data(), pr.data(),
-                  pi.data());
+    kern.row_sums(A, k + 1, N, k + 1, N, pending,
+                  {{S.wr.data(), S.wi.data()}, {pr.data(), pi.data()}});
     // Right update of step k: column k+1 first, which the next left reflection needs
     // whole (written to A: no later pass reads it); then the other columns, each with
     // the sums and the left update of step k+1.
@@ -176,9 +182,7 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
     // The updates of this step stay unwritten when none were pending, the matrix is
     // large enough, and the next step is a full one, which writes them.
     const bool write = pending.count > 1 || N - k < DEFER_FROM || k + 1 >= N - 2;
-    kern.column_pass(A, k + 1, N, k + 2, N, pending, write, vlr.data(), vli.data(),
-                     S.qr.data(), S.qi.data(), S.w2r.data(), S.w2i.data(), rowr.data(),
-                     rowi.data());
+    kern.column_pass(A, k + 1, N, k + 2, N, pending, write, pass_arrays(S));
     if (write)
       pending.count = 0;
     else
