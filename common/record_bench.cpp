@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "pole_series.hpp"
 #include "record.hpp"
 
 namespace {
@@ -19,9 +20,9 @@ struct Folder {
   ~Folder() { fs::remove_all(path); }
 };
 
-const rec::Format kGridded("(1X,4I5,F12.7,2F12.6)");
-const rec::Format kDated("(1X,4I5,F10.6,4F11.6)");
-constexpr int kRecords = 3513;
+const rec::Format& kGridded = pole::INTERPOLATED_FORMAT;
+const rec::Format& kDated = pole::DATED_FORMAT;
+constexpr int kRecords = pole::NGRID;
 
 void write_file(const fs::path& dir, const rec::Format& f) {
   std::istringstream in;

@@ -13,7 +13,7 @@
 #include "model_files.hpp"
 #include "nutation_series.hpp"
 #include "pole_series.hpp"
-#include "quaskel.hpp"
+#include "quaskel_files.hpp"
 #include "record.hpp"
 #include "test_support.hpp"
 
@@ -117,9 +117,9 @@ TEST(Layouts, ReadBackColumnForColumn) {
 }
 
 TEST(Layouts, PoleFileRecords) {
-  const Format extracted("(1X,I4,F16.6,4F10.6)");
-  const Format dated("(1X,4I5,F10.6,4F11.6)");
-  const Format gridded("(1X,4I5,F12.7,2F12.6)");
+  const Format& extracted = pole::EXTRACTED_FORMAT;
+  const Format& dated = pole::DATED_FORMAT;
+  const Format& gridded = pole::INTERPOLATED_FORMAT;
   Files t;
   t.units.open_unit(2, "poles.dat", Status::UNKNOWN);
   t.units.write_formatted(2, extracted, {1, 0.0, 0.1, 0.000135, 0.2, 0.0002});
@@ -138,9 +138,7 @@ TEST(Layouts, PoleFileRecords) {
 // An EOP record holding letters in its text fields reads without error; a record that
 // ends early reads its missing fields as blanks.
 TEST(Layouts, EopRecordWithTextAndShortRecords) {
-  const Format eop(
-      "(1X,F12.6,2F9.6,F11.7,2F9.3,2F9.6,F10.7,2F8.3,F8.2,4F7.4,I7,A7,F6.2,2F10.6,F11.7,2A3,2F10.6,F11.7,2A3,"
-      "2A33)");
+  const Format& eop = pole::EOP_FORMAT;
   Files t;
   std::string full = " 44089.993750 0.100000 0.200000  0.1234567    1.000    2.000 0.000135 0.000200";
   ASSERT_EQ(full.size(), 78u);
@@ -186,10 +184,10 @@ TEST(Layouts, ModelTitle) {
   t.units.open_unit(1, "model.dat", Status::OLD);
   t.units.open_unit(2, "fsolns.dat", Status::UNKNOWN);
   std::vector<std::string> words(10, std::string(8, '?'));
-  t.units.read_formatted(1, Format("(10A7)"), {words});
+  t.units.read_formatted(1, earth::MODEL_TITLE, {words});
   EXPECT_EQ(words[0], "Test mo ");
   EXPECT_EQ(words[9], " 1-94   ");
-  t.units.write_formatted(2, Format("(5X,10A7)"), {words});
+  t.units.write_formatted(2, earth::MODEL_TITLE_OUT, {words});
   t.units.stop_run();
   EXPECT_EQ(read_file(t.dir / "fsolns.dat"), "     " + title + "\n");
 }

@@ -11,10 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "love_file.hpp"
 #include "model_files.hpp"
 #include "nutation_series.hpp"
 #include "pole_series.hpp"
-#include "quaskel.hpp"
+#include "quaskel_files.hpp"
 #include "record.hpp"
 #include "test_support.hpp"
 
@@ -232,6 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
               0.25, 1234575.0, 0.99999995, -0.0, 5e-324, 9.99999951e98, 9.9999949e98},
              {"   1.20  0.100000D+01 -0.200000D+01  0.000000D+00  0.100000-299 -0.100000+301  0.123456D+07",
               "   0.25  0.123458D+07  0.100000D+01 -0.000000D+00  0.494066-323  0.100000+100  0.999999D+99"}},
+        // love.dat: the record of the main job's run.
+        Case{earth::LOVE_RECORD.text().c_str(),
+             {2, 44714.2, 2, 0.497024419023752, 0.297917132055478, 0.148613903773227, -0.337745370248905,
+              -0.199103784710380, -0.0967962767285934},
+             {"     2       44714.2    2  0.497024419023752D+00  0.297917132055478D+00  0.148613903773227D+00"
+              " -0.337745370248905D+00 -0.199103784710380D+00 -0.967962767285934D-01"}},
         Case{earth::SOLUTIONS_TERMS.text().c_str(),
              {1.0, -0.25, 0.001, 2.0, -0.5, 0.002, 3.0, -0.75, 0.003, 4.0, -1.0, 0.004, 5.0, -1.25, 0.005, 6.0, -1.5,
               0.006},

@@ -4,13 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "pole_series.hpp"
 #include "spline.hpp"
 
 namespace {
 
 std::vector<double> knots(int n) {
   std::vector<double> t(n);
-  for (int i = 0; i < n; ++i) t[i] = 4.0 + 26.25 * (i + 0.3 * (i % 3 == 1)) / (n - 1);
+  for (int i = 0; i < n; ++i) t[i] = pole::GRID_FIRST_YEAR + pole::GRID_SPAN * (i + 0.3 * (i % 3 == 1)) / (n - 1);
   return t;
 }
 

@@ -1,4 +1,5 @@
 #include "constants.hpp"
+#include "pole_series.hpp"
 #include "spline.hpp"
 
 #include <gtest/gtest.h>
@@ -104,17 +105,17 @@ std::vector<double> random_knots(int n, double start, double lo, double hi, unsi
   return t;
 }
 
-// Knots of the shape that the resampling program passes: a pad at 4.0 years, 3513 data
-// times a few days apart, a pad at 30.25 years.
+// Knots of the shape that the resampling program passes: a pad at the start of the grid
+// span (4.0 years), 3513 data times a few days apart, a pad at its end (30.25 years).
 std::vector<double> real_shape_knots() {
-  const int ngrid = 3513;
+  const int ngrid = pole::NGRID;
   std::vector<double> t(ngrid + 2);
-  t[0] = 4.0;
+  t[0] = pole::GRID_FIRST_YEAR;
   for (int i = 0; i < ngrid; ++i) {
     const double days = 1465.0 + (i * 8) / 3 + (i % 5 == 0 ? 0.5 : 0.0) + (i % 7) * 0.125;
     t[i + 1] = days / suite::YEAR_LENGTH;
   }
-  t[ngrid + 1] = 30.25;
+  t[ngrid + 1] = pole::GRID_LAST_YEAR;
   return t;
 }
 

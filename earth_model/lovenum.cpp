@@ -48,11 +48,6 @@ void check_leading_terms(const RunHeader& h, const RunData& run, const std::stri
 
 }  // namespace
 
-const rec::Format& love_record_format() {
-  static const rec::Format f("(I6,F14.1,I5,6D23.15)");
-  return f;
-}
-
 LoveRun love_run(rec::Units& units, const std::string& model, const fs::path& folder) {
   const std::string file = quoted(rec::shown_text(model));
   units.open_unit(1, model, rec::Status::OLD);
@@ -126,14 +121,14 @@ LoveNumbers rounding_bound(const Mat63& Z, int n, double a, double g, double GCO
 
 void write_love_file(const fs::path& folder, const LoveRun& run) {
   const rec::ReplacementSignals signals;
-  rec::Replacement love((folder / "love.dat").string(), folder / "love.dat");
+  rec::Replacement love((folder / LOVE_FILE).string(), folder / LOVE_FILE);
   love.create("the Love numbers");
   std::istringstream none;
   std::ostringstream console;
   rec::Units units(none, console, folder);
   units.open_unit(2, love.temp.filename().string(), rec::Status::UNKNOWN);
   const LoveNumbers& L = run.love;
-  units.write_formatted(2, love_record_format(),
+  units.write_formatted(2, LOVE_RECORD,
                         {run.header.degree, run.header.period, run.header.mazim, L.h, L.k, L.l, L.h_load, L.k_load,
                          L.l_load});
   units.stop_run();

@@ -14,15 +14,14 @@
 #include <iosfwd>
 #include <string>
 
+#include "love_file.hpp"
 #include "love_numbers.hpp"
 #include "record.hpp"
 #include "solution_reader.hpp"
 
 namespace earth {
 
-// The record of love.dat: "(I6,F14.1,I5,6D23.15)", columns 1-6 degree, 7-20 period (s),
-// 21-25 azimuthal number, then h, k, l, h', k', l' in 23 columns each (15 digits).
-const rec::Format& love_record_format();
+// The record of love.dat: LOVE_RECORD (love_file.hpp).
 
 // One run's Love numbers and what they belong to.
 struct LoveRun {

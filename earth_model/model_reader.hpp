@@ -1,4 +1,4 @@
-// Reading the Earth model file (its layout: model_files.hpp) and checking its rows.
+// Reading the Earth model file (its layout: formats/model_files.hpp) and checking its rows.
 // brindor reads it in its dialogue, echoing what it reads as it goes; lovenum reads it
 // for the surface and the central values of the run it was given.
 #pragma once

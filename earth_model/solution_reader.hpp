@@ -1,4 +1,4 @@
-// Reading back the files that brindor writes (their layout: model_files.hpp):
+// Reading back the files that brindor writes (their layout: formats/model_files.hpp):
 // fsolns.dat (the model's title, the degree, period and azimuthal number, then for each
 // solution the three terms of its power series at the starting radius) and the last
 // record of a solution file fs1.dat, fs2.dat or fs3.dat.

@@ -15,8 +15,8 @@ namespace {
 constexpr int NGRID = pole::NGRID;  // data records used, and grid points
 constexpr int NSKIP = pole::NSKIP;  // leading records read and discarded
 constexpr int NMAX = 4000;          // the most knots the program is built for
-constexpr double TFIRST = 4.0;      // front pad, years
-constexpr double TLAST = 30.25;     // closing pad, years
+constexpr double TFIRST = pole::GRID_FIRST_YEAR;  // front pad, years
+constexpr double TLAST = pole::GRID_LAST_YEAR;    // closing pad, years
 static_assert(NGRID + 2 <= NMAX);
 
 std::string years(double t) {
@@ -54,7 +54,7 @@ void check_knot_order(const std::vector<double>& TK) {
 void run_veltrop(rec::Units& units) {
   units.open_unit(1, pole::DATED_FILE, rec::Status::OLD);
   units.open_unit(2, pole::INTERPOLATED_FILE, rec::Status::UNKNOWN);
-  const double TSTEP = 26.25 / NGRID;
+  const double TSTEP = pole::GRID_SPAN / NGRID;
 
   std::int32_t number = 0, year = 0, month = 0, day = 0;
   double ty = 0.0, x = 0.0, y = 0.0, sx = 0.0, sy = 0.0;

@@ -24,10 +24,10 @@ double years_of(int mjd) { return ((mjd + 0.5) - suite::ORIGIN_EPOCH) / suite::Y
 std::vector<int> eops_days() {
   std::vector<int> days;
   const int a0 = first_day_after(0.0, false);
-  const int b0 = first_day_after(4.0, false) - 1;
+  const int b0 = first_day_after(pole::GRID_FIRST_YEAR, false) - 1;
   spread(a0, b0, pole::NSKIP, days);
-  const int a1 = first_day_after(4.0, true);
-  const int b1 = first_day_after(30.25, false) - 1;
+  const int a1 = first_day_after(pole::GRID_FIRST_YEAR, true);
+  const int b1 = first_day_after(pole::GRID_LAST_YEAR, false) - 1;
   spread(a1, b1, pole::NGRID, days);
   for (int m = b1 + 1; static_cast<int>(days.size()) < pole::EOP_RECORDS; ++m) days.push_back(m);
   return days;

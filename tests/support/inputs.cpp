@@ -134,7 +134,8 @@ std::string series_dated_record(int k, double ty) {
 std::string dated_series(int n) {
   std::string t;
   for (int k = 1; k <= n; ++k) {
-    const double ty = k <= 47 ? 3.5 + 0.01 * k : 4.0 + (k - 47) * (26.25 / 3514.0);
+    const double ty = k <= pole::NSKIP ? 3.5 + 0.01 * k
+                                       : pole::GRID_FIRST_YEAR + (k - pole::NSKIP) * (pole::GRID_SPAN / (pole::NGRID + 1));
     t += series_dated_record(k, ty) + "\n";
   }
   return t;
@@ -149,9 +150,9 @@ std::string dated_segment(int n) {
 std::string interpolated_series(int n) {
   std::string t;
   for (int i = 1; i <= n; ++i) {
-    const double tg = 4.0 + (i - 0.5) * (26.25 / 3513.0);
+    const double tg = pole::GRID_FIRST_YEAR + (i - 0.5) * (pole::GRID_SPAN / pole::NGRID);
     const double a = 2.0 * suite::PI * tg;
-    t += interpolated_record(i, 1983 + static_cast<int>(tg - 4.0), 1 + i % 12, 1 + i % 28, tg,
+    t += interpolated_record(i, 1983 + static_cast<int>(tg - pole::GRID_FIRST_YEAR), 1 + i % 12, 1 + i % 28, tg,
                              10.0 * std::cos(a) + 3.0 * std::cos(a / 1.2), -30.0 + 10.0 * std::sin(a)) +
          "\n";
   }

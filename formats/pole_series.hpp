@@ -60,4 +60,12 @@ inline constexpr int DATED_RECORDS = 3560;
 inline constexpr int NSKIP = 47;
 inline constexpr int NGRID = 3513;
 
+// The span of the interpolated grid, in years from the origin epoch: veltrop pads the
+// spline with knots at its two ends and lays NGRID points of step GRID_SPAN / NGRID
+// over it; the records that it resamples lie strictly between the two ends. The
+// difference 30.25 - 4.0 is exact in double precision.
+inline constexpr double GRID_FIRST_YEAR = 4.0;
+inline constexpr double GRID_LAST_YEAR = 30.25;
+inline constexpr double GRID_SPAN = GRID_LAST_YEAR - GRID_FIRST_YEAR;
+
 }  // namespace pole
