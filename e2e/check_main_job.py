@@ -21,7 +21,8 @@ import tempfile
 
 from checks import check, failures, finish
 
-YEAR_DAYS = 365.25636
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "scripts"))
+from suite_facts import RECORD_COUNTS, YEAR_DAYS  # noqa: E402
 
 
 def number(field):
@@ -51,9 +52,7 @@ def strongest_in_band(freq, power, positive, low, high):
 
 
 def check_records(work):
-    counts = {"oskarn.dat": 4443, "ppy2009a.dat": 3560, "veltrop.dat": 3513,
-              "gannix.dat": 3513, "zumfel.dat": 3343}
-    for name, n in counts.items():
+    for name, n in RECORD_COUNTS.items():
         path = os.path.join(work, name)
         if check(os.path.isfile(path), f"{name} is missing"):
             check(len(lines_of(path)) == n, f"{name} has {len(lines_of(path))} records, not {n}")

@@ -8,6 +8,7 @@ import argparse
 import importlib.machinery
 import importlib.util
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -39,6 +40,21 @@ def main():
     parser.add_argument("--repo", required=True)
     repo = parser.parse_args().repo
     summary = load_summary(repo)
+
+    # The facts the scripts share are those of the C++ headers.
+    sys.path.insert(0, os.path.join(repo, "scripts"))
+    import suite_facts
+    headers = ""
+    for name in ("common/constants.hpp", "formats/pole_series.hpp", "formats/nutation_series.hpp"):
+        with open(os.path.join(repo, name)) as f:
+            headers += f.read()
+    for fact, constant in [("YEAR_DAYS", "YEAR_LENGTH"), ("EOP_RECORDS", "EOP_RECORDS"),
+                           ("DATED_RECORDS", "DATED_RECORDS"), ("NGRID", "NGRID"),
+                           ("SERIES_RECORDS", "SERIES_RECORDS"), ("GRID_FIRST_YEAR", "GRID_FIRST_YEAR"),
+                           ("GRID_LAST_YEAR", "GRID_LAST_YEAR")]:
+        found = re.findall(rf"\b{constant} = ([0-9.]+);", headers)
+        check(len(found) == 1 and float(found[0]) == getattr(suite_facts, fact),
+              f"scripts/suite_facts.py has {fact} = {getattr(suite_facts, fact)}, the headers {constant} = {found}")
 
     # Number forms: D and E exponents, the bare-sign exponent beyond 99, asterisks.
     for text, value in [("    0.12345D+02", 12.345), ("-.500D+00", -0.5), (" 0.100+151", 1e150),
