@@ -1,0 +1,72 @@
+// The Green's functions in SI units, and their table.
+#include "green_functions.hpp"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "constants.hpp"
+
+namespace love {
+
+std::vector<GreenPoint> green_functions(const LoadNumbersByDegree& numbers,
+                                        const LoadAsymptotes& limits, const EarthScale& earth,
+                                        const std::vector<double>& thetas) {
+  std::vector<GreenPoint> out;
+  out.reserve(thetas.size());
+  GreenWork work;
+  for (double deg : thetas) {
+    if (!(deg > 0.0 && deg <= 180.0))
+      throw std::invalid_argument("green_functions: angles must lie in (0, 180] degrees");
+    const double theta = deg * (suite::PI / 180.0);
+    const GreenSums s = green_sums(numbers.h, numbers.k, numbers.l, limits, theta, work);
+    GreenPoint p;
+    p.theta = deg;
+    p.u = earth.radius / earth.mass * s.u;
+    p.v = earth.radius / earth.mass * s.v;
+    p.g = earth.gravity / earth.mass * s.g;
+    p.tilt = s.tilt / earth.mass;
+    out.push_back(p);
+  }
+  return out;
+}
+
+NormalisedGreen normalised(const GreenPoint& point, double radius) {
+  const double arc = radius * (point.theta * (suite::PI / 180.0));
+  return {1e12 * arc * point.u, 1e12 * arc * point.v, 1e18 * arc * point.g};
+}
+
+namespace {
+
+std::string e17(double x) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%24.16E", x);
+  return buf;
+}
+
+}  // namespace
+
+void write_green_table(std::ostream& out, const GreenTableHeader& h,
+                       const std::vector<GreenPoint>& points) {
+  out << "# Load Green's functions per unit point mass of the model " << h.model << "\n";
+  out << "# G = " << e17(h.gravitational_constant) << " m^3 kg^-1 s^-2; frame " << h.frame << "\n";
+  out << "# a = " << e17(h.earth.radius) << " m, M_e = " << e17(h.earth.mass)
+      << " kg, g = " << e17(h.earth.gravity) << " m/s^2 (from the model's density)\n";
+  out << "# sums over degrees 0 to " << h.last_degree << " (every degree solved to "
+      << h.solved_every_to << ", then " << h.per_decade
+      << " per decade, interpolated between), beyond the closed-form sums of the limits\n";
+  out << "#   h'_inf = " << e17(h.limits.h) << ", (n k')_inf = " << e17(h.limits.nk)
+      << ", (n l')_inf = " << e17(h.limits.nl) << "\n";
+  out << "# u: radial displacement (up), v: horizontal (away from the load), g: change of the"
+         " outward radial component of gravity\n";
+  out << "# (negative: gravity stronger), tilt: slope of the ground against the level surface"
+         " (positive: rising away from the load)\n";
+  out << "# columns: theta (degrees), 1e12*a*theta*u, 1e12*a*theta*v, 1e18*a*theta*g (theta in"
+         " radians), u (m/kg), v (m/kg), g (m s^-2/kg), tilt (rad/kg)\n";
+  for (const GreenPoint& p : points) {
+    const NormalisedGreen n = normalised(p, h.earth.radius);
+    out << e17(p.theta) << e17(n.u) << e17(n.v) << e17(n.g) << e17(p.u) << e17(p.v) << e17(p.g)
+        << e17(p.tilt) << "\n";
+  }
+}
+
+}  // namespace love

@@ -1,0 +1,73 @@
+// Kummer's transformation of the load Green's function series.
+//
+// Each series Σ c_n f_n (f_n = P_n or dP_n/dθ) is split as Σ c∞_n f_n + Σ (c_n − c∞_n) f_n,
+// where c∞_n is the large-degree form of the coefficient: h'_∞ + h1/n for h'_n,
+// (n k')_∞ + ((n k')_∞ + nk1)/n for (n+1) k'_n, (n k')_∞/n for k'_n in the tilt and
+// (n l')_∞/n for l'_n. The first series has a closed form (the generating
+// function of the Legendre polynomials); the second falls off with degree and is
+// summed term by term up to the last degree given, in increasing degree.
+#include "green_sums.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "legendre.hpp"
+
+namespace love {
+
+AsymptoticSeries asymptotic_series(double theta) {
+  const double s = std::sin(0.5 * theta);
+  const double c = std::cos(0.5 * theta);
+  AsymptoticSeries a;
+  a.p = 1.0 / (2.0 * s);
+  a.n_p = -1.0 / (4.0 * s);
+  a.p_by_n = -std::log(s * (1.0 + s));
+  // d/dθ of the two above, with ds/dθ = c/2.
+  a.dp = -c / (4.0 * s * s);
+  a.dp_by_n = -c * (1.0 + 2.0 * s) / (2.0 * s * (1.0 + s));
+  return a;
+}
+
+GreenSums green_sums(const std::vector<double>& h, const std::vector<double>& k,
+                     const std::vector<double>& l, const LoadAsymptotes& limits, double theta,
+                     GreenWork& work) {
+  if (h.empty() || k.size() != h.size() || l.size() != h.size())
+    throw std::invalid_argument("green_sums: h', k', l' must be given for the same degrees 0 ... N");
+  const int nmax = static_cast<int>(h.size()) - 1;
+  legendre_table(theta, nmax, work.p, work.dp);
+  const std::vector<double>& p = work.p;
+  const std::vector<double>& dp = work.dp;
+  const double hinf = limits.h;
+  const double h1 = limits.h1;
+  const double nk = limits.nk;
+  const double nk1 = limits.nk1;
+  const double nl = limits.nl;
+
+  // Degree 0: the asymptotic parts in 1/n start at degree 1; dP_0/dθ = 0.
+  double ru = h[0] - hinf;
+  double rg = 2.0 * (h[0] - hinf) - k[0];
+  double rv = 0.0;
+  double rt = 0.0;
+  for (int n = 1; n <= nmax; ++n) {
+    const double dn = static_cast<double>(n);
+    const double dh = h[n] - hinf - h1 / dn;
+    const double dk = k[n] - nk / dn;
+    const double dk1 = (dn + 1.0) * k[n] - nk - (nk + nk1) / dn;
+    ru += dh * p[n];
+    rg += (2.0 * dh - dk1) * p[n];
+    rv += (l[n] - nl / dn) * dp[n];
+    rt += (dh - dk) * dp[n];
+  }
+
+  const AsymptoticSeries a = asymptotic_series(theta);
+  GreenSums out;
+  out.u = hinf * a.p + h1 * a.p_by_n + ru;
+  out.v = nl * a.dp_by_n + rv;
+  // Σ_{n≥1} P_n = 1/(2s) − 1.
+  out.g = a.n_p + 2.0 * hinf * a.p + 2.0 * h1 * a.p_by_n - nk * (a.p - 1.0) -
+          (nk + nk1) * a.p_by_n + rg;
+  out.tilt = (hinf - 1.0) * a.dp + (h1 - nk) * a.dp_by_n + rt;
+  return out;
+}
+
+}  // namespace love
