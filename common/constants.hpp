@@ -34,4 +34,12 @@ inline constexpr double PI_SHORT = 3.14159265358979;
 inline constexpr double GCONST = 6.67428e-11;
 inline constexpr double OMEGA = 7.292115e-05;
 
+// Published constants of the Earth (IERS Conventions 2010, Table 1.1; the dynamical
+// flattening of the IAU 2006 precession), which the Chandler period of an Earth model
+// takes beside the model's own moments and Love number k2.
+inline constexpr double J2 = 1.0826359e-3;               // dynamical form factor
+inline constexpr double GM = 3.986004418e14;             // m^3 s^-2, geocentric
+inline constexpr double EQUATORIAL_RADIUS = 6378136.6;   // m
+inline constexpr double DYNAMICAL_FLATTENING = 0.003273795;  // H = (C - A) / C
+
 }  // namespace suite

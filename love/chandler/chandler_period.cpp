@@ -1,0 +1,52 @@
+// The Chandler wobble's frequency in four steps.
+#include "chandler_period.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "constants.hpp"
+
+namespace love {
+
+ChandlerConstants published_chandler_constants() {
+  return {suite::DYNAMICAL_FLATTENING, suite::J2, suite::GM, suite::EQUATORIAL_RADIUS, suite::OMEGA};
+}
+
+namespace {
+
+WobblePeriod period(double sigma_rigid, double a_over_am, double k2, double k_s) {
+  WobblePeriod p;
+  const double yield = 1.0 - k2 / k_s;
+  if (!(yield > 0.0)) {
+    p.why_not = "no free wobble: k2 >= k_s, the yielding of the Earth takes all of the restoring torque";
+    return p;
+  }
+  p.exists = true;
+  p.frequency = sigma_rigid * a_over_am * yield;
+  p.days = 2.0 * suite::PI / p.frequency / 86400.0;
+  return p;
+}
+
+}  // namespace
+
+ChandlerSteps chandler_steps(const ChandlerConstants& c, double core_share, double k2,
+                             std::optional<double> k2_ocean) {
+  if (!(c.flattening > 0.0 && c.flattening < 1.0) || !(c.j2 > 0.0) || !(c.gm > 0.0) ||
+      !(c.radius > 0.0) || !(c.omega > 0.0))
+    throw std::invalid_argument("chandler_steps: constants out of range");
+  if (!(core_share >= 0.0 && core_share < 1.0))
+    throw std::invalid_argument("chandler_steps: the core's share must lie in [0, 1)");
+  ChandlerSteps s;
+  s.m = c.omega * c.omega * c.radius * c.radius * c.radius / c.gm;
+  s.k_s = 3.0 * c.j2 / s.m;
+  s.euler_sidereal_days = (1.0 - c.flattening) / c.flattening;
+  const double sigma_rigid = c.omega * c.flattening / (1.0 - c.flattening);
+  s.rigid = period(sigma_rigid, 1.0, 0.0, s.k_s);
+  s.elastic = period(sigma_rigid, 1.0, k2, s.k_s);
+  const double a_over_am = 1.0 / (1.0 - core_share);
+  s.fluid_core = period(sigma_rigid, a_over_am, k2, s.k_s);
+  if (k2_ocean) s.ocean = period(sigma_rigid, a_over_am, *k2_ocean, s.k_s);
+  return s;
+}
+
+}  // namespace love

@@ -1,0 +1,54 @@
+// The period of the Chandler wobble, step by step from a rigid Earth to an elastic one
+// with a fluid core and an ocean.
+//
+// Given the published constants (the dynamical flattening H = (C−A)/C, J₂, GM, the
+// equatorial radius a and the rotation rate Ω), the share A_c/A of the equatorial moment
+// that does not follow the wobble (the core) and the model's k₂ (and k₂ with a global
+// ocean, when there is one), returns:
+//   m   = Ω² a³ / GM,   k_s = 3 J₂ / m   (= 3G(C−A)/(Ω² a⁵) with C − A = J₂ M a²)
+//   σ_r = Ω (C−A)/A = Ω H/(1−H)                                   rigid (Euler)
+//   σ_e = σ_r (1 − k₂/k_s)                                        elastic, all wobbling
+//   σ_c = Ω (C−A)/A_m (1 − k₂/k_s),  A_m = A (1 − A_c/A)          fluid core left behind
+//   σ_o = as σ_c with k₂ of the model with a global ocean         an upper bound
+// and the periods 2π/σ in days of 86400 s (docs/chandler.md derives them).
+//
+// Watch for: with k₂ ≥ k_s the yielding takes all the restoring torque and there is no
+// free wobble: that step has no period (`exists` false) and says why.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace love {
+
+struct ChandlerConstants {
+  double flattening = 0.0;  // H = (C−A)/C
+  double j2 = 0.0;
+  double gm = 0.0;          // m³/s²
+  double radius = 0.0;      // equatorial radius, m
+  double omega = 0.0;       // rad/s
+};
+
+// The published values: H of the IAU 2006 precession, J₂, GM and a of the IERS
+// Conventions (2010), and the suite's Ω.
+ChandlerConstants published_chandler_constants();
+
+struct WobblePeriod {
+  bool exists = false;
+  double frequency = 0.0;  // σ, rad/s
+  double days = 0.0;       // 2π/σ / 86400
+  std::string why_not;     // when it does not exist
+};
+
+struct ChandlerSteps {
+  double m = 0.0;
+  double k_s = 0.0;
+  double euler_sidereal_days = 0.0;  // A/(C−A) = (1−H)/H
+  WobblePeriod rigid, elastic, fluid_core;
+  std::optional<WobblePeriod> ocean;
+};
+
+ChandlerSteps chandler_steps(const ChandlerConstants& c, double core_share, double k2,
+                             std::optional<double> k2_ocean);
+
+}  // namespace love

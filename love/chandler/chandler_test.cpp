@@ -1,0 +1,70 @@
+// Tests of the moments against closed forms and of the steps of the Chandler period at
+// their limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chandler_period.hpp"
+#include "constants.hpp"
+#include "moments.hpp"
+
+namespace {
+
+TEST(Moments, HomogeneousSphereAndTwoConstantLayers) {
+  const double a = 6371e3, b = 3480e3;
+  struct Case {
+    double rho_core, rho_mantle, core_radius;
+  };
+  for (const Case& c : {Case{5515.0, 5515.0, 0.0}, Case{10900.0, 4450.0, b}, Case{10900.0, 4450.0, 0.0}}) {
+    const love::Moments m = love::moments(
+        [&](double r) { return r < b ? c.rho_core : c.rho_mantle; }, {0.0, b, a}, c.core_radius);
+    const double mass = 4.0 * suite::PI / 3.0 * (c.rho_core * std::pow(b, 3) + c.rho_mantle * (std::pow(a, 3) - std::pow(b, 3)));
+    const double inertia = 8.0 * suite::PI / 15.0 * (c.rho_core * std::pow(b, 5) + c.rho_mantle * (std::pow(a, 5) - std::pow(b, 5)));
+    const double core = c.core_radius > 0.0 ? 8.0 * suite::PI / 15.0 * c.rho_core * std::pow(b, 5) : 0.0;
+    EXPECT_NEAR(m.mass, mass, 1e-14 * mass);
+    EXPECT_NEAR(m.inertia, inertia, 1e-14 * inertia);
+    EXPECT_NEAR(m.core_inertia, core, 1e-14 * inertia);
+    if (c.rho_core == c.rho_mantle) {
+      EXPECT_NEAR(m.inertia / (m.mass * a * a), 0.4, 1e-15);
+    }
+  }
+  // A density that is a cubic in r is integrated exactly.
+  const love::Moments m = love::moments([](double r) { return 13000.0 - 2e-10 * r * r + 1e-18 * r * r * r; },
+                                        {0.0, a}, 0.0);
+  const double i = 8.0 * suite::PI / 3.0 * (13000.0 * std::pow(a, 5) / 5 - 2e-10 * std::pow(a, 7) / 7 + 1e-18 * std::pow(a, 8) / 8);
+  EXPECT_NEAR(m.inertia, i, 1e-14 * i);
+}
+
+TEST(ChandlerSteps, RigidYieldingAndNoRestoringForce) {
+  const love::ChandlerConstants c = love::published_chandler_constants();
+  // A rigid Earth without a fluid layer: every step is Euler's period, A/(C−A)
+  // sidereal days = 304.46, or 303.62 days of 86400 s.
+  const love::ChandlerSteps rigid = love::chandler_steps(c, 0.0, 0.0, 0.0);
+  EXPECT_NEAR(rigid.euler_sidereal_days, 304.456, 1e-3);
+  EXPECT_NEAR(rigid.rigid.days, rigid.euler_sidereal_days * 2.0 * suite::PI / suite::OMEGA / 86400.0, 1e-10);
+  EXPECT_NEAR(rigid.rigid.days, 303.62, 0.01);
+  EXPECT_EQ(rigid.elastic.days, rigid.rigid.days);
+  EXPECT_EQ(rigid.fluid_core.days, rigid.rigid.days);
+  ASSERT_TRUE(rigid.ocean.has_value());
+  EXPECT_EQ(rigid.ocean->days, rigid.rigid.days);
+  // k_s = 3 J2 / m from the published constants.
+  EXPECT_NEAR(rigid.m, 3.46139e-3, 1e-8);
+  EXPECT_NEAR(rigid.k_s, 0.93832, 1e-5);
+  // Yielding lengthens the period by 1/(1 − k2/k_s), leaving the core behind shortens
+  // it by 1 − A_c/A.
+  const love::ChandlerSteps s = love::chandler_steps(c, 0.25, 0.5 * rigid.k_s, std::nullopt);
+  EXPECT_NEAR(s.elastic.days, 2.0 * rigid.rigid.days, 1e-9);
+  EXPECT_NEAR(s.fluid_core.days, 1.5 * rigid.rigid.days, 1e-9);
+  EXPECT_FALSE(s.ocean.has_value());
+  // k2 at or above k_s leaves no restoring torque: no period, and why.
+  for (double k2 : {rigid.k_s, 1.2 * rigid.k_s}) {
+    const love::ChandlerSteps none = love::chandler_steps(c, 0.1, k2, k2);
+    EXPECT_TRUE(none.rigid.exists);
+    EXPECT_FALSE(none.elastic.exists);
+    EXPECT_FALSE(none.fluid_core.exists);
+    EXPECT_FALSE(none.ocean->exists);
+    EXPECT_NE(none.elastic.why_not.find("k2 >= k_s"), std::string::npos);
+  }
+}
+
+}  // namespace
