@@ -192,11 +192,15 @@ ConsoleFile console_file(int fd) {
 }  // namespace
 
 // A unit table on the process's own console knows the files behind it, so that a file
-// name that leads to them is refused.
+// name that leads to them is refused. On the process's console output, the reports go
+// to the process's error stream (run_program), whose file is known too.
 Units::Units(std::istream& in, std::ostream& out, std::filesystem::path dir)
     : impl_(std::make_unique<Impl>(in, out, std::move(dir))) {
   if (&in == &std::cin) impl_->console[0] = console_file(0);
-  if (&out == &std::cout) impl_->console[1] = console_file(1);
+  if (&out == &std::cout) {
+    impl_->console[1] = console_file(1);
+    impl_->console[2] = console_file(2);
+  }
 }
 
 Units::~Units() = default;
@@ -205,8 +209,10 @@ Units::~Units() = default;
 // files connected to the other units and with those of the console (same_file:
 // another spelling of its path, a symbolic or a hard link, /dev/stdin, is seen to be
 // the same file). Opening an output over an input of the run, over the answers or over the
-// console log would otherwise destroy them. A terminal or another character device
-// (/dev/null) may serve as console and unit at once: nothing is lost there.
+// console log would otherwise destroy them; an output that is the file of the error
+// stream would take the reports and warnings into its records (and they into it). A
+// terminal or another character device (/dev/null) may serve as console and unit at
+// once: nothing is lost there.
 //
 // A written unit is opened without emptying it and locked (an advisory lock on
 // regular files, not waited for: a file locked by another run of the suite is refused).
@@ -249,8 +255,9 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
                     std::to_string(other) + " as " + g.label);
   }
   if (exists) {
-    static const char* const console_name[2] = {"console input (unit 5)", "console output (unit 6)"};
-    for (int k = 0; k < 2; ++k) {
+    static const char* const console_name[3] = {"console input (unit 5)", "console output (unit 6)",
+                                                "the error stream (standard error), where the reports go"};
+    for (int k = 0; k < (status == Status::UNKNOWN ? 3 : 2); ++k) {
       const ConsoleFile& c = impl_->console[k];
       if (c.known && !c.is_device && c.dev == st.st_dev && c.ino == st.st_ino)
         throw Failure("cannot connect " + label + " " + where + ": it is the file of " + console_name[k]);
@@ -590,6 +597,16 @@ int run_program(const char* program, const RunFunction& run, std::istream& in, s
   }
 }
 
+int print_help(const char* program, std::string_view help) {
+  errno = 0;
+  std::cout << help;
+  std::cout.flush();
+  if (std::cout) return 0;
+  const int err = errno;
+  std::cerr << program << ": cannot write the help text to standard output: " << error_text(err) << '\n';
+  return 2;
+}
+
 int program_main(const char* program, const RunFunction& run) {
   return run_program(program, run, std::cin, std::cout, std::cerr, fs::path("."));
 }
@@ -597,11 +614,7 @@ int program_main(const char* program, const RunFunction& run) {
 int program_main(int argc, char** argv, const char* program, const char* help, const RunFunction& run) {
   for (int k = 1; k < argc; ++k) {
     const std::string_view a = argv[k];
-    if (a == "-h" || a == "--help") {
-      std::cout << help;
-      std::cout.flush();
-      return std::cout ? 0 : 2;
-    }
+    if (a == "-h" || a == "--help") return print_help(program, help);
   }
   if (argc > 1) {
     std::cerr << program << ": unknown argument \"" << fields::escaped(argv[1])

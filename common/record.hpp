@@ -158,6 +158,7 @@ class Units {
   // created or emptied, written from its first record. Refused: a file already
   // connected to another unit (under any name), the file of console input or output
   // when the unit table is on the process's console (a terminal or /dev/null excepted),
+  // for a written file also the file of the process's error stream,
   // and a written file that another run holds locked. A written unit is locked for the
   // run and emptied only when the program goes on to its first transfer, so a refusal
   // while a program connects its units leaves every file as it was (files that the
@@ -243,6 +244,11 @@ int program_main(const char* program, const RunFunction& run);
 // pointer to --help and returns 2. Either way nothing is run and no file is opened or
 // emptied. Without arguments, the program runs as program_main above.
 int program_main(int argc, char** argv, const char* program, const char* help, const RunFunction& run);
+
+// Prints a help or usage text on standard output and returns 0; a failed write (a full
+// disk, a closed pipe) is reported on the error stream as "<program>: cannot write the
+// help text to standard output: <reason>" and returns 2.
+int print_help(const char* program, std::string_view help);
 
 // Removes the trailing blanks of a fixed-length character item.
 std::string trimmed(std::string_view text);

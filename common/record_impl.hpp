@@ -69,7 +69,7 @@ struct Units::Impl {
   long console_lines = 0;        // lines read from console input
   std::string console_last;      // the last of them
   std::string record;            // the output record being built
-  ConsoleFile console[2];        // the files of console input and console output
+  ConsoleFile console[3];        // the files of console input, console output and the error stream
 
   // Empties the written units opened since the last transfer: called by every
   // operation other than open_unit, so that the units are connected as a whole.

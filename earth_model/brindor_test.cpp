@@ -298,7 +298,7 @@ TEST(Brindor, RecordsOfARun) {
 // Degree 0: only the third solution exists; the first two stay zero in every record.
 TEST(Brindor, DegreeZero) {
   Folder r;
-  run(r, testdata("homogeneous.dat"), "model.dat\n12 1 1 1\n0\n");
+  run(r, testdata("homogeneous.dat"), "model.dat\n12 0 1 1\n0\n");
   ASSERT_EQ(r.result.status, 0) << r.result.err;
   const std::vector<std::string> f = r.lines("fsolns.dat");
   ASSERT_EQ(f.size(), 37u);
@@ -470,9 +470,12 @@ TEST(Brindor, SoundRunsStayFarFromTheBoundsOfTheWork) {
   for (const char* model : {"homogeneous.mod", "prem_ic.mod"}) {
     for (const char* switches : {"2 1 1", "2 0 0", "2 2 -1", "2 -1 2", "0 1 1"}) {
       for (const char* degree : {"0", "1", "2", "1000"}) {
-        SCOPED_TRACE(std::string(model) + ", switches " + switches + ", degree " + degree);
+        // An azimuthal number beyond the degree has no harmonic: the degree's own largest.
+        std::string sw = switches;
+        if (std::stoi(sw) > std::stoi(degree)) sw[0] = degree[0];
+        SCOPED_TRACE(std::string(model) + ", switches " + sw + ", degree " + degree);
         earth::RunData run = run_data_of(ts::read_file(ts::data_dir() / model),
-                                         std::string("12.4206012 ") + switches + "\n" + degree + "\n");
+                                         std::string("12.4206012 ") + sw + "\n" + degree + "\n");
         run.STEP_FLOOR *= 5;
         run.MAXSTEPS /= 2;
         earth::Mat63 Y0, Y2, Y4;

@@ -52,7 +52,8 @@ struct BrindorRun {
   BrindorRun(const std::string& name, int degree) : model((dir / name).string()) {
     ts::write_file(dir / name, ts::read_file(ts::data_dir() / name));
     const ts::RunResult r = ts::run_in("brindor", run_brindor, dir.path(),
-                                       name + "\n" + kHours + kSwitches + std::to_string(degree) + "\n");
+                                       name + "\n" + kHours + (degree >= 2 ? kSwitches : " 0 1 1\n") +
+                                           std::to_string(degree) + "\n");
     EXPECT_EQ(r.status, 0) << r.err;
   }
   Tool lovenum() const { return run_lovenum({model, dir.path().string()}); }

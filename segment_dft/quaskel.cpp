@@ -56,6 +56,16 @@ void check_magnitudes(const quaskel::Segment& seg, const quaskel::Energy& energy
                          " of point " + std::to_string(first + static_cast<int>(n)) +
                          ", so every result would be meaningless");
   }
+  // The misfit of every pass sums the squares of the windowed samples' distances from
+  // the reconstruction, the power fraction those of the transform: where the squares
+  // of the windowed samples overflow already (a length far below the spacing of the
+  // times gives weights of 1e300 outside the window), every pass would give Infinity.
+  Real sumw2 = 0.0;
+  for (const Complex& g : seg.G) sumw2 = sumw2 + abs2(g);
+  if (!std::isfinite(sumw2))
+    throw rec::Failure("with " + typed + " the sum of the squares of the windowed samples overflows (the window's " +
+                       "outer formula gives samples far outside it weights of 1e150 and more), so the misfit and the " +
+                       "power fraction of every pass would be infinite");
   bool finite = std::isfinite(SL * energy.E0);
   for (int K = 0; K < M && finite; ++K)
     finite = std::isfinite(sys.A[K].real()) && std::isfinite(sys.A[K].imag()) &&
@@ -357,6 +367,14 @@ void run_quaskel(rec::Units& units) {
     progress.begin(pass, "reconstruction");
     reconstruct(SV, seg.T, M, SL, GP);
     const Real ERR = misfit(seg.G, GP, energy.RMS0);
+    // A measure that overflows is no result: the pass is refused before any of its
+    // records is written (the sums of squares overflow for segment lengths far below
+    // the spacing of the times, whose window weights the samples by 1e150 and more).
+    if (!std::isfinite(ERR) || !std::isfinite(PFRAC))
+      throw rec::Failure("the pass with NSVE = " + std::to_string(NSVE) + " gives the misfit " + number(ERR) +
+                         " and the power fraction " + number(PFRAC) + " with the segment length " + number(SL) +
+                         " and midpoint " + number(TMID) + " typed: a sum of squares overflows, so the pass " +
+                         "has no result and nothing of it was written");
     for (int n = 1; n <= NPTS; ++n) {
       units.write_formatted(RECS, REC_RECORD, {seg.T[n - 1], seg.G[n - 1], GP[n - 1]});
     }

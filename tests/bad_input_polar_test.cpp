@@ -207,6 +207,10 @@ TEST(BadInput, Veltrop) {
   check_rows(veltrop(), rows);
 }
 
+TEST(BadInput, PoleErrorStreamAtAnOutput) {
+  for (const Program& p : {oskarn(), marlune(), veltrop()}) check_rows(p, error_stream_rows(p));
+}
+
 TEST(BadInput, PoleExecutables) {
   check_rows(oskarn(),
              {{"missing input", [](const fs::path& d) { fs::remove(d / "2009a.eops"); }, {}, 2,

@@ -139,6 +139,18 @@ TEST(BadInput, Quaskel) {
        {"with the segment length 1e+300 and midpoint 1.75 typed the normal equations or the energy of the segment "
         "are not finite"},
        quaskel_files(Left::Empty)},
+      // A length far below the spacing of the times: the window weights the samples by
+      // 1e150 and more, and the misfit and the power fraction would be Infinity.
+      {"a segment length of 1e-100", {}, kNames + "1e-100 1.75\n5 25\n" + kPasses, 2,
+       {"with the segment length 1e-100 and midpoint 1.75 typed the sum of the squares of the windowed samples "
+        "overflows"},
+       quaskel_files(Left::Empty)},
+      // Just above that length the squares of the samples still sum, but the misfit's
+      // do not: the pass is refused before any of its records.
+      {"a segment length of 1.53e-51", {}, kNames + "1.53e-51 1.75\n5 25\n" + kPasses, 2,
+       {"the pass with NSVE = 0 gives the misfit inf and the power fraction 8.00228e+305 with the segment length "
+        "1.53e-51 and midpoint 1.75 typed: a sum of squares overflows"},
+       {empty("err.dat"), empty("out.dft"), some("sv.dat"), empty("rec.dat")}},
       {"a midpoint of 1e300", {}, kNames + "1.05 1e300\n5 25\n" + kPasses, 2,
        {"with the segment length 1.05 and midpoint 1e+300 typed the window is not finite at the time 1.25 of point 5"},
        quaskel_files(Left::Empty)},
@@ -366,6 +378,25 @@ TEST(BadInput, Brindor) {
        {"the integration step at radius 1.2", "km has stayed below the floor of", "for 100000 steps"},
        {records("fsolns.dat", reference(brindor(), "fsolns.dat").size()), some("fs1.dat"), some("fs2.dat"),
         some("fs3.dat")}},
+      // Values that fsolns.dat's fields cannot hold (F9.1 seconds, I3), and an
+      // azimuthal number without a harmonic of the degree: refused at their answer.
+      {"a period beyond the period field", {}, "earth.mod\n3000 2 1 1\n2\n", 2,
+       {"the period typed (first value of the answer to the period prompt) is 3000 h, 1.08e+07 s; the period field "
+        "of fsolns.dat (F9.1, seconds) holds periods from -999999.9 s to 9999999.9 s (-277.8 h to 2777.8 h)"},
+       brindor_files(Left::Empty)},
+      {"a negative period beyond the period field", {}, "earth.mod\n-300 2 1 1\n2\n", 2,
+       {"the period typed", "is -300 h, -1.08e+06 s"}, brindor_files(Left::Empty)},
+      {"an azimuthal number beyond its field", {}, "earth.mod\n12 1000 1 1\n1000\n", 2,
+       {"the azimuthal number typed (second value of the answer to the period prompt) is 1000; the azimuthal "
+        "number field of fsolns.dat (I3) holds from -99 to 999"},
+       brindor_files(Left::Empty)},
+      {"a decimal comma that makes the azimuthal number 42", {}, "earth.mod\n12,42 2 1 1\n2\n", 2,
+       {"the azimuthal number 42 typed (second value of the answer to the period prompt) is larger in size than "
+        "the degree 2 typed (answer to the degree prompt): a spherical harmonic of degree N has an azimuthal "
+        "number from -N to N"},
+       after_title()},
+      {"a negative azimuthal number beyond the degree", {}, "earth.mod\n12 -3 1 1\n2\n", 2,
+       {"the azimuthal number -3 typed", "larger in size than the degree 2"}, after_title()},
       {"model named like an output",
        [](const fs::path& d) { fs::copy_file(d / "earth.mod", d / "fsolns.dat", fs::copy_options::overwrite_existing); },
        "fsolns.dat\n" + kPeriod + "2\n", 2,
@@ -387,6 +418,10 @@ TEST(BadInput, Brindor) {
        {whole("fsolns.dat"), begun("fs1.dat"), begun("fs3.dat")}},
   };
   check_rows(brindor(), rows);
+}
+
+TEST(BadInput, ErrorStreamAtAnOutput) {
+  for (const Program& p : {gannix(), quaskel(), zumfel(), brindor()}) check_rows(p, error_stream_rows(p));
 }
 
 // A run stopped at a prompt, and two runs in one folder: the real executables on pipes

@@ -217,13 +217,14 @@ void check_rows(const Program& p, const std::vector<Row>& rows, bool executable)
     if (row.change) row.change(dir.path());
     auto before = snapshot(dir.path());
     for (const Output& o : row.outputs) before.erase(o.file);
+    if (!row.err_to.empty()) before.erase(row.err_to);
 
     const std::string console = row.console ? *row.console : p.console;
     // A row with a memory limit runs the real executable, limited unless the sanitizer
     // reserves the address space.
     const std::size_t limit = address_sanitized() ? 0 : row.memory_limit;
-    const ts::RunResult r = executable || row.memory_limit != 0
-                                ? ts::run_executable(p.name, dir.path(), console, {}, limit)
+    const ts::RunResult r = executable || row.memory_limit != 0 || !row.err_to.empty()
+                                ? ts::run_executable(p.name, dir.path(), console, {}, limit, {"", row.err_to})
                                 : ts::run_in(p.name.c_str(), p.run, dir.path(), console);
     EXPECT_EQ(r.status, row.status) << r.err;
     if (row.status == 0) {
@@ -246,6 +247,19 @@ void check_rows(const Program& p, const std::vector<Row>& rows, bool executable)
       EXPECT_TRUE(a != after.end() && a->second == text) << name << " was changed by the run";
     }
   }
+}
+
+std::vector<Row> error_stream_rows(const Program& p) {
+  std::vector<Row> rows;
+  for (const std::string& target : p.outputs) {
+    Row row{"the error stream on " + target, {}, {}, 2,
+            {"cannot connect " + target + " (unit ", "): it is the file of the error stream (standard error)"}, {}};
+    for (const std::string& o : p.outputs)
+      if (o != target) row.outputs.push_back(untouched(o));
+    row.err_to = target;
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 // ---- Editing files.

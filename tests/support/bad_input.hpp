@@ -75,7 +75,16 @@ struct Row {
   // When not 0: the real executable runs with its address space limited to this many
   // bytes (the limit is left out in a build whose sanitizer reserves address space).
   std::size_t memory_limit = 0;
+  // When given: the real executable runs with its error stream on this file of the
+  // folder, opened as "2> file" opens it; the report is what the file holds afterwards,
+  // and the file is checked as the report is, not as an output.
+  std::string err_to = {};
 };
+
+// The rows of the error stream aimed at each output of the program in turn: each is
+// refused before anything is written, its report (the one line in that file) naming
+// the file, and every other output stays untouched.
+std::vector<Row> error_stream_rows(const Program& program);
 
 // Runs every row of the table in a fresh folder, in-process (run_in) or as the real
 // executable (run_executable), and checks its status, its report and its files.

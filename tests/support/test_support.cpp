@@ -192,16 +192,17 @@ UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>
 }
 
 RunResult run_executable(const std::string& program, const fs::path& dir, const std::string& console_input,
-                         const std::vector<std::string>& args, std::size_t memory_limit) {
+                         const std::vector<std::string>& args, std::size_t memory_limit, const Streams& streams) {
   fs::path exe = executable_path(program);
   write_file(dir / ".console-in", console_input);
-  fs::path out = dir / ".console-out", err = dir / ".console-err";
+  const fs::path out = dir / (streams.out.empty() ? ".console-out" : streams.out);
+  const fs::path err = dir / (streams.err.empty() ? ".console-err" : streams.err);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!freopen(".console-in", "r", stdin) || !freopen(".console-out", "w", stdout) ||
-        !freopen(".console-err", "w", stderr))
+    if (!freopen(".console-in", "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
+        !freopen(err.c_str(), "w", stderr))
       _exit(127);
     if (memory_limit != 0) {
       const rlimit rl{memory_limit, memory_limit};
@@ -217,11 +218,11 @@ RunResult run_executable(const std::string& program, const fs::path& dir, const 
   waitpid(pid, &wstatus, 0);
   RunResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = read_file(out);
-  r.err = read_file(err);
+  r.out = fs::is_regular_file(out) ? read_file(out) : "";
+  r.err = fs::is_regular_file(err) ? read_file(err) : "";
   fs::remove(dir / ".console-in");
-  fs::remove(out);
-  fs::remove(err);
+  if (streams.out.empty()) fs::remove(out);
+  if (streams.err.empty()) fs::remove(err);
   return r;
 }
 

@@ -69,6 +69,14 @@ struct RunResult {
 RunResult run_in(const char* program, rec::RunFunction run, const std::filesystem::path& dir,
                  const std::string& console_input = "");
 
+// Where a run's standard output and error stream go instead of the runner's own files:
+// a path relative to the run's folder or absolute (an output of the program, /dev/full),
+// opened as a shell's "> file" opens it (created or emptied). RunResult::out and err
+// then hold what that file holds afterwards when it is a regular file, else nothing.
+struct Streams {
+  std::string out, err;
+};
+
 // Runs the real executable bin/<program> of the build (found through the SUITE_BIN
 // environment variable, else this build's bin/) in folder dir, console input from a file,
 // with the given command-line arguments.
@@ -76,7 +84,7 @@ RunResult run_in(const char* program, rec::RunFunction run, const std::filesyste
 // many bytes.
 RunResult run_executable(const std::string& program, const std::filesystem::path& dir,
                          const std::string& console_input = "", const std::vector<std::string>& args = {},
-                         std::size_t memory_limit = 0);
+                         std::size_t memory_limit = 0, const Streams& streams = {});
 
 // Whether the build runs under AddressSanitizer, which reserves more address space
 // than any memory limit allows.
