@@ -14,26 +14,26 @@ constexpr auto MIN_INTERVAL = std::chrono::milliseconds(200);
 
 Progress::Progress(std::string program) : Progress(std::move(program), std::cerr, ::isatty(STDERR_FILENO) == 1) {}
 
-Progress::Progress(std::string program, std::ostream& err, bool shown)
-    : program_(std::move(program)), err_(err), shown_(shown) {}
+Progress::Progress(std::string program, std::ostream& err, bool shown, Clock::time_point (*now)())
+    : program_(std::move(program)), err_(err), shown_(shown), now_(now) {}
 
 Progress::~Progress() { end(); }
 
 void Progress::begin(std::string_view step, std::string_view state) {
   if (!shown_) return;
   step_ = step;
-  started_ = Clock::now();
+  started_ = now_();
   draw(state);
 }
 
 void Progress::update(std::string_view state) {
   if (!shown_ || step_.empty()) return;
-  if (Clock::now() - drawn_ < MIN_INTERVAL) return;
+  if (now_() - drawn_ < MIN_INTERVAL) return;
   draw(state);
 }
 
 void Progress::draw(std::string_view state) {
-  const auto now = Clock::now();
+  const auto now = now_();
   const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(now - started_).count());
   std::string line = program_ + ": " + step_;
   if (!state.empty()) line += ": " + std::string(state);

@@ -24,8 +24,10 @@ class Progress {
  public:
   // On the process's standard error, shown when it is a terminal.
   explicit Progress(std::string program);
-  // On the given stream, shown or not (for tests).
-  Progress(std::string program, std::ostream& err, bool shown);
+  using Clock = std::chrono::steady_clock;
+  // On the given stream, shown or not, with the time read from now (for tests, which
+  // give a clock of their own so that no result depends on how fast the test runs).
+  Progress(std::string program, std::ostream& err, bool shown, Clock::time_point (*now)() = Clock::now);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -43,12 +45,12 @@ class Progress {
   void end();
 
  private:
-  using Clock = std::chrono::steady_clock;
   void draw(std::string_view state);
 
   std::string program_;
   std::ostream& err_;
   bool shown_;
+  Clock::time_point (*now_)();
   std::string step_;
   Clock::time_point started_{}, drawn_{};
   std::size_t width_ = 0;  // characters on the line now
