@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The main job's outputs against the stored ones, byte for byte.
 
-    check_expected.py --repo REPO --bin-dir BIN [--refresh]
+    check_expected.py --repo REPO --bin-dir BIN [--job JOB | --refresh]
 
-Runs REPO/scripts/run-main-job with the programs of BIN in a fresh temporary folder and
-compares every file that the job wrote (its output files and the console dialogues of
+Runs REPO/scripts/run-main-job with the programs of BIN in a fresh temporary folder (or,
+with --job, reads the run that main_job_run.py left in JOB) and compares every file that the job wrote (its output files and the console dialogues of
 the programs) with the stored copy of the same name in REPO/e2e/expected/. The bundled
 inputs that the job copies in, its plots and the programs' standard error are left out.
 A file that differs is reported with its first differing record, both versions shown;
@@ -96,15 +96,28 @@ def main():
     parser.add_argument("--bin-dir", required=True, help="the folder of the programs to run")
     parser.add_argument("--refresh", action="store_true",
                         help="replace the stored outputs by those of this run (only for an intended change)")
+    parser.add_argument("--job", help="the folder of a run by main_job_run.py, read instead of a fresh run")
     args = parser.parse_args()
+    if args.job and args.refresh:
+        parser.error("--refresh stores the outputs of a fresh run: give it without --job")
     repo = os.path.abspath(args.repo)
     expected_dir = os.path.join(repo, "e2e", "expected")
 
-    base = tempfile.mkdtemp(prefix="main_job_expected_")
-    work = os.path.join(base, "work")
-    run = subprocess.run(["bash", os.path.join(repo, "scripts", "run-main-job"), "--bin-dir", args.bin_dir, work],
-                         capture_output=True, text=True)
-    if run.returncode != 0:
+    if args.job:
+        base = None
+        work = os.path.join(args.job, "work")
+        with open(os.path.join(args.job, "status")) as f:
+            status = int(f.read())
+        if status != 0:
+            print(f"the main job in {args.job} ended with exit status {status}")
+            return 1
+        run = None
+    else:
+        base = tempfile.mkdtemp(prefix="main_job_expected_")
+        work = os.path.join(base, "work")
+        run = subprocess.run(["bash", os.path.join(repo, "scripts", "run-main-job"), "--bin-dir", args.bin_dir, work],
+                             capture_output=True, text=True)
+    if run is not None and run.returncode != 0:
         sys.stdout.write(run.stdout)
         sys.stderr.write(run.stderr)
         print(f"run-main-job ended with exit status {run.returncode}; the files are kept in {work}")
@@ -127,7 +140,8 @@ def main():
         print(f"The fresh outputs are kept in {work}. If the change is intended, store them with\n"
               f"  python3 e2e/check_expected.py --repo . --bin-dir {args.bin_dir} --refresh")
         return 1
-    shutil.rmtree(base)
+    if base:
+        shutil.rmtree(base)
     print(f"the main job's {len(names)} output files are byte for byte the stored ones")
     return 0
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end check of the main job.
 
-    check_main_job.py --repo REPO --bin-dir BIN [--keep]
+    check_main_job.py --repo REPO --bin-dir BIN [--job JOB] [--keep]
 
 Runs REPO/scripts/run-main-job with the programs of BIN in a fresh temporary folder
-and checks that every program ran, that every output has the records it should, that
+(or, with --job, reads the run that main_job_run.py left in JOB) and checks that every program ran, that every output has the records it should, that
 the Chandler wobble (prograde, period near 433 days) and the annual wobble (prograde
 stronger than retrograde) stand out in the spectrum and in the printed summary, that
 the Love numbers of the Earth model run are those of the bundled sphere, and
@@ -30,6 +30,11 @@ def number(field):
     if "E" not in text:
         text = re.sub(r"(?<=[0-9.])([+-][0-9]+)$", r"E\1", text)
     return float(text)
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
 
 
 def lines_of(path):
@@ -220,13 +225,20 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--repo", required=True)
     parser.add_argument("--bin-dir", required=True)
+    parser.add_argument("--job", help="the folder of a run by main_job_run.py, read instead of a fresh run")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
 
     base = tempfile.mkdtemp(prefix="main_job_")
-    work = os.path.join(base, "work")
-    run = subprocess.run(["bash", os.path.join(args.repo, "scripts", "run-main-job"), "--bin-dir",
-                          args.bin_dir, work], capture_output=True, text=True)
+    if args.job:
+        work = os.path.join(args.job, "work")
+        run = subprocess.CompletedProcess([], int(read_text(os.path.join(args.job, "status"))),
+                                          read_text(os.path.join(args.job, "stdout")),
+                                          read_text(os.path.join(args.job, "stderr")))
+    else:
+        work = os.path.join(base, "work")
+        run = subprocess.run(["bash", os.path.join(args.repo, "scripts", "run-main-job"), "--bin-dir",
+                              args.bin_dir, work], capture_output=True, text=True)
     sys.stdout.write(run.stdout)
     sys.stderr.write(run.stderr)
     if check(run.returncode == 0, f"run-main-job ended with exit status {run.returncode}"):
