@@ -359,6 +359,16 @@ TEST(Brindor, Refusals) {
   std::vector<Row> fluid = good, negative_mu = good;
   fluid[2].mu = 0.0;
   negative_mu[1].mu = -1.0;
+  // A boundary given as two rows 0.1 km apart: the spline through them swings far below
+  // zero on the intervals around them, though every row is positive.
+  const std::vector<Row> density_jump = {{0.0, 5.5, 3000.0, 1460.0, 0.0},
+                                         {1000.0, 5.5, 3000.0, 1460.0, 150.0},
+                                         {2999.9, 5.5, 3000.0, 1460.0, 460.0},
+                                         {3000.0, 11.0, 3000.0, 1460.0, 460.0},
+                                         {6371.0, 11.0, 3000.0, 1460.0, 980.0}};
+  std::vector<Row> mu_jump = density_jump;
+  for (Row& row : mu_jump) row.rho = 5.5;
+  mu_jump[3].mu = mu_jump[4].mu = 2920.0;
   const std::string ok = "1000 0 0 0\n2\n";
   const std::vector<Case> cases = {
       {"long name", model_file(good), "a_name_of_21_chars.dt\n" + ok, "has 21 characters; at most 20", false},
@@ -378,6 +388,12 @@ TEST(Brindor, Refusals) {
        "record 6 (model row 3), columns 32-41: the shear modulus 0.000000 kbar is not positive", true},
       {"negative shear modulus", model_file(negative_mu), "model.dat\n" + ok,
        "record 5 (model row 2), columns 32-41: the shear modulus -1.000000 kbar is not positive", true},
+      {"density spline below zero", model_file(density_jump), "model.dat\n" + ok,
+       "Earth model file 'model.dat': the cubic spline through the model rows that brindor integrates gives a "
+       "density of -",
+       true},
+      {"shear modulus spline below zero", model_file(mu_jump), "model.dat\n" + ok,
+       "gives a shear modulus mu of -", true},
       {"negative degree", model_file(good), "model.dat\n1000 0 0 0\n-1\n", "degree N typed", true},
       {"short file", model_file(good).substr(0, 200), "model.dat\n" + ok, "model.dat", true},
   };

@@ -1,9 +1,11 @@
 // Reading and checking the Earth model file.
 #include "model_reader.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 #include "model_files.hpp"
+#include "spline.hpp"
 
 namespace earth {
 
@@ -19,6 +21,69 @@ std::string km(double metres) {
 std::string row_place(const std::string& file, int i) {
   return "Earth model file " + file + ", record " + std::to_string(MODEL_FIRST_ROW_RECORD + i - 1) + " (model row " +
          std::to_string(i) + ")";
+}
+
+// The interior points of [0, h] where the cubic of one spline interval may have its
+// least value: the roots of its derivative. With A, B the second derivatives at the
+// ends and s the slope of the chord, the cubic's derivative is
+// s + ((B - A) / (2 h)) u^2 + A u - h (2 A + B) / 6 (from intpl's form of the cubic).
+std::vector<double> stationary_points(double h, double s, double A, double B) {
+  const double a2 = (B - A) / (2.0 * h), a1 = A, a0 = s - h * (2.0 * A + B) / 6.0;
+  std::vector<double> u;
+  if (a2 == 0.0) {
+    if (a1 != 0.0) u.push_back(-a0 / a1);
+  } else {
+    const double disc = a1 * a1 - 4.0 * a2 * a0;
+    if (disc >= 0.0) {
+      const double root = std::sqrt(disc);
+      u.push_back((-a1 + root) / (2.0 * a2));
+      u.push_back((-a1 - root) / (2.0 * a2));
+    }
+  }
+  std::vector<double> inside;
+  for (double x : u)
+    if (x > 0.0 && x < h) inside.push_back(x);
+  return inside;
+}
+
+// The integration reads the density, lambda and mu from their cubic splines through
+// the rows (yprime), not from the rows alone: each must stay positive between the rows
+// too. Rows close together across a jump make a spline swing far past both sides of it.
+// Refuses the first interval where one of them does not, naming the radius, the value
+// there and the rows around it.
+void check_splines(const RunData& run, const std::string& file) {
+  const int n = run.NKNOT;
+  const struct {
+    const char* name;
+    const std::vector<double>& y;
+    double per_file_unit;
+    const char* unit;
+  } tables[] = {{"density", run.RHO, 1000.0, "g/cm^3"},
+                {"Lame parameter lambda", run.LAMBDA, 1.0e8, "kbar"},
+                {"shear modulus mu", run.MU, 1.0e8, "kbar"}};
+  std::vector<double> M(static_cast<std::size_t>(n));
+  for (const auto& table : tables) {
+    spline_moments(n, run.C.data(), RunData::LDC, table.y.data(), M.data());
+    for (int k = 1; k < n; ++k) {
+      const double t0 = run.RADIUS[k - 1], h = run.RADIUS[k] - t0;
+      const double s = (table.y[k] - table.y[k - 1]) / h;
+      for (double u : stationary_points(h, s, M[k - 1], M[k])) {
+        double value = 0.0;
+        intpl(t0 + u, value, n, run.C.data(), run.RADIUS.data(), table.y.data(), RunData::LDC);
+        if (value > 0.0) continue;
+        char buf[320];
+        std::snprintf(buf, sizeof buf,
+                      "the cubic spline through the model rows that brindor integrates gives a %s of %.6g %s at "
+                      "radius %.4f km, between model rows %d and %d (records %d and %d); the %s must stay "
+                      "positive between the rows",
+                      table.name, value / table.per_file_unit, table.unit, (t0 + u) * 0.001, k, k + 1,
+                      MODEL_FIRST_ROW_RECORD + k - 1, MODEL_FIRST_ROW_RECORD + k, table.name);
+        throw rec::Failure("Earth model file " + file + ": " + buf +
+                           " (rows close together across a jump make the spline swing past both sides of it: "
+                           "give such rows further apart, or smooth the jump)");
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -89,6 +154,7 @@ void set_model(RunData& run, const ModelRows& rows, const std::string& file) {
                        "no finite first step of the integration");
   }
   set_tables(run);
+  check_splines(run, file);
 }
 
 }  // namespace earth

@@ -33,7 +33,9 @@ ModelRows read_model_rows(rec::Units& units, int unit, int n);
 // when the run rotates).
 // Refused with a report naming the record and its columns: radii that do not increase
 // strictly from the R0 that replaces the first; a shear modulus that is not positive
-// (the system divides by it); a zero central density (no finite first step).
+// (the system divides by it); a zero central density (no finite first step); a cubic
+// spline of the density, lambda or mu through the rows (what the integration reads) that
+// falls to zero or below between two rows.
 void set_model(RunData& run, const ModelRows& rows, const std::string& file);
 
 }  // namespace earth
