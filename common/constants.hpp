@@ -18,6 +18,10 @@ inline constexpr double YEAR_LENGTH = 365.25636;
 // Julian day number of its calendar date.
 inline constexpr double JULIAN_OFFSET = 2400000.0;
 
+// The tropical year in days (the period of the seasons, which drive the annual wobble of
+// the pole): polespec fits the annual wobble at this period.
+inline constexpr double TROPICAL_YEAR = 365.242190;
+
 // Two values of pi are in use, and which one a computation takes is part of its
 // result in the last bits:
 // - PI, the double nearest to pi: gannix (its phases), quaskel (the normal equations

@@ -18,9 +18,9 @@ namespace rec {
 namespace {
 
 // The pending temporary files, for a signal handler: only what a handler may do
-// (fixed buffers, unlink, raise). Two at the most, the outputs of one run of c04eops.
+// (fixed buffers, unlink, raise). Eight at the most: the outputs of one run of a tool.
 constexpr int MAX_PATH_TEXT = 4096;
-constexpr int MAX_PENDING = 2;
+constexpr int MAX_PENDING = 8;
 char pending[MAX_PENDING][MAX_PATH_TEXT];
 constexpr int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
 

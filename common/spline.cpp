@@ -302,3 +302,50 @@ void spline_eval(double point, double& result, int n, const double* t, const dou
   const int k = interval(point, n, t);
   result = cubic(point, k, t, y, M[k - 1], M[k]);
 }
+
+void spline_moments_band(int n, const double* t, const double* y, double* M) {
+  check_knots("spline_moments_band", n);
+  auto T = [t](int i) { return t[i - 1]; };
+  const int m = n - 2;
+  std::vector<double> sub(m + 1, 0.0), dia(m + 1, 0.0), sup(m + 1, 0.0), rhs(m + 1, 0.0);
+  for (int i = 1; i <= m; ++i) {
+    dia[i] = 2.0 * (T(i + 2) - T(i));
+    if (1 < i && i < m) {
+      sub[i] = T(i + 1) - T(i);
+      sup[i] = T(i + 2) - T(i + 1);
+    }
+  }
+  sup[1] = (T(3) - T(2)) - (T(2) - T(1)) * (T(2) - T(1)) / (T(3) - T(2));
+  sub[m] = (T(n - 1) - T(n - 2)) - (T(n) - T(n - 1)) * (T(n) - T(n - 1)) / (T(n - 1) - T(n - 2));
+  dia[1] = (T(3) - T(1)) * (T(2) - T(1)) / (T(3) - T(2)) + dia[1];
+  dia[m] = (T(n) - T(n - 1)) * (T(n) - T(n - 2)) / (T(n - 1) - T(n - 2)) + dia[m];
+  const Operator r = right_hand_side(m, t);
+  for (int i = 1; i <= m; ++i) rhs[i] = r.a[i] * y[i - 1] + r.b[i] * y[i] + r.c[i] * y[i + 1];
+  // Forward sweep: row i+1 less f times row i, with f = sub(i+1) / dia(i).
+  for (int i = 1; i <= m - 1; ++i) {
+    const double f = sub[i + 1] / dia[i];
+    dia[i + 1] = dia[i + 1] - f * sup[i];
+    rhs[i + 1] = rhs[i + 1] - f * rhs[i];
+  }
+  // Back substitution into M(2 .. n-1).
+  M[m] = rhs[m] / dia[m];
+  for (int i = m - 1; i >= 1; --i) M[i] = (rhs[i] - sup[i] * M[i + 1]) / dia[i];
+  M[0] = (T(3) - T(1)) * M[1] / (T(3) - T(2)) - (T(2) - T(1)) * M[2] / (T(3) - T(2));
+  M[n - 1] = (T(n) - T(n - 2)) * M[n - 2] / (T(n - 1) - T(n - 2)) -
+             (T(n) - T(n - 1)) * M[n - 3] / (T(n - 1) - T(n - 2));
+}
+
+void spline_eval_sorted(int np, const double* points, double* results, int n, const double* t,
+                        const double* y, const double* M) {
+  check_knots("spline_eval_sorted", n);
+  int k = 1;  // the candidate interval, from 1
+  for (int p = 0; p < np; ++p) {
+    const double point = points[p];
+    if (p > 0 && !(points[p - 1] <= point))
+      refuse("spline_eval_sorted", "the points must be in ascending order");
+    // The interval rule of spline_eval: the k with t(k) <= point < t(k+1), else n-1.
+    while (k < n - 1 && !(point < t[k])) ++k;
+    const int kk = (t[k - 1] <= point && point < t[k]) ? k : n - 1;
+    results[p] = cubic(point, kk, t, y, M[kk - 1], M[kk]);
+  }
+}

@@ -66,3 +66,21 @@ void intpl(double point, double& result, int n, const double* C, const double* t
 void spline_moments(int n, const double* C, int ldc, const double* y, double* M);
 void spline_eval(double point, double& result, int n, const double* t, const double* y,
                  const double* M);
+
+// spline_moments_band(n, t, y, M): the second derivatives M(1 .. n) of the same
+// not-a-knot spline through the values y at the n knots t, for any number of knots:
+// the tridiagonal interior system with the end conditions folded in (the one that
+// spmat inverts) is solved by a forward sweep and a back substitution without
+// pivoting, in O(n) time and memory, and M(1), M(n) follow from the end conditions.
+// The same values as spline_moments over spmat's C to rounding, not bit for bit (C is
+// the explicit inverse; this is the elimination): the route for knot counts at which
+// the dense C (n by n Reals) does not fit.
+// Watch for: n < 4 throws std::invalid_argument; the knots are not checked.
+void spline_moments_band(int n, const double* t, const double* y, double* M);
+
+// spline_eval_sorted(np, points, results, n, t, y, M): spline_eval at each of np points
+// given in ascending order, bit for bit, with the interval found by one walk along the
+// knots instead of a search per point: O(n + np) in all.
+// Watch for: points out of order throw std::invalid_argument; n < 4 likewise.
+void spline_eval_sorted(int np, const double* points, double* results, int n, const double* t,
+                        const double* y, const double* M);

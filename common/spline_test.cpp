@@ -334,4 +334,44 @@ TEST(Spline, RefusesCountsOutsideItsDomain) {
   refused([&] { intpl(0.5, r, 101, C.data(), t.data(), t.data(), 100); }, "exceed");
 }
 
+// The banded solve gives the second derivatives of the dense route to rounding, on
+// irregular knots (the smallest count and a few hundred), and the walk of the sorted
+// evaluation gives spline_eval's bits at points inside, on and beyond the knots.
+TEST(SplineBand, AgreesWithTheDenseRouteAndEvaluatesAlike) {
+  for (int n : {4, 5, 300}) {
+    std::mt19937_64 rng(n);
+    std::uniform_real_distribution<double> step(0.5, 3.0), value(-50.0, 50.0);
+    std::vector<double> t(n), y(n);
+    double tk = 10.0;
+    for (int i = 0; i < n; ++i) {
+      t[i] = tk;
+      tk += step(rng);
+      y[i] = value(rng);
+    }
+    std::vector<double> C(static_cast<std::size_t>(n) * n), W(spmat_lean_size(n)), dense(n), band(n);
+    spmat_lean(n, C.data(), t.data(), n, W.data(), W.size());
+    spline_moments(n, C.data(), n, y.data(), dense.data());
+    spline_moments_band(n, t.data(), y.data(), band.data());
+    double scale = 0.0;
+    for (double m : dense) scale = std::max(scale, std::abs(m));
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(band[i], dense[i], 1e-12 * scale) << "n " << n << " knot " << i;
+
+    std::vector<double> points;
+    for (double p = t[0] - 2.0; p < t[n - 1] + 2.0; p += 0.37) points.push_back(p);
+    for (double k : t) points.push_back(k);
+    std::sort(points.begin(), points.end());
+    std::vector<double> sorted(points.size());
+    spline_eval_sorted(static_cast<int>(points.size()), points.data(), sorted.data(), n, t.data(), y.data(), band.data());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+      double r = 0.0;
+      spline_eval(points[p], r, n, t.data(), y.data(), band.data());
+      EXPECT_EQ(std::memcmp(&r, &sorted[p], sizeof r), 0) << "point " << points[p];
+    }
+  }
+  const double t[4] = {0, 1, 2, 3}, y[4] = {0, 0, 0, 0}, back[2] = {2.0, 1.0};
+  double M[4], r[2];
+  EXPECT_THROW(spline_moments_band(3, t, y, M), std::invalid_argument);
+  EXPECT_THROW(spline_eval_sorted(2, back, r, 4, t, y, M), std::invalid_argument);
+}
+
 }  // namespace

@@ -1,0 +1,62 @@
+#include "dates.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "caldat.hpp"
+#include "constants.hpp"
+
+namespace polespec {
+
+namespace {
+
+// The Julian day number of a Gregorian date (the integer day count of its noon).
+long long day_number(long long y, long long m, long long d) {
+  const long long a = (14 - m) / 12;
+  const long long yy = y + 4800 - a;
+  const long long mm = m + 12 * a - 3;
+  return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+}  // namespace
+
+std::string date_text(double t) {
+  const double j = std::floor(t + suite::JULIAN_OFFSET + 0.5);
+  if (!(j >= 0.0 && j < 2147483647.0)) return "(no date)";
+  std::int32_t month = 0, day = 0, year = 0;
+  caldat(static_cast<std::int32_t>(j), month, day, year);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+  return text;
+}
+
+bool day_start(const std::string& text, double& t) {
+  int y = 0, m = 0, d = 0, used = 0;
+  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) != 3 || used != 10)
+    return false;
+  for (std::size_t k : {4u, 7u})
+    if (text[k] != '-') return false;
+  if (y < 1583 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  const long long j = day_number(y, m, d);
+  std::int32_t mm = 0, dd = 0, yy = 0;
+  caldat(static_cast<std::int32_t>(j), mm, dd, yy);
+  if (yy != y || mm != m || dd != d) return false;
+  t = (static_cast<double>(j) - 0.5) - suite::JULIAN_OFFSET;
+  return true;
+}
+
+double decimal_year(double t) {
+  const std::string d = date_text(t);
+  int y = 0;
+  std::sscanf(d.c_str(), "%d", &y);
+  char jan[32];
+  std::snprintf(jan, sizeof jan, "%04d-01-01", y);
+  double a = 0.0, b = 0.0;
+  day_start(jan, a);
+  std::snprintf(jan, sizeof jan, "%04d-01-01", y + 1);
+  day_start(jan, b);
+  return y + (t - a) / (b - a);
+}
+
+}  // namespace polespec

@@ -1,0 +1,342 @@
+#include "output.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "caldat.hpp"
+#include "constants.hpp"
+#include "dates.hpp"
+#include "record_fields.hpp"
+
+extern char** environ;
+
+namespace polespec {
+
+namespace {
+
+std::string fmt(const char* format, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+std::string exp10(double v) { return std::isinf(v) ? std::string(v > 0 ? "inf" : "-inf") : fmt("%.10e", v); }
+
+std::string settings(const Analysis& a, const Provenance& p) {
+  const Options& o = p.options;
+  std::ostringstream s;
+  s << "# input " << p.input << " (layout " << p.layout << "), records " << a.first + 1 << " to " << a.last + 1
+    << ", span " << date_text(a.t0) << " to " << date_text(a.t0 + (a.gx.size() - 1) * a.step) << "\n"
+    << "# grid " << a.gx.size() << " points every " << fmt("%.6g", a.step) << " days (not-a-knot cubic spline); "
+    << (o.detrend == Detrend::Mean ? "mean removed" : "least-squares line removed") << "; "
+    << (o.taper == Taper::Parzen ? "Parzen window over the span" : "no window") << "; pad " << o.pad
+    << "; transform of " << a.spectrum.length << " points; resolution " << fmt("%.6g", a.spectrum.resolution())
+    << " cycles per year\n";
+  for (const Gap& g : a.gaps)
+    s << "# gap bridged by the spline: no data between " << date_text(g.after) << " and " << date_text(g.before)
+      << "\n";
+  s << "# the complex pole x - i y in milliarcseconds: prograde (counter-clockwise) motion at positive frequencies;"
+       " a year is "
+    << fmt("%.5f", suite::YEAR_LENGTH) << " days\n";
+  return s.str();
+}
+
+}  // namespace
+
+std::string spectrum_text(const Analysis& a, const Provenance& p) {
+  std::string s = "# polespec power spectral density\n" + settings(a, p) +
+                  "# frequency_cpy period_days power_mas2_per_cpy sense\n";
+  const Spectrum& sp = a.spectrum;
+  s.reserve(s.size() + sp.freq.size() * 56);
+  for (std::size_t i = 0; i < sp.freq.size(); ++i) {
+    const double f = sp.freq[i];
+    const double period = f == 0.0 ? INFINITY : suite::YEAR_LENGTH / std::abs(f);
+    s += exp10(f) + " " + exp10(period) + " " + exp10(sp.power[i]) + (f > 0 ? " 1\n" : f < 0 ? " -1\n" : " 0\n");
+  }
+  return s;
+}
+
+std::string peaks_text(const Analysis& a, const Provenance& p) {
+  std::string s = "# polespec peaks: the largest local maxima of the power and every named wobble, by power;\n"
+                  "# period +- half_bin: half the resolution 1/TL turned into days; amplitude: the radius of the\n"
+                  "# circle that gives this power at a bin\n" +
+                  settings(a, p) +
+                  "# rank frequency_cpy period_days half_bin_days sense power_mas2_per_cpy amplitude_mas name\n";
+  for (const Peak& k : a.peaks) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%d %.6f %.2f %.2f %d %.6e %.3f %s\n", k.rank, k.freq, k.period, k.half_bin,
+                  k.sense, k.power, k.amplitude, k.name.c_str());
+    s += line;
+  }
+  return s;
+}
+
+std::string wobbles_text(const Analysis& a, const Provenance& p) {
+  const Wobbles& w = a.wobbles;
+  std::string s = "# polespec wobbles: an unweighted least-squares fit to the resampled pole of its mean (and line),\n"
+                  "# the annual wobble at the tropical year of " +
+                  fmt("%.6f", suite::TROPICAL_YEAR) +
+                  " days, prograde and retrograde, and a prograde Chandler circle\n"
+                  "# at the period between 400 and 470 days that the fit explains best; half_bin: half the resolution\n" + settings(a, p) + "# quantity value\n";
+  s += "chandler_period_days " + fmt("%.2f", w.chandler_period) + "\n";
+  s += "chandler_half_bin_days " + fmt("%.2f", w.chandler_half_bin) + "\n";
+  s += "chandler_amplitude_mas " + fmt("%.3f", w.chandler_amplitude) + "\n";
+  s += "annual_prograde_amplitude_mas " + fmt("%.3f", w.annual_prograde) + "\n";
+  s += "annual_retrograde_amplitude_mas " + fmt("%.3f", w.annual_retrograde) + "\n";
+  return s;
+}
+
+namespace {
+
+std::string sliding_header(const std::vector<Window>& w, const Provenance& p, double length, double shift) {
+  std::ostringstream s;
+  s << "# input " << p.input << " (layout " << p.layout << "); windows of " << length << " years every " << shift
+    << " years, " << w.size() << " in all; "
+    << (p.options.detrend == Detrend::Mean ? "mean removed" : "least-squares line removed") << " and "
+    << (p.options.taper == Taper::Parzen ? "Parzen window" : "no window") << " per window; pad " << p.options.pad
+    << "\n";
+  return s.str();
+}
+
+}  // namespace
+
+std::string sliding_wobbles_text(const std::vector<Window>& w, const Provenance& p, double length, double shift) {
+  std::string s = "# polespec wobbles through time: per window the fitted Chandler and annual wobbles\n" +
+                  sliding_header(w, p, length, shift) +
+                  "# first_date last_date centre_date centre_year chandler_period_days half_bin_days "
+                  "chandler_amplitude_mas annual_prograde_mas annual_retrograde_mas\n";
+  for (const Window& x : w) {
+    const double c = 0.5 * (x.start + x.end);
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %s %s %.3f %.2f %.2f %.3f %.3f %.3f\n", date_text(x.start).c_str(),
+                  date_text(x.end).c_str(), date_text(c).c_str(), decimal_year(c), x.wobbles.chandler_period,
+                  x.wobbles.chandler_half_bin, x.wobbles.chandler_amplitude, x.wobbles.annual_prograde,
+                  x.wobbles.annual_retrograde);
+    s += line;
+  }
+  return s;
+}
+
+std::string sliding_spectrum_text(const std::vector<Window>& w, const Provenance& p, double length, double shift) {
+  std::string s = "# polespec spectrogram: per window (a block) the power for |frequency| <= 3 cycles per year\n" +
+                  sliding_header(w, p, length, shift) +
+                  "# centre_date centre_year frequency_cpy period_days power_mas2_per_cpy\n";
+  for (std::size_t k = 0; k < w.size(); ++k) {
+    const double c = 0.5 * (w[k].start + w[k].end);
+    const std::string date = date_text(c), year = fmt("%.4f", decimal_year(c));
+    if (k > 0) s += "\n";
+    const Spectrum& sp = w[k].spectrum;
+    for (std::size_t i = 0; i < sp.freq.size(); ++i) {
+      const double f = sp.freq[i];
+      if (std::abs(f) > 3.0) continue;
+      const double period = f == 0.0 ? INFINITY : suite::YEAR_LENGTH / std::abs(f);
+      s += date + " " + year + " " + exp10(f) + " " + exp10(period) + " " + exp10(sp.power[i]) + "\n";
+    }
+  }
+  return s;
+}
+
+std::string dated_text(const Series& s, const Analysis& a) {
+  std::string out;
+  for (int i = a.first; i <= a.last; ++i) {
+    const double t = s.t[i];
+    std::int32_t month = 0, day = 0, year = 0;
+    caldat(static_cast<std::int32_t>(t + suite::JULIAN_OFFSET), month, day, year);
+    const double ty = (t - suite::ORIGIN_EPOCH) / suite::YEAR_LENGTH;
+    const double sx = s.sx.empty() ? 0.0 : s.sx[i], sy = s.sy.empty() ? 0.0 : s.sy[i];
+    std::string r = " ";
+    rec::fields::put_int(r, 5, i - a.first + 1);
+    rec::fields::put_int(r, 5, year);
+    rec::fields::put_int(r, 5, month);
+    rec::fields::put_int(r, 5, day);
+    rec::fields::put_fixed(r, 10, 6, ty);
+    rec::fields::put_fixed(r, 11, 6, s.x[i] / 10.0);
+    rec::fields::put_fixed(r, 11, 6, -(s.y[i] / 10.0));
+    rec::fields::put_fixed(r, 11, 6, sx / 10.0);
+    rec::fields::put_fixed(r, 11, 6, sy / 10.0);
+    out += r + "\n";
+  }
+  return out;
+}
+
+std::string summary_text(const Analysis& a, const Provenance& p) {
+  std::ostringstream s;
+  const Options& o = p.options;
+  s << "span: " << date_text(a.t0) << " to " << date_text(a.t0 + (a.gx.size() - 1) * a.step) << ", records "
+    << a.first + 1 << " to " << a.last + 1 << " of " << p.input << " (" << p.layout << ")\n";
+  for (const Gap& g : a.gaps)
+    s << "gap bridged by the spline: no data between " << date_text(g.after) << " and " << date_text(g.before) << "\n";
+  s << "grid: " << a.gx.size() << " points every " << fmt("%.6g", a.step) << " days; "
+    << (o.detrend == Detrend::Mean ? "mean removed" : "line removed") << "; "
+    << (o.taper == Taper::Parzen ? "Parzen window" : "no window") << "; transform of " << a.spectrum.length
+    << " points; resolution " << fmt("%.5f", a.spectrum.resolution()) << " cycles per year\n";
+  s << "peaks (period in days, sense, amplitude in mas):\n";
+  int shown = 0;
+  for (const Peak& k : a.peaks) {
+    if (shown >= 8 && k.name == "-") continue;
+    char line[200];
+    std::snprintf(line, sizeof line, "  %2d  %9.2f +- %7.2f  %-10s %9.3f  %s\n", k.rank, k.period, k.half_bin,
+                  k.sense > 0 ? "prograde" : k.sense < 0 ? "retrograde" : "zero", k.amplitude,
+                  k.name == "-" ? "" : k.name.c_str());
+    s << line;
+    ++shown;
+  }
+  const Wobbles& w = a.wobbles;
+  char line[300];
+  std::snprintf(line, sizeof line,
+                "wobbles (fit): Chandler %.2f +- %.2f days, %.1f mas; annual prograde %.1f mas, retrograde %.1f mas\n",
+                w.chandler_period, w.chandler_half_bin, w.chandler_amplitude, w.annual_prograde, w.annual_retrograde);
+  s << line;
+  return s.str();
+}
+
+std::string sliding_summary_text(const std::vector<Window>& w) {
+  std::ostringstream s;
+  s << "through time: " << w.size() << " windows, centres " << date_text(0.5 * (w.front().start + w.front().end))
+    << " to " << date_text(0.5 * (w.back().start + w.back().end)) << "\n";
+  // The Chandler amplitude at its largest and its smallest, and at the last window.
+  std::size_t hi = 0, lo = 0;
+  for (std::size_t k = 1; k < w.size(); ++k) {
+    if (w[k].wobbles.chandler_amplitude > w[hi].wobbles.chandler_amplitude) hi = k;
+    if (w[k].wobbles.chandler_amplitude < w[lo].wobbles.chandler_amplitude) lo = k;
+  }
+  auto at = [&](const char* what, std::size_t k) {
+    char line[200];
+    std::snprintf(line, sizeof line, "  Chandler amplitude %-8s %7.1f mas (window %s to %s)\n", what,
+                  w[k].wobbles.chandler_amplitude, date_text(w[k].start).c_str(), date_text(w[k].end).c_str());
+    s << line;
+  };
+  at("largest", hi);
+  at("smallest", lo);
+  at("last", w.size() - 1);
+  return s.str();
+}
+
+const char* const SPECTRUM_PLOT = R"GP(
+# The spectrum: power against frequency near the wobbles, periods in days on the top axis.
+if (strstrt(GPVAL_TERMINALS, "pngcairo") > 0) { set terminal pngcairo size 1000,600 font 'Sans,10' } else { set terminal png size 1000,600 }
+set output ARG3
+set title ARG4 noenhanced
+set logscale y
+set format y "10^{%L}"
+set xrange [-3:3]
+set xlabel "frequency (cycles per year of 365.25636 days; prograde > 0, retrograde < 0)"
+set ylabel "power (mas^2 per cycle per year)"
+set x2label "period (days)"
+set xtics nomirror
+set x2range [-3:3]
+set x2tics ("-182.6" -2.0002, "-365" -1, "433" 365.25636/433, "-1000" -365.25636/1000, "1000" 365.25636/1000, "-121.8" -3, "121.8" 3, "-243" -1.5, "243" 1.5, "-730" -0.5, "730" 0.5)
+set grid x2tics ytics lc rgb "#dddddd"
+set key top left
+set datafile commentschars "#"
+plot ARG1 using 1:3 with lines lc rgb "#1f4e9a" title "power", \
+     ARG2 using 2:($6*2):(strcol(8) eq "-" ? "" : strcol(8)) with labels font ",9" textcolor rgb "#c0392b" notitle
+)GP";
+
+const char* const SPECTROGRAM_PLOT = R"GP(
+# The spectrogram: log10 power by window centre (calendar year) and frequency.
+if (strstrt(GPVAL_TERMINALS, "pngcairo") > 0) { set terminal pngcairo size 1000,600 font 'Sans,10' } else { set terminal png size 1000,600 }
+set output ARG2
+set title ARG3 noenhanced
+set view map
+set autoscale xfix
+set yrange [-1.6:1.6]
+set xlabel "centre of the window (calendar year)"
+set ylabel "frequency (cycles per year; prograde > 0)"
+set ytics nomirror
+set rmargin 14
+do for [p in "-730 -433 -365 -243 243 365 433 730"] {
+  set label sprintf("%s d", p) at graph 1.01, first 365.25636/real(p) left front font ",9"
+}
+set label "period" at graph 1.01, graph 1.03 left front font ",9"
+set colorbox user origin screen 0.90, screen 0.15 size screen 0.02, screen 0.7
+set cblabel "log10 power (mas^2 per cycle per year)"
+set palette rgbformulae 30,31,32
+set datafile commentschars "#"
+splot ARG1 using 2:3:(log10($5 > 0 ? $5 : 1e-30)) with pm3d notitle
+)GP";
+
+const char* const AMPLITUDE_PLOT = R"GP(
+# The Chandler and annual amplitudes against calendar years.
+if (strstrt(GPVAL_TERMINALS, "pngcairo") > 0) { set terminal pngcairo size 1000,500 font 'Sans,10' } else { set terminal png size 1000,500 }
+set output ARG2
+set title ARG3 noenhanced
+set xdata time
+set timefmt "%Y-%m-%d"
+set format x "%Y"
+set xlabel "centre of the window (calendar date)"
+set ylabel "amplitude (mas)"
+set yrange [0:*]
+set key top right
+set grid lc rgb "#dddddd"
+set datafile commentschars "#"
+plot ARG1 using 3:7 with linespoints pt 7 ps 0.5 lc rgb "#1f4e9a" title "Chandler (prograde)", \
+     ARG1 using 3:8 with linespoints pt 5 ps 0.5 lc rgb "#c0392b" title "annual prograde", \
+     ARG1 using 3:9 with linespoints pt 9 ps 0.5 lc rgb "#2e8b57" title "annual retrograde"
+)GP";
+
+bool have_gnuplot() {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::stringstream dirs(path);
+  std::string d;
+  while (std::getline(dirs, d, ':')) {
+    const std::string f = (d.empty() ? std::string(".") : d) + "/gnuplot";
+    if (::access(f.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+bool run_gnuplot(const char* script, const std::vector<std::string>& args, std::string& messages) {
+  char name[] = "/tmp/polespec-plot-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) {
+    messages = std::string("no temporary file for the plot script: ") + std::strerror(errno);
+    return false;
+  }
+  const std::size_t size = std::strlen(script);
+  const bool written = ::write(fd, script, size) == static_cast<ssize_t>(size);
+  ::close(fd);
+  char log[] = "/tmp/polespec-plot-log-XXXXXX";
+  const int lfd = ::mkstemp(log);
+  bool ok = written && lfd >= 0;
+  if (ok) {
+    std::vector<std::string> argv_s = {"gnuplot", "-c", name};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, lfd, 1);
+    posix_spawn_file_actions_adddup2(&actions, lfd, 2);
+    pid_t pid = 0;
+    ok = posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ok = ok && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  if (lfd >= 0) {
+    ::close(lfd);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    messages = text.str();
+    ::unlink(log);
+  }
+  ::unlink(name);
+  return ok;
+}
+
+}  // namespace polespec

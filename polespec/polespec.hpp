@@ -1,0 +1,49 @@
+// polespec: the command line of the tool, the chain's reproduction, and the writing of
+// its outputs.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "analysis.hpp"
+#include "input.hpp"
+
+namespace polespec {
+
+struct Call {
+  std::string input;
+  Layout layout = Layout::Auto;
+  std::string from, to;  // dates as given
+  Options options;
+  std::string out = ".";
+  std::string dated;  // --dated FILE, empty when not asked
+  double sliding_length = 0.0, sliding_shift = 0.0;  // 0: no sliding analysis
+  int peaks = 12;
+  bool plots = true;
+  bool chain = false;
+  bool help = false;
+};
+
+std::string usage();
+
+// parse_call(args): the call from the arguments after the program name.
+// Watch for: a wrong call throws std::runtime_error with what is wrong (the main prints
+// it and the usage, with status 2).
+Call parse_call(const std::vector<std::string>& args);
+
+// run(call, dir, out, err): the tool's run, names relative to dir (empty: the working
+// folder). Reads the input, analyses it, writes every output to a temporary file beside
+// it, draws the plots, and only when all are complete moves them into place; prints the
+// account on out, notes (gaps bridged, plots left out) on err.
+// Watch for: rec::Failure for every refusal; then no existing file is changed.
+void run(const Call& call, const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+
+// chain_spectrum(eops, dir): the records of gannix.dat, made from an EOP series in the
+// layout of 2009a.eops by oskarn's, marlune's and veltrop's run functions in a
+// temporary folder and then polespec's spectrum_of with the chain's span, grid, mean
+// removal and window: field for field, bit for bit what the chain writes.
+std::string chain_spectrum(const std::filesystem::path& eops);
+
+}  // namespace polespec
