@@ -1,0 +1,195 @@
+// The Love number solver against what shares nothing with it: closed forms of
+// homogeneous spheres, the half-space limit, published PREM values, brindor's path on
+// the bundled models, its own convergence, and the refusals of bad models.
+#include "love_solver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "brindor.hpp"
+#include "lovenum.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace ts = testing_support;
+
+double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
+
+// One layer of constant density and Lame parameters (mu = 0: a fluid).
+love::Model homogeneous(double a, double rho, double lam, double mu) {
+  love::Model m;
+  m.name = "homogeneous";
+  love::Layer l;
+  l.r_bottom = 0.0;
+  l.r_top = a;
+  l.fluid = mu == 0.0;
+  l.velocities = false;
+  love::Piece p;
+  p.r0 = 0.0;
+  p.r1 = a;
+  p.rho.c[0] = rho;
+  p.e1.c[0] = lam;
+  p.e2.c[0] = mu;
+  l.pieces.push_back(p);
+  m.layers.push_back(l);
+  return m;
+}
+
+std::vector<int> range(int from, int to) {
+  std::vector<int> v;
+  for (int n = from; n <= to; ++n) v.push_back(n);
+  return v;
+}
+
+// A homogeneous incompressible self-gravitating sphere (Love 1911): with
+// q = 1 + (2n^2 + 4n + 3) mu / (n rho g a), h = (2n+1) / (2(n-1)) / q,
+// k = 3 / (2(n-1)) / q, l = 3 / (2n(n-1)) / q, and the load numbers -2(n-1)/3 times
+// these (docs/lovenum.md). What a finite lambda leaves is physical, of order n mu /
+// lambda (l' moves most, by 0.7 to 1.2 n mu / lambda): at lambda = 1e8 mu every number
+// is within 1e-7 but l', within 2 n mu / lambda; at lambda = 1e10 mu all within 1e-8, which
+// bounds what the integration adds.
+TEST(LoveSolver, HomogeneousIncompressibleSphere) {
+  const double a = 6371e3, rho = 5500.0, mu = 1.46e11, G = suite::GCONST;
+  const double g = 4.0 * suite::PI * G * rho * a / 3.0;
+  for (const double ratio : {1e8, 1e10}) {
+    const love::Model m = homogeneous(a, rho, ratio * mu, mu);
+    const std::vector<love::LoveNumbers> r = love::love_numbers(m, range(2, 100), love::Options{});
+    for (const love::LoveNumbers& L : r) {
+      const double n = L.n;
+      const double q = 1.0 + (2.0 * n * n + 4.0 * n + 3.0) * mu / (n * rho * g * a);
+      const double h = (2.0 * n + 1.0) / (2.0 * (n - 1.0)) / q, k = 3.0 / (2.0 * (n - 1.0)) / q,
+                   l = 3.0 / (2.0 * n * (n - 1.0)) / q, f = -2.0 * (n - 1.0) / 3.0;
+      const double got[6] = {L.h, L.k, L.l, L.hp, L.kp, L.lp}, want[6] = {h, k, l, f * h, f * k, f * l};
+      for (int i = 0; i < 6; ++i) {
+        const double bound = ratio == 1e8 ? (i == 5 ? 2.0 * n / ratio : 1e-7) : 1e-8;
+        EXPECT_LT(rel(got[i], want[i]), bound) << "lambda/mu " << ratio << " degree " << L.n << " number " << i;
+      }
+    }
+  }
+}
+
+// A homogeneous fluid sphere: h = (2n+1) / (2(n-1)), k = 3 / (2(n-1)), k' = -1, h' =
+// -(2n+1)/3 (the load floats: the surface sinks until it bears the load's weight).
+TEST(LoveSolver, HomogeneousFluidSphere) {
+  const love::Model m = homogeneous(6371e3, 5500.0, 1e11, 0.0);
+  for (const love::LoveNumbers& L : love::love_numbers(m, {2, 3, 5, 10, 100, 1000}, love::Options{})) {
+    const double n = L.n;
+    // To rounding, on the scale of the unit potential: k = y5 - 1 keeps the absolute
+    // error of y5.
+    EXPECT_LT(std::fabs(L.h - (2.0 * n + 1.0) / (2.0 * (n - 1.0))), 1e-13) << n;
+    EXPECT_LT(std::fabs(L.k - 3.0 / (2.0 * (n - 1.0))), 1e-13) << n;
+    EXPECT_LT(std::fabs(L.kp + 1.0), 1e-14) << n;
+    EXPECT_LT(rel(L.hp, -(2.0 * n + 1.0) / 3.0), 1e-14) << n;
+  }
+}
+
+// Gegout et al. (2010): PREM without its ocean, static fluid core, CE, G = 6.670e-11.
+TEST(LoveSolver, PublishedPremLoadNumbers) {
+  struct Case {
+    int n;
+    double hp, kp, lp;
+  };
+  const Case cases[] = {{1, -0.28587776, 0.0, 0.10391821},
+                        {2, -0.99158103, -0.30540202, 0.023532940},
+                        {10, -1.4232829, -0.069134015, 0.028412175},
+                        {1000, -5.8833217, -0.0028310105, 0.0016731032}};
+  love::Options o;
+  o.G = 6.670e-11;
+  const love::Model m = love::builtin_model("prem-noocean");
+  for (const Case& c : cases) {
+    const love::LoveNumbers L = love::love_numbers(m, {c.n}, o)[0];
+    EXPECT_LT(rel(L.hp, c.hp), 1e-5) << c.n;
+    EXPECT_LT(rel(L.lp, c.lp), 1e-5) << c.n;
+    if (c.n == 1)
+      EXPECT_LT(std::fabs(L.kp), 1e-14);
+    else
+      EXPECT_LT(rel(L.kp, c.kp), 1e-5) << c.n;
+    std::printf("n %4d  h' %+.3e  k' %+.3e  l' %+.3e (relative differences from the published values)\n", c.n,
+                (L.hp - c.hp) / std::fabs(c.hp), c.n == 1 ? L.kp : (L.kp - c.kp) / std::fabs(c.kp),
+                (L.lp - c.lp) / std::fabs(c.lp));
+  }
+}
+
+// At high degree the load numbers approach those of a point load on an elastic
+// half-space with the top layer's nu, mu and rho (Farrell 1972): h' -> -(1-nu) g^2 /
+// (2 pi G mu), n l' -> (1-2nu) g^2 / (4 pi G mu), n k' -> -rho g a / (2 mu).
+TEST(LoveSolver, HalfSpaceLimitAtDegree100000) {
+  const love::Model m = love::builtin_model("prem-noocean");
+  const double a = m.radius(), G = suite::GCONST;
+  const double g = G * love::mass_below(m, a) / (a * a);
+  const double rho = 2600.0, vp = 5800.0, vs = 3200.0;
+  const double mu = rho * vs * vs, lam = rho * (vp * vp - 2.0 * vs * vs), nu = lam / (2.0 * (lam + mu));
+  const love::LoveNumbers L = love::love_numbers(m, {100000}, love::Options{})[0];
+  const double n = L.n;
+  EXPECT_LT(rel(L.hp, -(1.0 - nu) * g * g / (2.0 * suite::PI * G * mu)), 1e-4);
+  EXPECT_LT(rel(n * L.lp, (1.0 - 2.0 * nu) * g * g / (4.0 * suite::PI * G * mu)), 1e-4);
+  EXPECT_LT(rel(n * L.kp, -rho * g * a / (2.0 * mu)), 1e-4);
+}
+
+// The degree-1 frames: CM is CE shifted by 1, CF by (h' + 2 l')/3 of CE; degree 0 keeps
+// the mass (k'_0 = 0) and has no tangential or tidal part.
+TEST(LoveSolver, DegreeOneFramesAndDegreeZero) {
+  const love::Model m = love::builtin_model("prem-noocean");
+  love::Options o;
+  const love::LoveNumbers ce = love::love_numbers(m, {1}, o)[0];
+  o.frame = love::Frame::CM;
+  const love::LoveNumbers cm = love::love_numbers(m, {1}, o)[0];
+  o.frame = love::Frame::CF;
+  const love::LoveNumbers cf = love::love_numbers(m, {1}, o)[0];
+  EXPECT_NEAR(ce.kp, 0.0, 1e-14);
+  EXPECT_NEAR(cm.hp, ce.hp - 1.0, 1e-14);
+  EXPECT_NEAR(cm.kp, -1.0, 1e-14);
+  EXPECT_NEAR(cm.lp, ce.lp - 1.0, 1e-14);
+  EXPECT_NEAR(cf.hp, 2.0 * (ce.hp - ce.lp) / 3.0, 1e-14);
+  EXPECT_NEAR(cf.lp, -(ce.hp - ce.lp) / 3.0, 1e-14);
+  EXPECT_NEAR(cf.kp, -(ce.hp + 2.0 * ce.lp) / 3.0, 1e-14);
+  EXPECT_EQ(ce.h, 0.0);
+  const love::LoveNumbers z = love::love_numbers(m, {0}, love::Options{})[0];
+  EXPECT_LT(z.hp, -0.1);
+  EXPECT_LT(std::fabs(z.kp), 1e-13);
+  EXPECT_EQ(z.lp, 0.0);
+  EXPECT_LT(std::fabs(z.h) + std::fabs(z.k), 1e-13);
+}
+
+// Tightening the tolerance and epsilon tenfold moves no number by more than 1e-9 of
+// itself, or by 5e-11 for the numbers below 0.05 (the tidal numbers at high degree,
+// k = y5 - 1), which come out of the cancellation of terms of order one: what is left
+// there is rounding (it stays when the tolerance goes down to 1e-15); the thread count
+// changes no bit.
+TEST(LoveSolver, ConvergesAndRepeatsOverThreads) {
+  for (const char* name : {"prem", "prem-noocean"}) {
+    const love::Model m = love::builtin_model(name);
+    const std::vector<int> degrees = {0, 1, 2, 3, 4, 5, 7, 10, 15, 20, 30, 50, 70, 100, 200, 300, 500, 700, 1000};
+    love::Options o;
+    const std::vector<love::LoveNumbers> base = love::love_numbers(m, degrees, o);
+    for (int which = 0; which < 2; ++which) {
+      love::Options t;
+      if (which == 0) t.tolerance = o.tolerance / 10.0;
+      if (which == 1) t.epsilon = o.epsilon / 10.0;
+      const std::vector<love::LoveNumbers> r = love::love_numbers(m, degrees, t);
+      for (std::size_t i = 0; i < degrees.size(); ++i) {
+        const double a[6] = {base[i].h, base[i].k, base[i].l, base[i].hp, base[i].kp, base[i].lp};
+        const double b[6] = {r[i].h, r[i].k, r[i].l, r[i].hp, r[i].kp, r[i].lp};
+        for (int j = 0; j < 6; ++j)
+          EXPECT_LE(std::fabs(a[j] - b[j]), 1e-9 * std::max(std::fabs(a[j]), 0.05))
+              << name << " degree " << degrees[i] << " number " << j << (which ? " epsilon" : " tolerance");
+      }
+    }
+    o.threads = 4;
+    const std::vector<love::LoveNumbers> par = love::love_numbers(m, degrees, o);
+    for (std::size_t i = 0; i < degrees.size(); ++i) {
+      const double a[6] = {base[i].h, base[i].k, base[i].l, base[i].hp, base[i].kp, base[i].lp};
+      const double b[6] = {par[i].h, par[i].k, par[i].l, par[i].hp, par[i].kp, par[i].lp};
+      for (int j = 0; j < 6; ++j) EXPECT_EQ(a[j], b[j]) << name << " degree " << degrees[i];
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The model as the solver evaluates it, the density and the mass inside a radius.
+#include <algorithm>
+#include <cmath>
+
+#include "love_internal.hpp"
+#include "yprime.hpp"
+
+namespace love {
+
+double Model::radius() const {
+  if (brindor) return brindor->radius.back() * 1000.0;
+  return layers.empty() ? 0.0 : layers.back().r_top;
+}
+
+const char* frame_name(Frame f) {
+  switch (f) {
+    case Frame::CE: return "CE";
+    case Frame::CM: return "CM";
+    case Frame::CF: return "CF";
+  }
+  return "?";
+}
+
+double piece_mass(const Piece& p, double r0, double r) {
+  static const double node = std::sqrt(0.6);
+  const double mid = 0.5 * (r0 + r), half = 0.5 * (r - r0);
+  const double t[3] = {mid - half * node, mid, mid + half * node};
+  const double w[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+  double s = 0.0;
+  for (int i = 0; i < 3; ++i) s = s + w[i] * p.rho(t[i]) * t[i] * t[i];
+  return 4.0 * suite::PI * half * s;
+}
+
+earth::RunData brindor_run(const BrindorRows& rows, double omega, double G) {
+  earth::RunData run;
+  run.OMEGA = omega;
+  run.GCONST = G;
+  run.OMEGA2 = omega * omega;
+  run.NKNOT = static_cast<int>(rows.radius.size());
+  for (int i = 0; i < run.NKNOT; ++i)
+    earth::set_row(run, i + 1, rows.radius[i], rows.rho[i], rows.lambda[i], rows.mu[i], rows.g[i]);
+  earth::set_tables(run);
+  return run;
+}
+
+namespace {
+
+// The index of the layer holding r: the one above a discontinuity.
+std::size_t layer_at(const Model& m, double r) {
+  for (std::size_t i = 0; i < m.layers.size(); ++i)
+    if (r < m.layers[i].r_top) return i;
+  return m.layers.size() - 1;
+}
+
+std::size_t piece_at(const Layer& l, double r) {
+  for (std::size_t i = 0; i < l.pieces.size(); ++i)
+    if (r < l.pieces[i].r1) return i;
+  return l.pieces.size() - 1;
+}
+
+}  // namespace
+
+double density(const Model& m, double r) {
+  r = std::clamp(r, 0.0, m.radius());
+  if (m.brindor) {
+    const earth::RunData run = brindor_run(*m.brindor, 0.0, suite::GCONST);
+    double rho, mu, lam, g;
+    earth::model_at(r, run, rho, mu, lam, g);
+    return rho;
+  }
+  const Layer& l = m.layers[layer_at(m, r)];
+  return l.pieces[piece_at(l, r)].rho(r);
+}
+
+double mass_below(const Model& m, double r) {
+  r = std::clamp(r, 0.0, m.radius());
+  if (m.brindor) {
+    // The spline is one cubic between knots: three-point quadrature of rho r^2 is
+    // exact on each interval; the centre, up to R0, holds the central density.
+    const earth::RunData run = brindor_run(*m.brindor, 0.0, suite::GCONST);
+    Piece p;
+    double total = 0.0, below = 0.0;
+    auto add = [&](double r0, double r1) {
+      static const double node = std::sqrt(0.6);
+      const double mid = 0.5 * (r0 + r1), half = 0.5 * (r1 - r0);
+      const double t[3] = {mid - half * node, mid, mid + half * node};
+      const double w[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+      double s = 0.0;
+      for (int i = 0; i < 3; ++i) {
+        double rho, mu, lam, g;
+        earth::model_at(t[i], run, rho, mu, lam, g);
+        s = s + w[i] * rho * t[i] * t[i];
+      }
+      total = total + 4.0 * suite::PI * half * s;
+    };
+    const double r0 = std::min(r, run.R0);
+    total = 4.0 * suite::PI * run.RHO[0] * r0 * r0 * r0 / 3.0;
+    below = run.R0;
+    for (int k = 1; k < run.NKNOT && below < r; ++k) {
+      const double top = std::min(r, run.RADIUS[k]);
+      add(below, top);
+      below = top;
+    }
+    (void)p;
+    return total;
+  }
+  double total = 0.0;
+  for (const Layer& l : m.layers)
+    for (const Piece& p : l.pieces) {
+      if (r <= p.r0) return total;
+      total = total + piece_mass(p, p.r0, std::min(r, p.r1));
+    }
+  return total;
+}
+
+Profile::Profile(const Model& m, const Options& o) : model(m), G(o.G) {
+  a = m.radius();
+  if (m.brindor) {
+    brindor_ = true;
+    run_ = brindor_run(*m.brindor, o.rotation ? suite::OMEGA : 0.0, o.G);
+    if (o.rotation) {
+      earth::set_period(run_, o.rotation->period_hours, o.rotation->m, o.rotation->inertial,
+                        o.rotation->coriolis);
+    }
+    double rho, mu, lam, g;
+    earth::model_at(run_.RSURF, run_, rho, mu, lam, g);
+    gs = g;
+    Segment s;
+    s.x0 = 0.0;
+    s.x1 = run_.R0 / a;
+    segments.push_back(s);
+    for (int k = 1; k < run_.NKNOT; ++k) {
+      s.x0 = run_.RADIUS[k - 1] / a;
+      s.x1 = k + 1 == run_.NKNOT ? 1.0 : run_.RADIUS[k] / a;
+      segments.push_back(s);
+    }
+    W = run_.OMEGA2 * a / gs;
+    S = run_.SIGI2 * a / gs;
+    F = run_.CORF * a / gs;
+  } else {
+    double mass = 0.0;
+    for (std::size_t i = 0; i < m.layers.size(); ++i) {
+      const Layer& l = m.layers[i];
+      for (std::size_t j = 0; j < l.pieces.size(); ++j) {
+        const Piece& p = l.pieces[j];
+        Segment s;
+        s.x0 = p.r0 / a;
+        s.x1 = p.r1 / a;
+        s.layer = static_cast<int>(i);
+        s.piece = static_cast<int>(j);
+        s.fluid = l.fluid;
+        s.mass0 = mass;
+        segments.push_back(s);
+        mass = mass + piece_mass(p, p.r0, p.r1);
+      }
+    }
+    segments.back().x1 = 1.0;
+    gs = o.G * mass / (a * a);
+  }
+  rho_u = 3.0 * gs / (4.0 * suite::PI * o.G * a);
+  stress_u = rho_u * gs * a;
+}
+
+Props Profile::at(const Segment& s, double x) const {
+  const double r = x * a;
+  Props p;
+  if (brindor_) {
+    double rho, mu, lam, g;
+    earth::model_at(r, run_, rho, mu, lam, g);
+    p.rho = rho / rho_u;
+    p.lam = lam / stress_u;
+    p.mu = mu / stress_u;
+    p.g = g / gs;
+    return p;
+  }
+  const Layer& l = model.layers[s.layer];
+  const Piece& q = l.pieces[s.piece];
+  const double rho = q.rho(r);
+  double lam, mu;
+  if (l.velocities) {
+    const double vp = q.e1(r), vs = l.fluid ? 0.0 : q.e2(r);
+    mu = rho * vs * vs;
+    lam = rho * (vp * vp - 2.0 * vs * vs);
+  } else {
+    lam = q.e1(r);
+    mu = l.fluid ? 0.0 : q.e2(r);
+  }
+  const double mass = s.mass0 + piece_mass(q, q.r0, r);
+  p.rho = rho / rho_u;
+  p.lam = lam / stress_u;
+  p.mu = mu / stress_u;
+  p.g = G * mass / (r * r) / gs;
+  return p;
+}
+
+}  // namespace love

@@ -1,0 +1,538 @@
+// The Love numbers of a layered model: the integration of each degree from its starting
+// radius to the surface, through solid and fluid layers, and the surface conditions.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "failure.hpp"
+#include "integrator.hpp"
+#include "love_internal.hpp"
+
+namespace love {
+
+namespace {
+
+// Scaled variables. With K = n - 1 (K = 1 for n = 0) and the row offsets
+// o = (0, -1, 0, -1, 1, 0), the physical solution is y_i = x^(K + o_i) d_i z_i with
+// d = (1, n', 1/n', 1, 1/n', 1), n' = max(n, 1): the common growth x^K is never formed
+// (boundary conditions are homogeneous in it), and d balances the components so that
+// every one of them is of order one in a solution (y2 ~ n mu y1, y3 ~ y1 / n,
+// y5 ~ rho y1 / n). In a fluid the pair y5 = x^(K+1) z5 / n', y7 = x^K z7.
+// yhat_i = x^o_i d_i z_i is the solution with x^K taken out.
+constexpr double OFFSET[6] = {0.0, -1.0, 0.0, -1.0, 1.0, 0.0};
+
+struct Degree {
+  const Profile* P = nullptr;
+  int n = 0;
+  double N = 0.0, L = 0.0, np = 1.0, K = 0.0;
+  double d[6] = {1, 1, 1, 1, 1, 1};
+  const Segment* seg = nullptr;
+  int cols = 3;
+};
+
+double xo(double x, int i) { return OFFSET[i] < 0.0 ? 1.0 / x : (OFFSET[i] > 0.0 ? x : 1.0); }
+
+// The scaled system matrix B of the solid system at x: dz/dx = B z.
+void solid_matrix(const Degree& D, double x, double B[6][6]) {
+  const Props p = D.P->at(*D.seg, x);
+  const double rho = p.rho, mu = p.mu, lam = p.lam, g = p.g;
+  const double W = D.P->W, S = D.P->S, F = D.P->F;
+  const double L = D.L, np = D.np, K = D.K;
+  const double beta = lam + 2.0 * mu;
+  const double kappa = 3.0 * lam + 2.0 * mu;
+  const double GR = 3.0 * rho;  // 4 pi G rho in the units of the solve
+  for (int i = 0; i < 6; ++i)
+    for (int k = 0; k < 6; ++k) B[i][k] = 0.0;
+  const double A11 = -2.0 * lam / (x * beta);
+  const double A12 = 1.0 / beta;
+  const double A13 = L * lam / (x * beta);
+  const double A21 = 4.0 * (mu * kappa / (x * beta) - rho * g) / x - 2.0 * rho * W - S * rho;
+  const double A22 = -4.0 * mu / (x * beta);
+  const double A23 = L * (rho * g - 2.0 * mu * kappa / (x * beta)) / x + F * rho;
+  const double A24 = L / x;
+  const double A26 = -rho;
+  B[0][0] = A11 - K / x;
+  B[0][1] = A12 * np / x;
+  B[0][2] = A13 / np;
+  B[1][0] = A21 * x / np;
+  B[1][1] = A22 - (K - 1.0) / x;
+  B[1][2] = A23 * x / (np * np);
+  B[1][3] = A24 / np;
+  B[1][5] = A26 * x / np;
+  if (D.n != 0) {
+    const double A41 = (rho * g - 2.0 * mu * kappa / (x * beta)) / x + F * rho / L;
+    const double A42 = -lam / (x * beta);
+    const double A43 = 2.0 * mu * ((2.0 * L - 1.0) * lam + (2.0 * L - 2.0) * mu) / (x * beta * x) - S * rho + F * rho / L;
+    B[2][0] = -np / x;  // A31 = -1/x
+    B[2][2] = 1.0 / x - K / x;
+    B[2][3] = np / (mu * x);  // A34 = 1/mu
+    B[3][0] = A41 * x;
+    B[3][1] = A42 * np;
+    B[3][2] = A43 * x / np;
+    B[3][3] = -3.0 / x - (K - 1.0) / x;
+    B[3][4] = -rho / x * x * x / np;  // A45 = -rho/x
+    B[5][2] = -GR * L / x / np;       // A63
+    B[5][4] = L / (x * x) * x / np;   // A65
+  }
+  B[4][0] = GR * np / x;
+  B[4][4] = -(K + 1.0) / x;
+  B[4][5] = np / x;
+  B[5][5] = -2.0 / x - K / x;
+}
+
+struct SolidRhs {
+  const Degree* D;
+  void operator()(double x, const double* z, double* dz) const {
+    double B[6][6];
+    solid_matrix(*D, x, B);
+    for (int j = 0; j < D->cols; ++j)
+      for (int i = 0; i < 6; ++i) {
+        double s = 0.0;
+        for (int k = 0; k < 6; ++k) s = s + B[i][k] * z[j * 6 + k];
+        dz[j * 6 + i] = s;
+      }
+  }
+};
+
+struct FluidRhs {
+  const Degree* D;
+  void operator()(double x, const double* z, double* dz) const {
+    const Props p = D->P->at(*D->seg, x);
+    const double q = 3.0 * p.rho / p.g;  // 4 pi G rho / g
+    dz[0] = (q - (D->K + 1.0) / x) * z[0] + D->np * z[1] / x;
+    dz[1] = (D->L / x - 4.0 * q) * z[0] / D->np - (2.0 / x + q + D->K / x) * z[1];
+  }
+};
+
+// Modified Gram-Schmidt on the columns of the solid state: the same span, kept well
+// apart and of unit size.
+void orthonormalise(StepState& s) {
+  const int cols = s.dim / s.rows;
+  for (int j = 0; j < cols; ++j) {
+    double* v = s.z + j * s.rows;
+    for (int i = 0; i < j; ++i) {
+      const double* q = s.z + i * s.rows;
+      double dot = 0.0;
+      for (int k = 0; k < s.rows; ++k) dot = dot + q[k] * v[k];
+      for (int k = 0; k < s.rows; ++k) v[k] = v[k] - dot * q[k];
+    }
+    double nn = 0.0;
+    for (int k = 0; k < s.rows; ++k) nn = nn + v[k] * v[k];
+    const double inv = 1.0 / std::sqrt(nn);
+    for (int k = 0; k < s.rows; ++k) v[k] = v[k] * inv;
+  }
+}
+
+// After a step: the columns are scaled by powers of two (exact) while they stay well
+// apart, and orthonormalised only when two of them come close in direction (|cos| >
+// 0.5) or in size (a ratio beyond 2^10), so that rounding enters only where needed.
+int normalise2(double* v, int n);
+void keep_apart(StepState& s) {
+  const int cols = s.dim / s.rows;
+  double norm[3] = {0.0, 0.0, 0.0};
+  for (int j = 0; j < cols; ++j) {
+    for (int k = 0; k < s.rows; ++k) norm[j] = norm[j] + s.z[j * s.rows + k] * s.z[j * s.rows + k];
+    norm[j] = std::sqrt(norm[j]);
+  }
+  bool close = false;
+  for (int i = 0; i < cols; ++i)
+    for (int j = i + 1; j < cols; ++j) {
+      double dot = 0.0;
+      for (int k = 0; k < s.rows; ++k) dot = dot + s.z[i * s.rows + k] * s.z[j * s.rows + k];
+      if (std::fabs(dot) > 0.5 * norm[i] * norm[j]) close = true;
+      if (norm[i] > 1024.0 * norm[j] || norm[j] > 1024.0 * norm[i]) close = true;
+    }
+  if (close) {
+    orthonormalise(s);
+    return;
+  }
+  for (int j = 0; j < cols; ++j) normalise2(s.z + j * s.rows, s.rows);
+}
+
+// Scales a vector by the power of two that brings its largest entry into [0.5, 1):
+// no bit of its digits changes; returns the exponent taken out.
+int normalise2(double* v, int n) {
+  double big = 0.0;
+  for (int i = 0; i < n; ++i) big = std::max(big, std::fabs(v[i]));
+  if (!(big > 0.0) || !std::isfinite(big)) return 0;
+  int e = 0;
+  std::frexp(big, &e);
+  for (int i = 0; i < n; ++i) v[i] = std::ldexp(v[i], -e);
+  return e;
+}
+
+std::string degree_failure(int n, double r, const std::string& what) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, " (degree %d, radius %.6f km)", n, r * 0.001);
+  return what + buf;
+}
+
+// Integrates the state over [x, x1] of the segment in D; h is the proposed step.
+// tol is the local tolerance; solid states are re-orthonormalised after each step,
+// fluid ones rescaled by powers of two (E counts the exponents taken out).
+template <class F>
+void integrate(F& f, const Degree& D, StepState& s, double x, double x1, double& h, double tol, bool solid,
+               long& E, long& steps) {
+  double f0[MAX_DIM], out[MAX_DIM];
+  while (x < x1) {
+    double H = std::min(h, x1 - x);
+    if (x1 - x < 1.01 * H) H = x1 - x;
+    f(x, s.z, f0);
+    for (int attempt = 0;; ++attempt) {
+      const double err = gbs_attempt(f, x, H, s, f0, tol, out);
+      if (err <= 1.0) {
+        const bool last = H == x1 - x;
+        for (int i = 0; i < s.dim; ++i) s.z[i] = out[i];
+        x = last ? x1 : x + H;
+        const double next = H * gbs_factor(err);
+        if (!last || next > h) h = next;
+        break;
+      }
+      H = H * std::min(0.5, gbs_factor(err));
+      if (attempt > 60 || !(H > 1e-15 * x))
+        throw rec::Failure(degree_failure(D.n, x * D.P->a, "the integration does not converge: the step falls to nothing"));
+    }
+    if (solid)
+      keep_apart(s);
+    else
+      E += normalise2(s.z, s.dim);
+    if (++steps > 2000000)
+      throw rec::Failure(degree_failure(D.n, x * D.P->a, "the integration does not converge: more than 2000000 steps"));
+    for (int i = 0; i < s.dim; ++i)
+      if (!std::isfinite(s.z[i]))
+        throw rec::Failure(degree_failure(D.n, x * D.P->a, "the solutions are not finite"));
+  }
+}
+
+// Solves the small system M c = b (rows scaled by powers of two, Gaussian elimination
+// with partial pivoting); M is m x m, row-major.
+bool solve_small(double* M, double* b, int m) {
+  for (int i = 0; i < m; ++i) {
+    double big = 0.0;
+    for (int j = 0; j < m; ++j) big = std::max(big, std::fabs(M[i * m + j]));
+    if (!(big > 0.0) || !std::isfinite(big)) return false;
+    int e = 0;
+    std::frexp(big, &e);
+    for (int j = 0; j < m; ++j) M[i * m + j] = std::ldexp(M[i * m + j], -e);
+    b[i] = std::ldexp(b[i], -e);
+  }
+  for (int k = 0; k < m; ++k) {
+    int p = k;
+    for (int i = k + 1; i < m; ++i)
+      if (std::fabs(M[i * m + k]) > std::fabs(M[p * m + k])) p = i;
+    if (!(M[p * m + k] != 0.0)) return false;
+    if (p != k) {
+      for (int j = 0; j < m; ++j) std::swap(M[k * m + j], M[p * m + j]);
+      std::swap(b[k], b[p]);
+    }
+    for (int i = k + 1; i < m; ++i) {
+      const double f = M[i * m + k] / M[k * m + k];
+      for (int j = k; j < m; ++j) M[i * m + j] = M[i * m + j] - f * M[k * m + j];
+      b[i] = b[i] - f * b[k];
+    }
+  }
+  for (int k = m - 1; k >= 0; --k) {
+    double s = b[k];
+    for (int j = k + 1; j < m; ++j) s = s - M[k * m + j] * b[j];
+    b[k] = s / M[k * m + k];
+  }
+  for (int k = 0; k < m; ++k)
+    if (!std::isfinite(b[k])) return false;
+  return true;
+}
+
+// The regular solutions of a homogeneous solid sphere with the properties at x, in
+// the scaled form (the leading series terms of the solutions regular at the centre).
+void solid_start(const Degree& D, const Props& p, StepState& s) {
+  const double N = D.N, mu = p.mu, lam = p.lam, rho = p.rho;
+  s.rows = 6;
+  if (D.n == 0) {
+    s.dim = 6;
+    const double z[6] = {1.0, 3.0 * lam + 2.0 * mu, 0.0, 0.0, 1.5 * rho, 0.0};
+    for (int i = 0; i < 6; ++i) s.z[i] = z[i];
+    return;
+  }
+  s.dim = 18;
+  const double c1[6] = {1.0, 2.0 * (N - 1.0) * mu / N, 1.0, 2.0 * (N - 1.0) * mu / N, 3.0 * rho, 0.0};
+  const double c2[6] = {0.0, 0.0, 0.0, 0.0, 1.0, 1.0};
+  const double p1 = 2.0 * N * (N * (N + 2.0) * lam + (N * (N + 2.0) - 1.0) * mu);
+  const double p2 = N * ((N + 5.0) + (N + 3.0) * lam / mu);
+  const double q1 = 2.0 * N * ((N + 2.0) * lam + (N + 1.0) * mu);
+  const double q2 = 2.0 * (N + 1.0) + (N + 3.0) * lam / mu;
+  const double a = p2 / p1;
+  const double y1 = 1.0 / mu - a * N, y2 = q2 - q1 * a, y3 = a, y4 = 1.0;
+  const double y5 = 1.5 * rho * ((N + 3.0) * y1 - N * (N + 1.0) * y3) / (2.0 * N + 3.0);
+  const double y6 = (N + 2.0) * y5 - 3.0 * rho * y1;
+  const double c3[6] = {y1, y2 / D.np, y3 * D.np, y4, y5 * D.np, y6};
+  for (int i = 0; i < 6; ++i) {
+    s.z[i] = c1[i];
+    s.z[6 + i] = c2[i];
+    s.z[12 + i] = c3[i];
+  }
+  orthonormalise(s);
+}
+
+// What the integration of one degree leaves at the surface.
+struct Surface {
+  bool fluid = false;
+  StepState s;          // at x = 1
+  bool floor = false;   // an ocean over a solid floor that the integration crossed
+  double floor_x = 0.0;
+  double floor_y[6] = {};  // yhat of the floor's solution, on the scale of the fluid state there
+  long E = 0;           // powers of two taken out of the fluid state above the floor
+};
+
+Surface integrate_degree(const Profile& P, int n, const Options& o) {
+  Degree D;
+  D.P = &P;
+  D.n = n;
+  D.N = n;
+  D.L = D.N * (D.N + 1.0);
+  D.np = n > 0 ? D.N : 1.0;
+  D.K = n > 0 ? D.N - 1.0 : 1.0;
+  D.cols = n > 0 ? 3 : 1;
+  const double dd[6] = {1.0, D.np, 1.0 / D.np, 1.0, 1.0 / D.np, 1.0};
+  for (int i = 0; i < 6; ++i) D.d[i] = dd[i];
+
+  const double xs = std::pow(o.epsilon, 1.0 / (2.0 * D.N + 1.0));
+  std::size_t k = 0;
+  while (k + 1 < P.segments.size() && !(xs < P.segments[k].x1)) ++k;
+  // n = 0 has no tangential part: a fluid deforms radially like a solid without
+  // rigidity, and the solid system holds throughout.
+  auto fluid = [&](std::size_t i) { return n > 0 && P.segments[i].fluid; };
+
+  Surface out;
+  StepState& s = out.s;
+  D.seg = &P.segments[k];
+  double x = std::max(xs, P.segments[k].x0);
+  bool in_fluid = fluid(k);
+  if (in_fluid) {
+    const Props p = P.at(*D.seg, x);
+    s.rows = 2;
+    s.dim = 2;
+    s.z[0] = D.np;
+    s.z[1] = D.N - 3.0 * p.rho * x / p.g;
+  } else {
+    solid_start(D, P.at(*D.seg, x), s);
+  }
+  double h = std::min(P.segments[k].x1 - x, 0.5 * x / D.np);
+  long steps = 0, E = 0;
+  for (; k < P.segments.size(); ++k) {
+    const Segment& seg = P.segments[k];
+    D.seg = &seg;
+    if (fluid(k) != in_fluid) {
+      const double xb = seg.x0;
+      if (fluid(k)) {
+        // Solid below, fluid above: y4 = 0 and y2 = rho_f (g y1 - y5) pick one
+        // combination c of the three solutions (the null vector of the two rows).
+        const Props p = P.at(seg, xb);
+        double yh[3][6];
+        for (int j = 0; j < 3; ++j)
+          for (int i = 0; i < 6; ++i) yh[j][i] = xo(xb, i) * D.d[i] * s.z[j * 6 + i];
+        double ra[3], rb[3];
+        for (int j = 0; j < 3; ++j) {
+          ra[j] = yh[j][3];
+          rb[j] = yh[j][1] - p.rho * (p.g * yh[j][0] - yh[j][4]);
+        }
+        const double c[3] = {ra[1] * rb[2] - ra[2] * rb[1], ra[2] * rb[0] - ra[0] * rb[2],
+                             ra[0] * rb[1] - ra[1] * rb[0]};
+        double y[6];
+        for (int i = 0; i < 6; ++i) y[i] = c[0] * yh[0][i] + c[1] * yh[1][i] + c[2] * yh[2][i];
+        normalise2(y, 6);
+        s.rows = 2;
+        s.dim = 2;
+        s.z[0] = D.np * y[4] / xb;
+        s.z[1] = y[5] + 3.0 * y[1] / p.g;  // y7 = y6 + 4 pi G y2 / g
+        if (k + 1 == P.segments.size() || [&] {
+              for (std::size_t i = k; i < P.segments.size(); ++i)
+                if (!P.segments[i].fluid) return false;
+              return true;
+            }()) {
+          out.floor = true;
+          out.floor_x = xb;
+          for (int i = 0; i < 6; ++i) out.floor_y[i] = y[i];
+          E = 0;
+        }
+      } else {
+        // Fluid below, solid above: the solution carried up, and two new ones, the
+        // boundary's radial displacement and its tangential slip.
+        const Segment& below = P.segments[k - 1];
+        const Props pf = P.at(below, xb);
+        const double y5 = xb * s.z[0] / D.np, y7 = s.z[1];
+        const double cols[3][6] = {
+            {0.0, -pf.rho * y5, 0.0, 0.0, y5, y7 + 3.0 * pf.rho * y5 / pf.g},
+            {1.0, pf.rho * pf.g, 0.0, 0.0, 0.0, -3.0 * pf.rho},
+            {0.0, 0.0, 1.0, 0.0, 0.0, 0.0},
+        };
+        s.rows = 6;
+        s.dim = 18;
+        for (int j = 0; j < 3; ++j)
+          for (int i = 0; i < 6; ++i) s.z[j * 6 + i] = cols[j][i] / (xo(xb, i) * D.d[i]);
+        orthonormalise(s);
+      }
+      in_fluid = fluid(k);
+    }
+    if (in_fluid) {
+      FluidRhs f{&D};
+      integrate(f, D, s, x, seg.x1, h, o.tolerance, false, E, steps);
+    } else {
+      SolidRhs f{&D};
+      integrate(f, D, s, x, seg.x1, h, o.tolerance, true, E, steps);
+    }
+    x = seg.x1;
+  }
+  out.fluid = in_fluid;
+  out.E = E;
+  return out;
+}
+
+LoveNumbers solve_degree(const Profile& P, int n, const Options& o) {
+  const Surface S = integrate_degree(P, n, o);
+  const double N = n;
+  const double g1 = 1.0;  // surface gravity in its own unit
+  const double loads[2] = {0.0, -(2.0 * N + 1.0) * g1 / 3.0};  // y2 of the tide, of the load
+  double res[2][4] = {};  // h, k, l, and the floor's scale factor, per forcing
+  double floor[2][2] = {};
+  const double np = n > 0 ? N : 1.0;
+  const double d[6] = {1.0, np, 1.0 / np, 1.0, 1.0 / np, 1.0};
+  for (int f = 0; f < 2; ++f) {
+    const double Pn = loads[f];
+    if (S.fluid) {
+      const Props top = P.at(P.segments.back(), 1.0);
+      const double f5 = S.s.z[0] / np, f7 = S.s.z[1];
+      const double alpha = n == 1 ? 1.0 / f5 : (2.0 * N + 1.0 + 3.0 * Pn / g1) / (f7 + (N + 1.0) * f5);
+      const double y5 = alpha * f5;
+      res[f][0] = Pn / top.rho + y5;  // g y1 of the sea surface, y1 = (P / rho + y5) / g
+      res[f][1] = y5 - 1.0;
+      if (S.floor) {
+        const double K = n > 0 ? N - 1.0 : 1.0;
+        const double scale = alpha * std::exp(K * std::log(S.floor_x) - static_cast<double>(S.E) * std::log(2.0));
+        floor[f][0] = g1 * scale * S.floor_y[0];
+        floor[f][1] = g1 * scale * S.floor_y[2];
+      }
+      res[f][2] = floor[f][1];
+      if (!std::isfinite(alpha))
+        throw rec::Failure(degree_failure(n, P.a, "the surface condition of the ocean is singular"));
+      continue;
+    }
+    const int cols = n > 0 ? 3 : 2;
+    double Y[3][6];
+    for (int j = 0; j < cols; ++j)
+      for (int i = 0; i < 6; ++i) Y[j][i] = (n == 0 && j == 1) ? (i == 4 ? 1.0 : 0.0) : d[i] * S.s.z[j * 6 + i];
+    double M[9], b[3];
+    if (n == 0) {
+      for (int j = 0; j < 2; ++j) {
+        M[0 * 2 + j] = Y[j][1];
+        M[1 * 2 + j] = Y[j][5] + Y[j][4];
+      }
+      b[0] = Pn;
+      b[1] = 1.0;
+    } else {
+      for (int j = 0; j < 3; ++j) {
+        M[0 * 3 + j] = Y[j][1];
+        M[1 * 3 + j] = Y[j][3];
+        M[2 * 3 + j] = n == 1 ? Y[j][4] : Y[j][5] + (N + 1.0) * Y[j][4];
+      }
+      b[0] = Pn;
+      b[1] = 0.0;
+      b[2] = n == 1 ? 1.0 : 2.0 * N + 1.0;
+    }
+    if (!solve_small(M, b, cols))
+      throw rec::Failure(degree_failure(n, P.a, "the surface conditions are singular"));
+    double y1 = 0.0, y3 = 0.0, y5 = 0.0;
+    for (int j = 0; j < cols; ++j) {
+      y1 = y1 + b[j] * Y[j][0];
+      y3 = y3 + b[j] * Y[j][2];
+      y5 = y5 + b[j] * Y[j][4];
+    }
+    res[f][0] = g1 * y1;
+    res[f][1] = y5 - 1.0;
+    res[f][2] = g1 * y3;
+  }
+  LoveNumbers L;
+  L.n = n;
+  L.h = res[0][0];
+  L.k = res[0][1];
+  L.l = res[0][2];
+  L.hp = res[1][0];
+  L.kp = res[1][1];
+  L.lp = res[1][2];
+  L.floor_h = floor[0][0];
+  L.floor_l = floor[0][1];
+  L.floor_hp = floor[1][0];
+  L.floor_lp = floor[1][1];
+  if (n == 0) {
+    L.l = L.lp = 0.0;
+  }
+  if (n == 1) {
+    // A uniform field only accelerates the body: no tidal deformation of degree 1.
+    L.h = L.k = L.l = L.floor_h = L.floor_l = 0.0;
+    double shift = 0.0;
+    if (o.frame == Frame::CM) shift = 1.0;
+    if (o.frame == Frame::CF) shift = (L.hp + 2.0 * L.lp) / 3.0;
+    L.hp = L.hp - shift;
+    L.kp = L.kp - shift;
+    L.lp = L.lp - shift;
+    if (S.floor) {
+      L.floor_hp = L.floor_hp - shift;
+      L.floor_lp = L.floor_lp - shift;
+    }
+  }
+  const double all[6] = {L.h, L.k, L.l, L.hp, L.kp, L.lp};
+  for (double v : all)
+    if (!std::isfinite(v)) throw rec::Failure(degree_failure(n, P.a, "the Love numbers are not finite"));
+  return L;
+}
+
+}  // namespace
+
+std::vector<LoveNumbers> love_numbers(const Model& model, const std::vector<int>& degrees, const Options& o) {
+  if (model.layers.empty()) throw rec::Failure("model " + model.name + " has no layers");
+  if (o.rotation) {
+    if (!model.brindor)
+      throw rec::Failure("--rotation needs a model in brindor's layout (the cross-check of the two paths); " +
+                         model.name + " is a layered model");
+  }
+  if (!(o.G > 0.0) || !std::isfinite(o.G)) throw rec::Failure("the gravitational constant must be positive");
+  for (int n : degrees)
+    if (n < 0) throw rec::Failure("degree " + std::to_string(n) + " is negative");
+  const Profile P(model, o);
+  std::vector<LoveNumbers> out(degrees.size());
+  const int threads = std::max(1, std::min<int>(o.threads, static_cast<int>(degrees.size())));
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::size_t failed_at = degrees.size();
+  std::mutex guard;
+  auto work = [&] {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= degrees.size()) return;
+      try {
+        out[i] = solve_degree(P, degrees[i], o);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(guard);
+        // The first failing degree of the list is reported, whatever the threads.
+        if (i < failed_at) {
+          failed_at = i;
+          failure = std::current_exception();
+        }
+      }
+    }
+  };
+  if (threads == 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+  }
+  if (failure) std::rethrow_exception(failure);
+  return out;
+}
+
+}  // namespace love
