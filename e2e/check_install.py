@@ -68,7 +68,9 @@ def expected_files(repo, programs, doc_dir, man_pages):
 
 
 def check_tree(prefix, repo, programs, doc_dir, man_pages):
-    found = files_under(prefix)
+    # The Python package has a test of its own (python/tests/test_installed.py).
+    found = {f for f in files_under(prefix)
+             if not re.match(r"lib/python3[.0-9]*/dist-packages/rotation_suite/", f)}
     expected = expected_files(repo, programs, doc_dir, man_pages)
     for extra in sorted(found - expected):
         check(False, f"installed but not expected: {extra}")

@@ -13,10 +13,14 @@ need_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" || return 1
 }
 
+# The Python package rotation_suite: its module (pybind11, the interpreter's headers,
+# numpy) and its tests (pytest, Dask's distributed scheduler).
+PYTHON_PACKAGES=(python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed)
+
 # The packages the build and the tests need (python3 runs the end-to-end checks; pandoc
 # makes the manual pages, groff and man check them).
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev python3
-                pandoc groff-base man-db)
+                pandoc groff-base man-db "${PYTHON_PACKAGES[@]}")
 
 # The Debian package (scripts/package): dpkg-shlibdeps finds its dependencies.
 PACKAGE_PACKAGES=(dpkg-dev)

@@ -1,0 +1,101 @@
+"""The rotation suite's routines for numpy.
+
+    read(path, layout=None)         any file of the suite as a numpy structured array
+    svd(A, threads=None)            the fast complex singular value decomposition
+    sweep(function, parameters)     a function of this package over many parameter sets,
+                                    on a Dask cluster
+
+Everything runs the suite's own C++ in this process (no programs are started), so that
+the values are those of the programs bit for bit; the C++ runs without holding the GIL.
+The field names and units of every layout: docs/python.md, or layouts().
+"""
+import os
+import warnings
+
+import numpy as np
+
+from . import _core
+from ._core import RecordError
+from ._sweep import sweep
+
+__all__ = ["read", "layouts", "layout_of", "svd", "sweep", "RecordError"]
+
+
+def layouts():
+    """The layouts that read() knows: {name: (description, format text, fields)},
+    fields a list of (name, dtype, unit, meaning)."""
+    out = {}
+    for name, description, fmt, fields in _core.layouts():
+        out[name] = (description, fmt, [(f[0], _dtype(f), f[3], f[4]) for f in fields])
+    return out
+
+
+def layout_of(path):
+    """The layout of a file known from its name (its last component), or None."""
+    return _core.layout_for_name(os.path.basename(os.fspath(path))) or None
+
+
+def _dtype(field):
+    name, kind, width = field[0], field[1], field[2]
+    return {"i": "<i4", "f": "<f8"}.get(kind, "<U%d" % width)
+
+
+def read(path, layout=None):
+    """Every record of a file of the suite as a numpy structured array.
+
+    path: the file. layout: the name of its layout (see layouts()); by default the one
+    its name shows (2009a.eops and any *.eops, oskarn.dat, ppy2009a.dat, veltrop.dat,
+    gannix.dat, sv.dat, rec.dat, err.dat, dft*.dat, nut.dat, zumfel.dat, *.mod, fsolns.dat,
+    fs1.dat to fs3.dat, love.dat, love_table.dat, love_rounding.dat).
+
+    The records are read by the suite's record layer under the layout's format, so that
+    every value is the one the programs read (D exponents, an exponent without its letter
+    as in 0.123+105, fields run together in their fixed columns). For a model file the
+    title is in dtype.metadata["title"]; for fsolns.dat the title, "degree", "period" (s)
+    and "m" too.
+
+    Raises RecordError (a ValueError) with the record layer's report, naming the file,
+    the record and the columns as the programs do, for a missing or damaged file, and
+    ValueError for a layout that is unknown or cannot be told from the name.
+    """
+    path = os.fspath(path)
+    if layout is None:
+        layout = layout_of(path)
+        if layout is None:
+            raise ValueError("no layout is known for the name %r: give one of %s"
+                             % (os.path.basename(path), ", ".join(sorted(layouts()))))
+    table = _core.read_table(path, layout)
+    metadata = {"layout": layout}
+    for key in ("title", "degree", "period", "m"):
+        if key in table:
+            metadata[key] = table[key]
+    dtype = np.dtype([(f[0], _dtype(f)) for f in table["fields"]], metadata=metadata)
+    out = np.empty(table["records"], dtype=dtype)
+    for f, column in zip(table["fields"], table["columns"]):
+        out[f[0]] = column
+    return out
+
+
+def svd(A, threads=None):
+    """The singular value decomposition A = U @ diag(S) @ VH of a square complex matrix.
+
+    Returns (S, U, VH): S the singular values, largest first; U with the left singular
+    vectors as columns; VH with the conjugated right singular vectors as rows. These are
+    the results of the suite's fast decomposition (the one quaskel runs), bit for bit.
+    A is not changed. threads: the number of threads the decomposition may use (None: one);
+    the results are the same bits for any number.
+
+    When the iteration does not settle within 50 sweeps on a block (the programs pause
+    there), it goes on and a RuntimeWarning says so.
+    """
+    if threads is not None and (not isinstance(threads, (int, np.integer)) or isinstance(threads, bool)
+                                or threads < 1):
+        raise ValueError("threads must be a whole number of 1 or more, or None")
+    a = np.asarray(A)
+    if a.dtype.kind not in "biufc":
+        raise ValueError("svd needs a numeric matrix, not one of dtype %s" % a.dtype)
+    S, U, VH, pauses = _core.svd(a)
+    if pauses:
+        warnings.warn("the decomposition reached its maximum of iterations %d time(s) and went on" % pauses,
+                      RuntimeWarning, stacklevel=2)
+    return S, U, VH

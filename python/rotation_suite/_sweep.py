@@ -1,0 +1,67 @@
+"""sweep: a function evaluated over many parameter sets on a Dask cluster."""
+import os
+import sys
+import uuid
+
+
+def _cores():
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
+def sweep(function, parameters, client=None):
+    """[function(**p) for p in parameters], evaluated by dask.distributed.
+
+    function: a function of this package (love_numbers, green, svd, ...) or any function
+    that the workers can import. parameters: a list of dicts of keyword arguments.
+    client: where to run: None starts a LocalCluster of one single-threaded worker process
+    per core of this machine (the cores this process may run on) for this sweep and
+    stops it afterwards; a distributed.Client runs on its cluster; a text is the address
+    of a scheduler ("tcp://host:8786", see the docs for a cluster of several machines).
+
+    Returns the results in the order of the parameters, each the same bit for bit as
+    function(**p) run here. Every parameter set is one task of its own: a worker that
+    dies is replaced (the nannies of the cluster restart it) and its tasks run again,
+    each result kept once. A task that raises ends the sweep with its exception. On a
+    terminal, standard error shows how many tasks are done.
+    """
+    import distributed
+
+    parameters = list(parameters)
+    for i, p in enumerate(parameters):
+        if not isinstance(p, dict):
+            raise TypeError("parameter set %d is a %s, not a dict of keyword arguments" % (i, type(p).__name__))
+    if not callable(function):
+        raise TypeError("sweep needs a function to evaluate")
+    if not parameters:
+        return []
+
+    cluster = None
+    own_client = None
+    if client is None:
+        cluster = distributed.LocalCluster(n_workers=_cores(), threads_per_worker=1, processes=True,
+                                           dashboard_address=":0")
+        own_client = client = distributed.Client(cluster, set_as_default=False)
+    elif isinstance(client, str):
+        own_client = client = distributed.Client(client, set_as_default=False)
+    try:
+        # Keys of their own for every task, so that equal parameter sets are still
+        # evaluated (and counted) once each.
+        tag = uuid.uuid4().hex
+        name = getattr(function, "__name__", "task")
+        futures = [client.submit(function, key="sweep-%s-%s-%d" % (name, tag, i), pure=False, **p)
+                   for i, p in enumerate(parameters)]
+        if sys.stderr.isatty():
+            n = len(futures)
+            for k, _ in enumerate(distributed.as_completed(futures), 1):
+                sys.stderr.write("\rsweep: %d of %d done" % (k, n))
+                sys.stderr.flush()
+            sys.stderr.write("\n")
+        return client.gather(futures)
+    finally:
+        if own_client is not None:
+            own_client.close()
+        if cluster is not None:
+            cluster.close()

@@ -1,0 +1,312 @@
+// The layouts of rotation_suite.read and their reading through the record layer.
+#include "layouts.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <stdexcept>
+
+#include "model_files.hpp"
+#include "lovenum.hpp"
+#include "model_reader.hpp"
+#include "nutation_series.hpp"
+#include "pole_series.hpp"
+#include "quaskel.hpp"
+#include "record.hpp"
+#include "solution_reader.hpp"
+
+namespace pysuite {
+
+namespace {
+
+Field I(const char* name, const char* unit, const char* meaning) { return {name, 'i', 0, unit, meaning}; }
+Field F(const char* name, const char* unit, const char* meaning) { return {name, 'f', 0, unit, meaning}; }
+
+// The 31 fields of an EOP input series; those that oskarn does not use are named by
+// their number.
+std::vector<Field> eop_fields() {
+  std::vector<Field> f = {F("epoch", "d", "epoch (Modified Julian Date)"), F("x", "arcsec", "pole x"),
+                          F("y", "arcsec", "pole y")};
+  auto unused = [&](int k, char kind, int width) {
+    const std::string name = "field" + std::to_string(k);
+    f.push_back({name, kind, width, "", "not used by oskarn"});
+  };
+  for (int k = 4; k <= 6; ++k) unused(k, 'f', 0);
+  f.push_back(F("sigma_x", "arcsec", "uncertainty of x"));
+  f.push_back(F("sigma_y", "arcsec", "uncertainty of y"));
+  for (int k = 9; k <= 16; ++k) unused(k, 'f', 0);
+  unused(17, 'i', 0);
+  unused(18, 's', 7);
+  for (int k = 19; k <= 22; ++k) unused(k, 'f', 0);
+  unused(23, 's', 3);
+  unused(24, 's', 3);
+  for (int k = 25; k <= 27; ++k) unused(k, 'f', 0);
+  unused(28, 's', 3);
+  unused(29, 's', 3);
+  unused(30, 's', 33);
+  unused(31, 's', 33);
+  return f;
+}
+
+std::vector<Layout> make_layouts() {
+  const char* pole100 = "0.01 arcsec";
+  std::vector<Layout> l;
+  l.push_back({"eops", "EOP input series (2009a.eops, read by oskarn)", pole::EOP_FORMAT.text(), 0, 1,
+               eop_fields()});
+  l.push_back({"extracted", "extracted pole file (oskarn.dat)", pole::EXTRACTED_FORMAT.text(), 0, 1,
+               {I("n", "", "record number from 1"), F("t", "d", "epoch minus the origin epoch 44089.99375"),
+                F("x", "arcsec", "pole x"), F("sigma_x", "arcsec", "uncertainty of x"), F("y", "arcsec", "pole y"),
+                F("sigma_y", "arcsec", "uncertainty of y")}});
+  l.push_back({"dated", "dated pole file (ppy2009a.dat; quaskel's input sequence file)", pole::DATED_FORMAT.text(), 0,
+               1,
+               {I("n", "", "record number copied from oskarn.dat"), I("year", "", "calendar year"),
+                I("month", "", "month"), I("day", "", "day of the month"),
+                F("t", "yr", "time from the origin epoch in years of 365.25636 days"),
+                F("x", pole100, "100 x"), F("y", pole100, "-100 y"),
+                F("sigma_x", pole100, "100 times the uncertainty of x"),
+                F("sigma_y", pole100, "100 times the uncertainty of y")}});
+  l.push_back({"interpolated", "interpolated pole file (veltrop.dat)", pole::INTERPOLATED_FORMAT.text(), 0, 1,
+               {I("n", "", "grid point number from 1"), I("year", "", "calendar year"), I("month", "", "month"),
+                I("day", "", "day of the month"), F("t", "yr", "grid time from the origin epoch in years"),
+                F("x", pole100, "spline of 100 x"), F("y", pole100, "spline of -100 y")}});
+  l.push_back({"spectrum", "spectrum file (gannix.dat)", pole::SPECTRUM_FORMAT.text(), 0, 1,
+               {F("frequency", "1/yr", "frequency in cycles per year (prograde positive)"),
+                F("power", "(0.01 arcsec)^2 yr", "power spectral density of x - i y")}});
+  l.push_back({"sv", "singular values (sv.dat, by quaskel)", quaskel::SV_RECORD.text(), 1, 4,
+               {F("value", "", "singular value of the normal matrix, largest first")}});
+  l.push_back({"rec", "fitted series (rec.dat, by quaskel)", quaskel::REC_RECORD.text(), 0, 7,
+               {F("t", "yr", "time"), F("g_re", pole100, "windowed sample, real part"),
+                F("g_im", pole100, "windowed sample, imaginary part"), F("gp_re", pole100, "fitted series, real part"),
+                F("gp_im", pole100, "fitted series, imaginary part")}});
+  l.push_back({"err", "error measures (err.dat, by quaskel)", quaskel::ERR_RECORD.text(), 0, 2,
+               {I("nsve", "", "singular values eliminated"), F("err", "", "relative misfit"),
+                F("pfrac", "", "power fraction")}});
+  l.push_back({"dft", "DFT file (typed name, by quaskel)", quaskel::DFT_RECORD.text(), 0, 3,
+               {F("frequency", "1/yr", "frequency in cycles per year"), F("re", "", "transform, real part"),
+                F("im", "", "transform, imaginary part")}});
+  l.push_back({"nutation", "nutation series (nut.dat) and residuals (zumfel.dat)", nutation::SERIES_FORMAT.text(), 0,
+               1,
+               {I("n", "", "label"), F("t", "d", "time from the origin epoch"),
+                F("dx", "mas", "first series (dX; residual in zumfel.dat)"), F("sigma_dx", "mas", "its uncertainty"),
+                F("dy", "mas", "second series (dY; residual in zumfel.dat)"), F("sigma_dy", "mas", "its uncertainty")}});
+  l.push_back({"model", "Earth model file (typed name, read by brindor)", earth::MODEL_ROW.text(),
+               earth::MODEL_FIRST_ROW_RECORD - 1, 1,
+               {F("radius", "km", "radius"), F("rho", "g/cm^3", "density"), F("lambda", "kbar", "Lame lambda"),
+                F("mu", "kbar", "shear modulus"), F("g", "cm/s^2", "gravity")}});
+  l.push_back({"fsolns", "series terms of a brindor run (fsolns.dat)", earth::SOLUTIONS_TERMS.text(), 0, 2,
+               {I("solution", "", "fundamental solution 1, 2 or 3"), I("component", "", "component 1 to 6"),
+                F("first", "SI", "first series term"), F("second", "SI", "second series term"),
+                F("third", "SI", "third series term")}});
+  std::vector<Field> fs = {F("radius", "km", "radius reached")};
+  for (int i = 1; i <= 6; ++i) {
+    const std::string name = "z" + std::to_string(i);
+    fs.push_back({name, 'f', 0, "SI (scaled)", "scaled component " + std::to_string(i)});
+  }
+  l.push_back({"solution", "one fundamental solution of a brindor run (fs1.dat, fs2.dat, fs3.dat)",
+               earth::SOLUTION_RECORD.text(), 0, 3, fs});
+  std::vector<Field> love = {I("n", "", "degree"), F("period", "s", "period"), I("m", "", "azimuthal number"),
+                             F("h", "", "tidal h"), F("k", "", "tidal k"), F("l", "", "tidal l"),
+                             F("hp", "", "load h'"), F("kp", "", "load k'"), F("lp", "", "load l'")};
+  l.push_back({"love", "Love numbers of a brindor run (love.dat by lovenum; love_table.dat by love-table)",
+               earth::love_record_format().text(), 0, 2, love});
+  l.push_back({"love_rounding", "rounding bounds of the Love numbers (love_rounding.dat by love-table)",
+               "(I6,6F10.0)", 0, 1,
+               {I("n", "", "degree"), F("h", "", "bound of h"), F("k", "", "bound of k"), F("l", "", "bound of l"),
+                F("hp", "", "bound of h'"), F("kp", "", "bound of k'"), F("lp", "", "bound of l'")}});
+  return l;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The number of records of a file as the record layer counts them: every line feed
+// ends one, and characters after the last line feed are one more.
+std::size_t count_records(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 0;  // the record layer's open reports it
+  std::size_t n = 0;
+  char buf[1 << 16];
+  char last = '\n';
+  while (in) {
+    in.read(buf, sizeof buf);
+    const std::streamsize got = in.gcount();
+    for (std::streamsize i = 0; i < got; ++i)
+      if (buf[i] == '\n') ++n;
+    if (got > 0) last = buf[got - 1];
+  }
+  return n + (last != '\n' ? 1 : 0);
+}
+
+// One record's storage: a run of consecutive fields of one kind becomes one item (an
+// array), so that one input statement reads the record, as the programs do.
+struct Run {
+  char kind;
+  std::size_t first, count;  // fields [first, first + count)
+};
+
+void read_record(rec::Units& units, int unit, const rec::Format& format, const std::vector<Run>& runs,
+                 std::vector<std::int32_t>& ints, std::vector<double>& reals, std::vector<std::string>& texts,
+                 const std::vector<std::size_t>& slot) {
+  std::vector<rec::In> items;
+  items.reserve(runs.size());
+  for (const Run& r : runs) {
+    const std::size_t at = slot[r.first];
+    if (r.kind == 'i') items.emplace_back(std::span<std::int32_t>(ints.data() + at, r.count));
+    else if (r.kind == 'f') items.emplace_back(std::span<double>(reals.data() + at, r.count));
+    else items.emplace_back(std::span<std::string>(texts.data() + at, r.count));
+  }
+  // read_formatted takes its items as one list; the layouts have at most eight runs.
+  const auto& it = items;
+  switch (items.size()) {
+    case 1: units.read_formatted(unit, format, {it[0]}); break;
+    case 2: units.read_formatted(unit, format, {it[0], it[1]}); break;
+    case 3: units.read_formatted(unit, format, {it[0], it[1], it[2]}); break;
+    case 4: units.read_formatted(unit, format, {it[0], it[1], it[2], it[3]}); break;
+    case 5: units.read_formatted(unit, format, {it[0], it[1], it[2], it[3], it[4]}); break;
+    case 6: units.read_formatted(unit, format, {it[0], it[1], it[2], it[3], it[4], it[5]}); break;
+    case 7: units.read_formatted(unit, format, {it[0], it[1], it[2], it[3], it[4], it[5], it[6]}); break;
+    case 8: units.read_formatted(unit, format, {it[0], it[1], it[2], it[3], it[4], it[5], it[6], it[7]}); break;
+    default: throw std::invalid_argument("a layout with more than eight runs of fields");
+  }
+}
+
+void size_columns(Table& t) {
+  const auto& f = t.layout->fields;
+  t.ints.assign(f.size(), {});
+  t.reals.assign(f.size(), {});
+  t.texts.assign(f.size(), {});
+}
+
+}  // namespace
+
+const std::vector<Layout>& layouts() {
+  static const std::vector<Layout> all = make_layouts();
+  return all;
+}
+
+std::string layout_for_name(const std::string& name) {
+  if (ends_with(name, ".eops")) return "eops";
+  if (name == pole::EXTRACTED_FILE) return "extracted";
+  if (name == pole::DATED_FILE) return "dated";
+  if (name == pole::INTERPOLATED_FILE) return "interpolated";
+  if (name == pole::SPECTRUM_FILE) return "spectrum";
+  if (name == quaskel::SV_FILE) return "sv";
+  if (name == quaskel::REC_FILE) return "rec";
+  if (name == quaskel::ERR_FILE) return "err";
+  if (name.rfind("dft", 0) == 0 && ends_with(name, ".dat")) return "dft";
+  if (name == nutation::SERIES_FILE || name == nutation::RESIDUAL_FILE) return "nutation";
+  if (ends_with(name, ".mod")) return "model";
+  if (name == earth::SOLUTIONS_FILE) return "fsolns";
+  for (const char* s : earth::SOLUTION_FILES)
+    if (name == s) return "solution";
+  if (name == "love.dat" || name == "love_table.dat") return "love";
+  if (name == "love_rounding.dat") return "love_rounding";
+  return "";
+}
+
+Table read_table(const std::string& path_text, const std::string& layout) {
+  const Layout* lay = nullptr;
+  for (const Layout& l : layouts())
+    if (l.name == layout) lay = &l;
+  if (lay == nullptr) throw std::invalid_argument("no layout named \"" + layout + "\"");
+
+  // The file is connected by its base name in its folder, so that reports name it as a
+  // program run in that folder does.
+  const std::filesystem::path path(path_text);
+  std::filesystem::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  const std::string name = path.filename().string();
+  std::istringstream console_in;
+  std::ostringstream console_out;
+  rec::Units units(console_in, console_out, dir);
+  units.open_unit(lay->unit, name, rec::Status::OLD);
+
+  Table t;
+  t.layout = lay;
+  size_columns(t);
+  const int u = lay->unit;
+
+  if (lay->name == "model") {
+    // As brindor reads it: the title, the count of record 3 (checked), the rows.
+    const std::vector<std::string> title = earth::read_model_title(units, u);
+    for (const std::string& s : title) t.title += s;
+    // Reports quote the name as brindor and lovenum quote it.
+    const int n = earth::read_model_count(units, u, "'" + rec::shown_text(name) + "'");
+    const earth::ModelRows rows = earth::read_model_rows(units, u, n);
+    t.reals[0] = rows.radius;
+    t.reals[1] = rows.rho;
+    t.reals[2] = rows.lambda;
+    t.reals[3] = rows.mu;
+    t.reals[4] = rows.g;
+    t.records = static_cast<std::size_t>(n);
+    units.close_all();
+    return t;
+  }
+  if (lay->name == "fsolns") {
+    // As lovenum reads it: every text checked, the degree recovered.
+    const earth::RunHeader h = earth::read_fsolns(units, u, name);
+    for (const std::string& s : h.title) t.title += s;
+    t.degree = h.degree;
+    t.period = h.period;
+    t.mazim = h.mazim;
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 6; ++i) {
+        t.ints[0].push_back(j);
+        t.ints[1].push_back(i);
+        for (int k = 0; k < 3; ++k) t.reals[2 + k].push_back(h.terms[k](i, j));
+      }
+    t.records = 18;
+    units.close_all();
+    return t;
+  }
+
+  const rec::Format format(lay->format);
+  const std::size_t total = count_records(path);
+  const std::size_t n = total > static_cast<std::size_t>(lay->header_records)
+                            ? total - static_cast<std::size_t>(lay->header_records)
+                            : 0;
+  if (lay->header_records > 0) {
+    static const rec::Format skip("(1X)");
+    for (int k = 0; k < lay->header_records && k < static_cast<int>(total); ++k) units.read_formatted(u, skip, {});
+  }
+
+  // The runs of fields of one kind and where each field sits in the record's storage.
+  std::vector<Run> runs;
+  std::vector<std::size_t> slot(lay->fields.size());
+  std::size_t ni = 0, nr = 0, ns = 0;
+  for (std::size_t k = 0; k < lay->fields.size(); ++k) {
+    const Field& f = lay->fields[k];
+    const bool texts_differ = f.kind == 's' && !runs.empty() && runs.back().kind == 's' &&
+                              lay->fields[runs.back().first].width != f.width;
+    if (runs.empty() || runs.back().kind != f.kind || texts_differ) runs.push_back({f.kind, k, 0});
+    ++runs.back().count;
+    slot[k] = f.kind == 'i' ? ni++ : f.kind == 'f' ? nr++ : ns++;
+  }
+  std::vector<std::int32_t> ints(ni);
+  std::vector<double> reals(nr);
+  std::vector<std::string> texts(ns);
+  for (std::size_t k = 0; k < lay->fields.size(); ++k) {
+    const Field& f = lay->fields[k];
+    if (f.kind == 'i') t.ints[k].reserve(n);
+    else if (f.kind == 'f') t.reals[k].reserve(n);
+    else t.texts[k].reserve(n);
+  }
+  for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t k = 0; k < lay->fields.size(); ++k)
+      if (lay->fields[k].kind == 's') texts[slot[k]].assign(static_cast<std::size_t>(lay->fields[k].width), ' ');
+    read_record(units, u, format, runs, ints, reals, texts, slot);
+    for (std::size_t k = 0; k < lay->fields.size(); ++k) {
+      const Field& f = lay->fields[k];
+      if (f.kind == 'i') t.ints[k].push_back(ints[slot[k]]);
+      else if (f.kind == 'f') t.reals[k].push_back(reals[slot[k]]);
+      else t.texts[k].push_back(texts[slot[k]]);
+    }
+  }
+  t.records = n;
+  units.close_all();
+  return t;
+}
+
+}  // namespace pysuite

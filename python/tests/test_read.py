@@ -1,0 +1,183 @@
+"""rotation_suite.read against the files of the main job and the bundled data, and its
+failures against the programs' own reports."""
+import os
+import re
+import shutil
+import subprocess
+
+import numpy as np
+import pytest
+
+import rotation_suite as rs
+from conftest import BIN, DATA, EXPECTED
+
+# The columns of each layout (first and last, counting from 1) as the layout headers of
+# the programs give them, field by field: the reference reads them without the record
+# layer. Fields of the EOP series that oskarn does not use are left out.
+POLE_DATED = [("n", 2, 6), ("year", 7, 11), ("month", 12, 16), ("day", 17, 21), ("t", 22, 31), ("x", 32, 42),
+              ("y", 43, 53), ("sigma_x", 54, 64), ("sigma_y", 65, 75)]
+COLUMNS = {
+    "eops": [("epoch", 2, 13), ("x", 14, 22), ("y", 23, 31), ("sigma_x", 61, 69), ("sigma_y", 70, 78)],
+    "extracted": [("n", 2, 5), ("t", 6, 21), ("x", 22, 31), ("sigma_x", 32, 41), ("y", 42, 51),
+                  ("sigma_y", 52, 61)],
+    "dated": POLE_DATED,
+    "interpolated": [("n", 2, 6), ("year", 7, 11), ("month", 12, 16), ("day", 17, 21), ("t", 22, 33),
+                     ("x", 34, 45), ("y", 46, 57)],
+    "spectrum": [("frequency", 2, 16), ("power", 17, 42)],
+    "sv": [("value", 2, 24)],
+    "rec": [("t", 2, 13), ("g_re", 14, 28), ("g_im", 29, 43), ("gp_re", 44, 58), ("gp_im", 59, 73)],
+    "err": [("nsve", 2, 11), ("err", 12, 26), ("pfrac", 27, 41)],
+    "dft": [("frequency", 2, 16), ("re", 17, 42), ("im", 43, 68)],
+    "nutation": [("n", 2, 5), ("t", 6, 20), ("dx", 21, 30), ("sigma_dx", 31, 40), ("dy", 41, 50),
+                 ("sigma_dy", 51, 60)],
+    "model": [("radius", 2, 11), ("rho", 12, 21), ("lambda", 22, 31), ("mu", 32, 41), ("g", 42, 51)],
+    "solution": [("radius", 1, 7)] + [("z%d" % i, 8 + 14 * (i - 1), 21 + 14 * (i - 1)) for i in range(1, 7)],
+    "love": [("n", 1, 6), ("period", 7, 20), ("m", 21, 25)]
+            + [(f, 26 + 23 * i, 48 + 23 * i) for i, f in enumerate(["h", "k", "l", "hp", "kp", "lp"])],
+    "love_rounding": [("n", 1, 6)] + [(f, 7 + 10 * i, 16 + 10 * i)
+                                      for i, f in enumerate(["h", "k", "l", "hp", "kp", "lp"])],
+}
+
+
+def number(text, digits=0):
+    """A fixed-column number as a Fortran-style reader takes it: blanks ignored, D or E
+    or a bare sign before the exponent, the last `digits` digits the fraction when the
+    field has no point."""
+    s = text.replace(" ", "")
+    if not s:
+        return 0.0
+    m = re.fullmatch(r"([-+]?)(\d*)(\.?)(\d*)(?:[EeDd]([-+]?\d+)|([-+]\d+))?", s)
+    assert m, "not a number: %r" % text
+    sign, whole, point, frac, exp1, exp2 = m.groups()
+    if not point and digits:
+        whole, frac = whole[:-digits] if len(whole) > digits else "", whole[-digits:]
+    exp = exp1 or exp2 or "0"
+    return float("%s%s.%se%s" % (sign, whole or "0", frac or "0", exp))
+
+
+def reference(path, layout):
+    """The records of a file by the columns above."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    if layout == "sv":
+        lines = lines[1:]
+    if layout == "model":
+        count = int(lines[2][:10])
+        lines = lines[3:3 + count]
+    return [{name: number(line[a - 1:b]) for name, a, b in COLUMNS[layout]} for line in lines]
+
+
+def same_bits(a, b):
+    return np.array_equal(np.asarray(a, dtype=np.float64).view(np.uint64),
+                          np.asarray(b, dtype=np.float64).view(np.uint64))
+
+
+# Console transcripts (the .log files) are no files of the suite and have no layout.
+FILES = sorted(os.path.join(EXPECTED, f) for f in os.listdir(EXPECTED) if not f.endswith(".log")) + \
+    [os.path.join(DATA, f) for f in ("2009a.eops", "nut.dat", "homogeneous.mod", "prem_ic.mod")]
+
+
+@pytest.mark.parametrize("path", FILES, ids=os.path.basename)
+def test_every_field_as_the_columns_give_it(path):
+    layout = rs.layout_of(path)
+    assert layout is not None
+    got = rs.read(path)
+    if layout == "fsolns":
+        # The eighteen records of three series terms, in file order, solution by
+        # solution and component by component.
+        with open(path) as f:
+            rows = [line for line in f if re.fullmatch(r"(\s+-?0\.\d{8}D[-+]\d\d){3}\s*", line)]
+        assert len(rows) == 18 == len(got)
+        for k, line in enumerate(rows):
+            assert (got["solution"][k], got["component"][k]) == (k // 6 + 1, k % 6 + 1)
+            for name, a in (("first", 6), ("second", 26), ("third", 46)):
+                assert same_bits(got[name][k], number(line[a - 1:a + 14]))
+        assert got.dtype.metadata["degree"] == 2 and got.dtype.metadata["m"] == 2
+        return
+    ref = reference(path, layout)
+    assert len(got) == len(ref)
+    for name, _, _ in COLUMNS[layout]:
+        assert same_bits(got[name], [r[name] for r in ref]), name
+    if layout == "model":
+        with open(path) as f:
+            assert got.dtype.metadata["title"] == f.readline().rstrip("\n").ljust(70)[:70]
+
+
+def test_exponents_without_letter_and_fields_run_together(tmp_path):
+    # fs1.dat layout (F7.2,6D14.6): an F field without a point takes its last two
+    # digits as the fraction; an exponent may stand without its letter, in either case
+    # of D or E, and fields may fill their columns with no blank between them.
+    records = [["   1234", "  0.123456+105", "-0.1000000D+01", "-0.2500000d-03", "       0.5E+01", " " * 14],
+               ["6371.00", " " * 14, "       0.1-10 ", "1.5"]]
+    assert all(len(f) == 14 for r in records for f in r[1:-1]) and records[0][1] + records[0][2] == \
+        "  0.123456+105-0.1000000D+01"
+    path = tmp_path / "fs1.dat"
+    path.write_text("".join("".join(r) + "\n" for r in records))
+    got = rs.read(path)
+    assert got["radius"].tolist() == [12.34, 6371.0]
+    assert got[0][["z1", "z2", "z3", "z4", "z5", "z6"]].tolist() == (0.123456e105, -1.0, -0.25e-3, 5.0, 0.0, 0.0)
+    assert got[1][["z1", "z2", "z3", "z4", "z5", "z6"]].tolist() == (0.0, 0.1e-10, 1.5, 0.0, 0.0, 0.0)
+
+
+def test_names_and_layouts():
+    assert rs.layout_of("/some/where/dft2009a.dat") == "dft"
+    assert rs.layout_of("notes.txt") is None
+    with pytest.raises(ValueError, match="no layout is known"):
+        rs.read(os.path.join(DATA, "README.md"))
+    with pytest.raises(ValueError, match="no layout named"):
+        rs.read(os.path.join(EXPECTED, "sv.dat"), layout="nonesuch")
+    # Every layout lists its fields with a unit string and a meaning for the docs.
+    for name, (description, fmt, fields) in rs.layouts().items():
+        assert description and fmt.startswith("(") and all(f[3] for f in fields), name
+
+
+def damage(text, record, first, last, field):
+    """text with columns first..last of record (from 1) replaced by field."""
+    lines = text.split("\n")
+    line = lines[record - 1].ljust(last)
+    assert len(field) == last - first + 1
+    lines[record - 1] = line[:first - 1] + field + line[last:]
+    return "\n".join(lines)
+
+
+# A damaged file given to the program that reads it, and to read(): the program's report
+# is "<program>: " and then read()'s.
+DAMAGED = [
+    ("oskarn", "2009a.eops", DATA, 17, 14, 22, "  0.1x23 ", None),
+    ("marlune", "oskarn.dat", EXPECTED, 5, 6, 21, "       1.2.3    ", None),
+    ("veltrop", "ppy2009a.dat", EXPECTED, 100, 12, 16, "  1.5", None),
+    ("gannix", "veltrop.dat", EXPECTED, 3513, 46, 57, " -28.3-38+-1", None),
+    ("zumfel", "nut.dat", DATA, 3343, 41, 50, "    --1.0 ", None),
+    ("brindor", "homogeneous.mod", DATA, 9, 22, 31, "   1e5e5  ", "brindor.answers"),
+    ("brindor", "homogeneous.mod", DATA, 3, 1, 10, "       200", "brindor.answers"),
+]
+
+
+@pytest.mark.parametrize("program,name,source,record,first,last,field,answers", DAMAGED,
+                         ids=["%s-%s-%d" % (c[0], c[1], c[3]) for c in DAMAGED])
+def test_damaged_file_reported_as_the_program_reports_it(tmp_path, program, name, source, record, first, last,
+                                                         field, answers):
+    with open(os.path.join(source, name)) as f:
+        text = f.read()
+    (tmp_path / name).write_text(damage(text, record, first, last, field))
+    stdin = subprocess.DEVNULL
+    if answers:
+        shutil.copy(os.path.join(DATA, answers), tmp_path)
+        stdin = open(tmp_path / answers, "rb")
+    run = subprocess.run([os.path.join(BIN, program)], cwd=tmp_path, stdin=stdin, capture_output=True, text=True)
+    assert run.returncode == 2
+    report = run.stderr.strip().splitlines()[-1]
+    with pytest.raises(rs.RecordError) as caught:
+        rs.read(tmp_path / name)
+    assert report == "%s: %s" % (program, caught.value)
+    assert "record %d" % record in report
+
+
+def test_missing_file_reported_as_the_program_reports_it(tmp_path):
+    run = subprocess.run([os.path.join(BIN, "marlune")], cwd=tmp_path, stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True)
+    with pytest.raises(rs.RecordError) as caught:
+        rs.read(tmp_path / "oskarn.dat")
+    assert run.stderr.strip() == "marlune: %s" % caught.value

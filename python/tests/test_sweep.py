@@ -1,0 +1,95 @@
+"""rotation_suite.sweep on local clusters of worker processes against the serial loop."""
+import os
+import signal
+import threading
+import time
+
+import numpy as np
+import pytest
+
+distributed = pytest.importorskip("distributed")
+
+import rotation_suite as rs
+from rotation_suite import _sweep
+
+
+def matrices(count, order, seed=7):
+    rng = np.random.default_rng(seed)
+    return [dict(A=rng.standard_normal((order, order)) + 1j * rng.standard_normal((order, order)))
+            for _ in range(count)]
+
+
+def assert_same(results, serial):
+    assert len(results) == len(serial)
+    for got, want in zip(results, serial):
+        for g, w in zip(got, want):
+            assert np.array_equal(np.ascontiguousarray(g).view(np.uint64), np.ascontiguousarray(w).view(np.uint64))
+
+
+@pytest.fixture(scope="module")
+def cluster():
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None) as c:
+        yield c
+
+
+def test_two_workers_by_client_and_by_address_equal_the_serial_loop(cluster):
+    params = matrices(12, 40)
+    params.append(dict(params[0]))  # an equal parameter set is still a task of its own
+    serial = [rs.svd(**p) for p in params]
+    with distributed.Client(cluster, set_as_default=False) as client:
+        assert_same(rs.sweep(rs.svd, params, client=client), serial)
+    assert_same(rs.sweep(rs.svd, params, client=cluster.scheduler_address), serial)
+
+
+def test_default_cluster_of_this_machines_cores(monkeypatch):
+    # The default starts its own cluster of one worker per core; two here, not to
+    # load the shared machine.
+    monkeypatch.setattr(_sweep, "_cores", lambda: 2)
+    params = matrices(3, 8)
+    assert_same(rs.sweep(rs.svd, params), [rs.svd(**p) for p in params])
+    assert rs.sweep(rs.svd, []) == []
+
+
+def test_a_worker_killed_in_the_middle(cluster):
+    params = matrices(40, 260, seed=3)
+    serial = [rs.svd(**p) for p in params]
+    with distributed.Client(cluster, set_as_default=False) as client:
+        pids = client.run(os.getpid)
+        killed = {}
+
+        def kill_one_when_some_are_done():
+            # Once a few results are in memory on the workers, the first worker dies.
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
+                done = sum(len(v) for v in client.has_what().values())
+                if done >= 3:
+                    victim = sorted(pids.values())[0]
+                    os.kill(victim, signal.SIGKILL)
+                    killed["pid"], killed["done"] = victim, done
+                    return
+                time.sleep(0.01)
+
+        killer = threading.Thread(target=kill_one_when_some_are_done)
+        killer.start()
+        results = rs.sweep(rs.svd, params, client=client)
+        killer.join()
+        assert killed and killed["done"] < len(params), "the worker was not killed in the middle of the sweep"
+        assert_same(results, serial)
+        # The nanny replaced the worker: two again, the killed one not among them.
+        client.wait_for_workers(2, timeout=60)
+        assert killed["pid"] not in client.run(os.getpid).values()
+
+
+@pytest.mark.parametrize("function,params,error", [
+    (rs.svd, [[1, 2]], TypeError),
+    ("svd", [{}], TypeError),
+])
+def test_refused_arguments(function, params, error):
+    with pytest.raises(error):
+        rs.sweep(function, params, client="tcp://127.0.0.1:1")
+
+
+def test_a_failing_task_ends_the_sweep_with_its_exception(cluster):
+    with pytest.raises(ValueError, match="square"):
+        rs.sweep(rs.svd, [dict(A=np.eye(2)), dict(A=np.zeros((2, 3)))], client=cluster.scheduler_address)
