@@ -8,11 +8,11 @@
 #include <stdexcept>
 
 #include "model_files.hpp"
-#include "lovenum.hpp"
+#include "love_file.hpp"
 #include "model_reader.hpp"
 #include "nutation_series.hpp"
 #include "pole_series.hpp"
-#include "quaskel.hpp"
+#include "quaskel_files.hpp"
 #include "record.hpp"
 #include "solution_reader.hpp"
 
@@ -109,7 +109,7 @@ std::vector<Layout> make_layouts() {
                              F("h", "", "tidal h"), F("k", "", "tidal k"), F("l", "", "tidal l"),
                              F("hp", "", "load h'"), F("kp", "", "load k'"), F("lp", "", "load l'")};
   l.push_back({"love", "Love numbers of a brindor run (love.dat by lovenum; love_table.dat by love-table)",
-               earth::love_record_format().text(), 0, 2, love});
+               earth::LOVE_RECORD.text(), 0, 2, love});
   l.push_back({"love_rounding", "rounding bounds of the Love numbers (love_rounding.dat by love-table)",
                "(I6,6F10.0)", 0, 1,
                {I("n", "", "degree"), F("h", "", "bound of h"), F("k", "", "bound of k"), F("l", "", "bound of l"),
@@ -201,7 +201,7 @@ std::string layout_for_name(const std::string& name) {
   if (name == earth::SOLUTIONS_FILE) return "fsolns";
   for (const char* s : earth::SOLUTION_FILES)
     if (name == s) return "solution";
-  if (name == "love.dat" || name == "love_table.dat") return "love";
+  if (name == earth::LOVE_FILE || name == "love_table.dat") return "love";
   if (name == "love_rounding.dat") return "love_rounding";
   return "";
 }

@@ -36,7 +36,10 @@ def check_probe(run, root):
 
 def test_cmake_install_into_a_prefix(tmp_path):
     prefix = tmp_path / "prefix"
-    subprocess.run(["cmake", "--install", BUILD, "--prefix", str(prefix)], check=True, capture_output=True)
+    # The default component, which is everything, so that the manifest this writes in the
+    # build folder is not the one the install test of the suite writes at the same time.
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", str(prefix), "--component", "Unspecified"], check=True,
+                   capture_output=True)
     version = "%d.%d" % sys.version_info[:2]
     site = prefix / "lib" / ("python" + version) / "dist-packages"
     core = "_core.cpython-%d%d-%s.so" % (sys.version_info[0], sys.version_info[1], sys.implementation._multiarch)

@@ -181,3 +181,13 @@ def test_missing_file_reported_as_the_program_reports_it(tmp_path):
     with pytest.raises(rs.RecordError) as caught:
         rs.read(tmp_path / "oskarn.dat")
     assert run.stderr.strip() == "marlune: %s" % caught.value
+
+
+def test_docs_name_every_layout_and_field(paths):
+    with open(os.path.join(paths["repo"], "docs", "python.md")) as f:
+        docs = f.read()
+    for name, (_, fmt, fields) in rs.layouts().items():
+        assert "**`%s`**" % name in docs and fmt in docs, name
+        for field in fields:
+            if not re.fullmatch(r"field\d+", field[0]):
+                assert "| `%s` | %s | %s |" % field[:3] in docs, (name, field[0])
