@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace polespec {
 
 std::string usage() {
-  return "usage: polespec [OPTIONS] INPUT\n"
+  return "usage: polespec [OPTIONS] [--] INPUT\n"
          "       polespec --chain [--out FOLDER] EOPS-FILE\n"
          "       polespec -h | --help\n"
          "The spectrum of the polar motion x - i y (prograde at positive frequencies) of any span of\n"
@@ -78,6 +78,14 @@ Call parse_call(const std::vector<std::string>& args) {
       if (k + 1 >= args.size()) wrong(a + " needs a value");
       return args[++k];
     };
+    if (a == "--") {  // what follows is the input, whatever it looks like
+      for (++k; k < args.size(); ++k) {
+        if (have_input) wrong("one input file is needed, more were given (" + c.input + ", " + args[k] + ")");
+        c.input = args[k];
+        have_input = true;
+      }
+      break;
+    }
     if (a == "-h" || a == "--help") {
       c.help = true;
       return c;

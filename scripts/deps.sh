@@ -22,6 +22,10 @@ PYTHON_PACKAGES=(python3-dev pybind11-dev python3-numpy python3-pytest python3-d
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev python3
                 pandoc groff-base man-db "${PYTHON_PACKAGES[@]}")
 
+# The main job runs polespec on the daily C04 series that python3-astropy ships
+# (eopc04_IAU2000.62-now, 1962 to 2022); the job goes on without it.
+C04_PACKAGES=(python3-astropy)
+
 # The Debian package (scripts/package): dpkg-shlibdeps finds its dependencies.
 PACKAGE_PACKAGES=(dpkg-dev)
 
