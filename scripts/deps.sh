@@ -18,9 +18,10 @@ need_packages() {
 PYTHON_PACKAGES=(python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed)
 
 # The packages the build and the tests need (python3 runs the end-to-end checks; pandoc
-# makes the manual pages, groff and man check them).
+# makes the manual pages, groff and man check them; gnuplot draws the plots that the
+# checks of the scripts look at, util-linux's flock locks a folder for the scripts).
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev python3
-                pandoc groff-base man-db "${PYTHON_PACKAGES[@]}")
+                pandoc groff-base man-db gnuplot-nox util-linux "${PYTHON_PACKAGES[@]}")
 
 # The main job runs polespec on the daily C04 series that python3-astropy ships
 # (eopc04_IAU2000.62-now, 1962 to 2022); the job goes on without it.

@@ -14,8 +14,10 @@
 #                    ended the run and exits with 128 + its number
 #   spawn CMD...     runs CMD as a child that catch_signals can stop (in the background,
 #                    waited for) and returns its status
-#   last_line FILE   the last line of FILE that is not blank, shown (the report of a
-#                    program that failed: its warnings come before it)
+#   last_line FILE   the last line of FILE that is not blank (the report of a program
+#                    that failed: its warnings come before it), its non-printing
+#                    characters escaped, cut after 300 characters; its quotes are the
+#                    program's own and stay as they are
 
 put() {
   local why
@@ -26,7 +28,7 @@ put() {
 }
 
 wrong() {
-  echo "$NAME: $1 ($NAME --help tells how to call it)" >&2
+  echo "$NAME: $1 (${CALL:-scripts/$NAME} --help tells how to call it)" >&2
   exit 2
 }
 fail() {
@@ -36,11 +38,11 @@ fail() {
 
 shown() {
   local LC_ALL=C
-  local text=$1 s="" c i=0 n=${#1}
-  while [ "$i" -lt "$n" ] && [ "${#s}" -lt 80 ]; do
+  local text=$1 s="" c i=0 n=${#1} limit=${2:-80} quote=${3:-yes}
+  while [ "$i" -lt "$n" ] && [ "${#s}" -lt "$limit" ]; do
     c=${text:i:1}
     case $c in
-      '"' | '\') s+="\\$c" ;;
+      '"' | '\') [ "$quote" = no ] && s+=$c || s+="\\$c" ;;
       [\ -~]) s+=$c ;;
       *) printf -v c '\\x%02X' "'$c"; s+=$c ;;
     esac
@@ -80,5 +82,5 @@ spawn() {
 last_line() {
   local line
   line=$(grep -v '^[[:space:]]*$' "$1" 2>/dev/null | tail -n 1) || true
-  shown "$line"
+  shown "$line" 300 no
 }

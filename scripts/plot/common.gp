@@ -1,18 +1,25 @@
-# Shared by the plot scripts of this folder. They are run by draw-all with the
-# variables work (the folder of the outputs), out (the folder of the pictures) and
-# plotdir (this folder) set.
+# Shared by the plot scripts of this folder. They are run as
 #
-# png(name, w, h): switches to a PNG picture out/name of w by h pixels, drawn with
-# cairo when this gnuplot has it.
+#   gnuplot -c SCRIPT.gp WORK PLOTDIR [ARGUMENTS...]
+#
+# by draw-all (or love-table): WORK is a folder of the run's data files with their
+# exponents in E form (dexp), into which the picture is written too, and PLOTDIR is this
+# folder. Every argument is a string that the scripts use as data (file names, titles,
+# numbers read with +0), never as gnuplot commands, so that names and titles holding
+# quotes, backslashes or `$` draw as they are and run nothing.
+#
+# A script sets work = ARG1 (a loaded file does not see the arguments), png_name,
+# png_w and png_h, then loads this file, which switches to a PNG picture
+# work/png_name of png_w by png_h pixels, drawn with cairo when this gnuplot has it.
 if (strstrt(GPVAL_TERMINALS, "pngcairo") > 0) {
-  png(name, w, h) = sprintf("set terminal pngcairo size %d,%d font 'Sans,10' linewidth 1.2 enhanced; set output '%s/%s'", w, h, out, name)
+  set terminal pngcairo size png_w, png_h font 'Sans,10' linewidth 1.2 enhanced
 } else {
-  png(name, w, h) = sprintf("set terminal png size %d,%d enhanced; set output '%s/%s'", w, h, out, name)
+  set terminal png size png_w, png_h enhanced
 }
+set output work.'/'.png_name
 
-# data(name): the output file of the work folder with its exponents readable here
-# (the files write them as 0.12345D+02).
-data(name) = sprintf("< '%s/dexp' '%s/%s'", plotdir, work, name)
+# data(name): a data file of the work folder.
+data(name) = work.'/'.name
 
 set grid lc rgb "#dddddd"
 set border lc rgb "#444444"

@@ -2,8 +2,9 @@
 # singular values eliminated: ERR on a log scale, since the full least-squares fit
 # leaves a residual at the level of rounding. The NSVE axis spans the values of the
 # passes, with a margin of a twentieth of their range.
-load plotdir.'/common.gp'
-eval png('errors.png', 1200, 560)
+png_name = 'errors.png'; png_w = 1200; png_h = 560
+work = ARG1
+load ARG2.'/common.gp'
 stats data('err.dat') using 1 nooutput
 span = STATS_max > STATS_min ? STATS_max - STATS_min : 1.0
 set xrange [STATS_min - span / 20 : STATS_max + span / 20]

@@ -11,9 +11,12 @@
 # hundredth of its size over the radius is drawn as its change from its value at the
 # first radius; every title gives the values at the first radius and at the surface.
 #
-# draw-all passes N, the degree of the run, which it takes from fsolns.dat.
-load plotdir.'/common.gp'
-eval png('fundamental.png', 1900, 1100)
+# Arguments after WORK and PLOTDIR: N, the degree of the run, which draw-all takes from
+# fsolns.dat, and 1 when WORK holds the love.dat of lovenum's run (else 0).
+png_name = 'fundamental.png'; png_w = 1900; png_h = 1100
+work = ARG1
+load ARG2.'/common.gp'
+N = ARG3 + 0
 name1 = "z1 radial displacement"
 name2 = "z2 radial stress"
 name3 = "z3 tangential displacement"
@@ -27,7 +30,7 @@ unit(i, j) = (e = 1 - (j == 3 ? N + 1 : N - 1), \
 colour1 = blue; colour2 = red; colour3 = green
 # The Love numbers of the run (love.dat of lovenum), when there, under the title.
 love = ""
-if (system(sprintf("test -s '%s/love.dat' && echo 1 || echo 0", work)) eq "1") {
+if (ARG4 eq "1") {
   do for [c = 4:9] {
     stats data('love.dat') using c nooutput
     eval sprintf("love%d = STATS_max", c)

@@ -3,15 +3,21 @@
 # an elastic half-space of the model's surface material, and the tidal numbers h_n,
 # k_n, l_n in a second panel (logarithmic both ways).
 #
-# Run by scripts/love-table with: work (the folder of plot.dat: the love.dat records
-# of the table, each followed by the degree and the six rounding bounds of lovenum),
-# out, plotdir, the surface radius a (m), density rho (kg/m^3), lambda lam and mu (Pa)
-# and gravity g (m/s^2) of the model, G, and the texts model and settings.
+# Run by scripts/love-table with, after WORK (the folder of plot.dat: the love.dat
+# records of the table, each followed by the degree and the six rounding bounds of
+# lovenum) and PLOTDIR: the model's title, the text of the run's settings, and the
+# numbers a, rho, lam, mu, g and G in one argument, apart by blanks: the surface radius
+# (m), density (kg/m^3), lambda and mu (Pa) and gravity (m/s^2) of the model's surface
+# row, and the gravitational constant.
 #
 # A number that the six digits of the fs files leave open by more than a tenth is
 # drawn as a hollow point.
-load plotdir.'/common.gp'
-eval png('love.png', 1500, 640)
+png_name = 'love.png'; png_w = 1500; png_h = 640
+work = ARG1
+load ARG2.'/common.gp'
+model = ARG3; settings = ARG4
+a = word(ARG5, 1) + 0; rho = word(ARG5, 2) + 0; lam = word(ARG5, 3) + 0
+mu = word(ARG5, 4) + 0; g = word(ARG5, 5) + 0; G = word(ARG5, 6) + 0
 f = work.'/plot.dat'
 nu = lam / (2.0 * (lam + mu))
 hinf = -(1.0 - nu) * g**2 / (2.0 * pi * G * mu)
@@ -23,7 +29,7 @@ good(v, r) = abs(r) <= 0.1 * abs(v) ? v : NaN
 open(v, r) = abs(r) > 0.1 * abs(v) ? v : NaN
 
 set multiplot layout 1,2 title "Love numbers of ".model." (".settings.") from brindor and lovenum\n".\
-  "hollow points: left open by more than 10 % by the six digits of the fs files" font ",12"
+  "hollow points: left open by more than 10 % by the six digits of the fs files" font ",12" noenhanced
 set logscale x
 set xrange [1.6:nmax * 1.6]
 set xlabel "degree n"

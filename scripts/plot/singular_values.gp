@@ -1,10 +1,12 @@
 # The singular values of the normal matrix of the segment DFT (sv.dat), largest first,
 # with the cut of every pass of err.dat: a pass with NSVE keeps the values left of its
 # line.
-load plotdir.'/common.gp'
-eval png('singular_values.png', 1000, 650)
+png_name = 'singular_values.png'; png_w = 1000; png_h = 650
+work = ARG1
+load ARG2.'/common.gp'
 set title "Singular values of the normal matrix of the segment DFT (sv.dat)" font ",13"
-sv = sprintf("< tail -n +2 '%s/sv.dat' | '%s/dexp'", work, plotdir)
+# sv.dat without its heading line (draw-all leaves it out).
+sv = data('sv.dat')
 stats sv using 1 nooutput
 M = STATS_records
 low = STATS_min; high = STATS_max
@@ -15,7 +17,7 @@ set yrange [low / 2 : high * 2]
 set xlabel "index (descending order)"
 set ylabel "singular value"
 set key top right
-cuts = sprintf("< '%s/dexp' '%s/err.dat'", plotdir, work)
+cuts = data('err.dat')
 # The line of a pass lies between the values it keeps and those it eliminates; its
 # label is written to the left of it, one pass lower than the one before.
 cut(nsve) = M - (nsve < 0 ? 0 : (nsve > M ? M : nsve)) + 0.5
