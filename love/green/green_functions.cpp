@@ -56,6 +56,9 @@ void write_green_table(std::ostream& out, const GreenTableHeader& h,
       << " per decade, interpolated between), beyond the closed-form sums of the limits\n";
   out << "#   h'_inf = " << e17(h.limits.h) << ", (n k')_inf = " << e17(h.limits.nk)
       << ", (n l')_inf = " << e17(h.limits.nl) << "\n";
+  out << "#   next terms: h1 = " << e17(h.limits.h1) << ", nk1 = " << e17(h.limits.nk1)
+      << ", nl1 = " << e17(h.limits.nl1)
+      << " (h' ~ h'_inf + h1/n, n k' ~ (n k')_inf + nk1/(n+1), n l' ~ (n l')_inf + nl1/(n+1))\n";
   out << "# u: radial displacement (up), v: horizontal (away from the load), g: change of the"
          " outward radial component of gravity\n";
   out << "# (negative: gravity stronger), tilt: slope of the ground against the level surface"

@@ -2,8 +2,8 @@
 //
 // Each series Σ c_n f_n (f_n = P_n or dP_n/dθ) is split as Σ c∞_n f_n + Σ (c_n − c∞_n) f_n,
 // where c∞_n is the large-degree form of the coefficient: h'_∞ + h1/n for h'_n,
-// (n k')_∞ + ((n k')_∞ + nk1)/n for (n+1) k'_n, (n k')_∞/n for k'_n in the tilt and
-// (n l')_∞/n for l'_n. The first series has a closed form (the generating
+// (n k')_∞/n + nk1/(n(n+1)) for k'_n (so (n k')_∞ + ((n k')_∞ + nk1)/n for (n+1) k'_n)
+// and (n l')_∞/n + nl1/(n(n+1)) for l'_n. The first series has a closed form (the generating
 // function of the Legendre polynomials); the second falls off with degree and is
 // summed term by term up to the last degree given, in increasing degree.
 #include "green_sums.hpp"
@@ -25,6 +25,9 @@ AsymptoticSeries asymptotic_series(double theta) {
   // d/dθ of the two above, with ds/dθ = c/2.
   a.dp = -c / (4.0 * s * s);
   a.dp_by_n = -c * (1.0 + 2.0 * s) / (2.0 * s * (1.0 + s));
+  // Σ P_n/(n(n+1)) = Σ P_n/n − Σ_{n≥1} P_n/(n+1) = 1 − 2 ln(1+s), from
+  // Σ_{n≥0} P_n/(n+1) = ln(1 + 1/s); its derivative:
+  a.dp_by_nn1 = -c / (1.0 + s);
   return a;
 }
 
@@ -42,6 +45,7 @@ GreenSums green_sums(const std::vector<double>& h, const std::vector<double>& k,
   const double nk = limits.nk;
   const double nk1 = limits.nk1;
   const double nl = limits.nl;
+  const double nl1 = limits.nl1;
 
   // Degree 0: the asymptotic parts in 1/n start at degree 1; dP_0/dθ = 0.
   double ru = h[0] - hinf;
@@ -51,22 +55,22 @@ GreenSums green_sums(const std::vector<double>& h, const std::vector<double>& k,
   for (int n = 1; n <= nmax; ++n) {
     const double dn = static_cast<double>(n);
     const double dh = h[n] - hinf - h1 / dn;
-    const double dk = k[n] - nk / dn;
+    const double dk = k[n] - nk / dn - nk1 / (dn * (dn + 1.0));
     const double dk1 = (dn + 1.0) * k[n] - nk - (nk + nk1) / dn;
     ru += dh * p[n];
     rg += (2.0 * dh - dk1) * p[n];
-    rv += (l[n] - nl / dn) * dp[n];
+    rv += (l[n] - nl / dn - nl1 / (dn * (dn + 1.0))) * dp[n];
     rt += (dh - dk) * dp[n];
   }
 
   const AsymptoticSeries a = asymptotic_series(theta);
   GreenSums out;
   out.u = hinf * a.p + h1 * a.p_by_n + ru;
-  out.v = nl * a.dp_by_n + rv;
+  out.v = nl * a.dp_by_n + nl1 * a.dp_by_nn1 + rv;
   // Σ_{n≥1} P_n = 1/(2s) − 1.
   out.g = a.n_p + 2.0 * hinf * a.p + 2.0 * h1 * a.p_by_n - nk * (a.p - 1.0) -
           (nk + nk1) * a.p_by_n + rg;
-  out.tilt = (hinf - 1.0) * a.dp + (h1 - nk) * a.dp_by_n + rt;
+  out.tilt = (hinf - 1.0) * a.dp + (h1 - nk) * a.dp_by_n - nk1 * a.dp_by_nn1 + rt;
   return out;
 }
 

@@ -88,51 +88,56 @@ TEST(Legendre, ClosedFormsAtLargeDegree) {
 }
 
 // Synthetic load numbers whose series have closed forms that the Kummer pieces do not
-// share: h'_n = H + c/(n+1), k'_n = K/(n+1), l'_n = L/(n+1), summed with
-// Σ P_n/(n+1) = ln(1 + 1/s) (s = sin(θ/2)) and its θ-derivative.
+// share: h'_n = H + c/(n+1), k'_n = K/(n+2), l'_n = L/(n+2), summed with
+// Σ P_n/(n+1) = ln(1 + 1/s) and Σ P_n/(n+2) = 2s − 1 + cos θ ln(1 + 1/s) (s = sin(θ/2))
+// and their θ-derivatives.
 struct Synthetic {
   double H = -6.2, c = 3.0, K = -2.5, L = 1.3;
   love::LoadNumbersByDegree numbers(int nmax) const {
     love::LoadNumbersByDegree x;
     for (int n = 0; n <= nmax; ++n) {
       x.h.push_back(H + c / (n + 1.0));
-      x.k.push_back(K / (n + 1.0));
-      x.l.push_back(L / (n + 1.0));
+      x.k.push_back(K / (n + 2.0));
+      x.l.push_back(L / (n + 2.0));
     }
     return x;
   }
-  // h'_n = H + c/n − c/(n(n+1)), n k'_n = K − K/(n+1) = K − K/n + …
-  LoadAsymptotes limits() const { return {H, K, L, c, -K}; }
+  // h'_n = H + c/n + …, n k'_n = K − 2K/(n+1) + …, n l'_n = L − 2L/(n+1) + …
+  LoadAsymptotes limits() const { return {H, K, L, c, -2.0 * K, -2.0 * L}; }
 };
 
 TEST(GreenSums, SyntheticLoveNumbersAgainstClosedForms) {
   const Synthetic syn;
   const love::LoadNumbersByDegree x = syn.numbers(100000);
   // The tolerances cover the remainder beyond degree 1e5: of order 1/n² a term, and
-  // for v and the tilt, whose terms grow as √n with the derivative, falling as N^(-3/2)
-  // only; the derivatives' scale is at least 1 (they vanish at 180 degrees).
+  // for the tilt, whose terms grow as √n (and as n² near 180 degrees) with the
+  // derivative, falling as N^(-3/2) only. The derivatives' scale is at least 1 (they
+  // vanish at 180 degrees).
   struct Case {
-    double deg, tol, tol_derivative;
+    double deg, tol, tol_tilt;
   };
-  for (const Case& cs : {Case{1e-4, 1e-8, 2e-6}, Case{1e-2, 1e-9, 2e-6}, Case{1.0, 1e-10, 2e-7},
-                         Case{10.0, 1e-10, 1e-7}, Case{90.0, 1e-9, 1e-7}, Case{179.0, 1e-9, 1e-6},
+  for (const Case& cs : {Case{1e-4, 1e-8, 1e-8}, Case{1e-2, 1e-9, 1e-8}, Case{1.0, 1e-10, 1e-8},
+                         Case{10.0, 1e-10, 1e-8}, Case{90.0, 1e-9, 1e-7}, Case{179.0, 1e-9, 1e-6},
                          Case{180.0, 1e-9, 1e-6}}) {
     SCOPED_TRACE(cs.deg);
     const double theta = cs.deg * DEG;
     const double s = std::sin(theta / 2), c2 = std::cos(theta / 2);
     const double lg = std::log(1.0 + 1.0 / s);
     const double dlg = -c2 / (2.0 * s * (1.0 + s));
+    const double q = 2.0 * s - 1.0 + std::cos(theta) * lg;
+    const double dq = c2 - std::sin(theta) * lg + std::cos(theta) * dlg;
     const double sum_p = 1.0 / (2.0 * s), sum_dp = -c2 / (4.0 * s * s);
     love::GreenWork work;
     const love::GreenSums got = love::green_sums(x.h, x.k, x.l, syn.limits(), theta, work);
     const double u = syn.H * sum_p + syn.c * lg;
-    const double v = syn.L * dlg;
-    const double g = -1.0 / (4.0 * s) + 2.0 * syn.H * sum_p + 2.0 * syn.c * lg - syn.K * sum_p;
-    const double tilt = (syn.H - 1.0) * sum_dp + (syn.c - syn.K) * dlg;
+    const double v = syn.L * dq;
+    // (n+1) k'_n = K − K/(n+2).
+    const double g = -1.0 / (4.0 * s) + 2.0 * syn.H * sum_p + 2.0 * syn.c * lg - syn.K * (sum_p - q);
+    const double tilt = (syn.H - 1.0) * sum_dp + syn.c * dlg - syn.K * dq;
     EXPECT_NEAR(got.u, u, cs.tol * std::fabs(u));
     EXPECT_NEAR(got.g, g, cs.tol * std::fabs(g));
-    EXPECT_NEAR(got.v, v, cs.tol_derivative * std::max(std::fabs(v), 1.0));
-    EXPECT_NEAR(got.tilt, tilt, cs.tol_derivative * std::max(std::fabs(tilt), 1.0));
+    EXPECT_NEAR(got.v, v, 1e-8 * std::max(std::fabs(v), 1.0));
+    EXPECT_NEAR(got.tilt, tilt, cs.tol_tilt * std::max(std::fabs(tilt), 1.0));
   }
 }
 

@@ -1,0 +1,58 @@
+// The Green's function table of a model.
+#include "green_command.hpp"
+
+#include <sstream>
+
+#include "angle_list.hpp"
+#include "failure.hpp"
+#include "green_functions.hpp"
+#include "load_degrees.hpp"
+#include "model_surface.hpp"
+
+namespace love {
+
+GreenRun green_run(const Model& model, const std::vector<double>& angles, const GreenRequest& settings) {
+  if (settings.last_degree < settings.every_to)
+    throw rec::Failure("the last degree of the sums, " + std::to_string(settings.last_degree) +
+                       ", must be at least " + std::to_string(settings.every_to));
+  Options options = settings.options;
+  options.frame = Frame::CE;
+  const Surface surface = surface_of(model, options.G);
+  GreenRun run;
+  const std::vector<int> degrees = load_degrees(settings.every_to, settings.last_degree, settings.per_decade);
+  const std::vector<LoveNumbers> solved = love_numbers(model, degrees, options);
+  run.solved.reserve(solved.size());
+  for (const LoveNumbers& x : solved) run.solved.push_back({x.n, x.hp, x.kp, x.lp});
+  // The next terms of the asymptotes, from the last degree solved:
+  // h'_N = h'_∞ + h1/N, N k'_N = (n k')_∞ + nk1/(N+1), N l'_N = (n l')_∞ + nl1/(N+1).
+  run.limits = surface.limits;
+  const LoadNumbersAt& last = run.solved.back();
+  const double N = static_cast<double>(last.n);
+  run.limits.h1 = N * (last.h - run.limits.h);
+  run.limits.nk1 = (N + 1.0) * (N * last.k - run.limits.nk);
+  run.limits.nl1 = (N + 1.0) * (N * last.l - run.limits.nl);
+  run.numbers = fill_load_numbers(run.solved, run.limits);
+  run.earth = EarthScale{surface.radius, surface.mass, surface.gravity};
+  run.points = green_functions(run.numbers, run.limits, run.earth, angles);
+  GreenTableHeader& header = run.header;
+  header.model = model.name;
+  header.gravitational_constant = options.G;
+  header.frame = std::string(frame_name(Frame::CE)) + " (the centre of mass of the solid Earth)";
+  header.earth = run.earth;
+  header.limits = run.limits;
+  header.solved_every_to = settings.every_to;
+  header.last_degree = settings.last_degree;
+  header.per_decade = settings.per_decade;
+  return run;
+}
+
+void green_command(const GreenRequest& request, std::ostream& out) {
+  const std::vector<double> angles = angle_list(request.angles);
+  const Model model = is_builtin_model(request.model) ? builtin_model(request.model) : read_model(request.model);
+  const GreenRun run = green_run(model, angles, request);
+  std::ostringstream table;
+  write_green_table(table, run.header, run.points);
+  out << table.str();
+}
+
+}  // namespace love

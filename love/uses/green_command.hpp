@@ -1,0 +1,45 @@
+// lovenum --green: the load Green's functions of a model, as a table.
+//
+// Given the model (a built-in name or a file), the angle list (angle_list.hpp), the
+// last degree of the sums and the solver's options (G, threads; the frame is CE),
+// solves the load Love numbers at the degrees of the ladder (load_degrees.hpp), sums
+// the Green's functions and writes their table to `out`.
+//
+// Watch for: nothing is written before every number is computed; the caller replaces
+// a file only with a complete table.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "green_functions.hpp"
+#include "load_degrees.hpp"
+#include "love_solver.hpp"
+
+namespace love {
+
+struct GreenRequest {
+  std::string model;
+  std::string angles;
+  int last_degree = 100000;
+  int every_to = 2000;
+  int per_decade = 40;
+  Options options;
+};
+
+// The whole computation for a model in memory: the numbers solved and filled in, the
+// limits, the scale and the Green's functions at the angles (in degrees).
+struct GreenRun {
+  std::vector<LoadNumbersAt> solved;
+  LoadNumbersByDegree numbers;
+  LoadAsymptotes limits;
+  EarthScale earth;
+  std::vector<GreenPoint> points;
+  GreenTableHeader header;
+};
+GreenRun green_run(const Model& model, const std::vector<double>& angles, const GreenRequest& settings);
+
+void green_command(const GreenRequest& request, std::ostream& out);
+
+}  // namespace love

@@ -1,0 +1,197 @@
+// The Green's functions and the Chandler period of real models: PREM near the load
+// against the half-space, far from it against Farrell's table, a cap load two ways, the
+// degrees filled in between the solved ones; the Chandler steps of PREM, of a rigid
+// model, of one that cannot wobble, and the moments of two constant layers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "chandler_command.hpp"
+#include "constants.hpp"
+#include "failure.hpp"
+#include "green_command.hpp"
+#include "legendre.hpp"
+#include "model_surface.hpp"
+
+namespace {
+
+constexpr double DEG = suite::PI / 180.0;
+
+love::Options options() {
+  love::Options o;
+  o.threads = 4;
+  return o;
+}
+
+// A model of constant layers (top radius, density, vp, vs), from the centre out.
+struct ConstantLayer {
+  double top, rho, vp, vs;
+};
+love::Model constant_layers(const std::string& name, const std::vector<ConstantLayer>& layers) {
+  love::Model m;
+  m.name = name;
+  double bottom = 0.0;
+  for (const ConstantLayer& c : layers) {
+    love::Layer layer;
+    layer.r_bottom = bottom;
+    layer.r_top = c.top;
+    layer.fluid = c.vs == 0.0;
+    layer.velocities = true;
+    love::Piece p;
+    p.r0 = bottom;
+    p.r1 = c.top;
+    p.rho.c[0] = c.rho;
+    p.e1.c[0] = c.vp;
+    p.e2.c[0] = c.vs;
+    layer.pieces.push_back(p);
+    layer.name = name;
+    m.layers.push_back(layer);
+    bottom = c.top;
+  }
+  return m;
+}
+
+const love::GreenRun& prem_run() {
+  static const love::GreenRun run = [] {
+    love::GreenRequest settings;
+    settings.options = options();
+    return love::green_run(love::builtin_model("prem-noocean"), {1e-4, 1.0, 10.0, 90.0}, settings);
+  }();
+  return run;
+}
+
+// Within 10 m of the load (1e-4 degrees) the sphere is a half-space of PREM's upper
+// crust: 10¹²·aθ·u → 10¹²·(a²/M_e)·h′_∞ and 10¹²·aθ·v → −10¹²·(a²/M_e)·(n l′)_∞.
+TEST(PremGreen, BoussinesqNearTheLoad) {
+  const love::GreenRun& run = prem_run();
+  const double a = run.earth.radius, scale = 1e12 * a * a / run.earth.mass;
+  const love::NormalisedGreen n = love::normalised(run.points[0], a);
+  EXPECT_NEAR(n.u, scale * run.limits.h, 1e-3 * std::fabs(scale * run.limits.h));
+  EXPECT_NEAR(n.v, -scale * run.limits.nl, 1e-3 * std::fabs(scale * run.limits.nl));
+}
+
+// Far from the load, PREM's vertical displacement against Farrell's (1972) values for
+// the Gutenberg-Bullen model: within a few per cent (docs/green.md lists the
+// differences: -1.1 %, -0.1 %, -2.4 %).
+TEST(PremGreen, FarrellsTableFarFromTheLoad) {
+  const love::GreenRun& run = prem_run();
+  const double farrell[3] = {-13.01, -3.640, 1.643};
+  for (int i = 0; i < 3; ++i) {
+    const double u = love::normalised(run.points[i + 1], run.earth.radius).u;
+    EXPECT_NEAR(u, farrell[i], 0.03 * std::fabs(farrell[i])) << run.points[i + 1].theta;
+  }
+}
+
+// Degrees between the rungs of the ladder, solved, against the numbers filled in: to
+// 1e-7 of the numbers (the solved ones of neighbouring degrees scatter by 1e-9).
+TEST(PremGreen, InterpolatedDegreesAgainstSolvedOnes) {
+  const love::GreenRun& run = prem_run();
+  const std::vector<int> between{2050, 3000, 7500, 20000, 55555, 99000};
+  const std::vector<love::LoveNumbers> solved = love::love_numbers(love::builtin_model("prem-noocean"), between, options());
+  for (const love::LoveNumbers& x : solved) {
+    const double n = x.n;
+    EXPECT_NEAR(run.numbers.h[x.n], x.hp, 1e-7 * std::fabs(x.hp)) << x.n;
+    EXPECT_NEAR(n * run.numbers.k[x.n], n * x.kp, 1e-7 * std::fabs(n * x.kp)) << x.n;
+    EXPECT_NEAR(n * run.numbers.l[x.n], n * x.lp, 1e-7 * std::fabs(n * x.lp)) << x.n;
+  }
+}
+
+// A cap of 0.5 degrees: the displacement at its centre from the cap's Legendre
+// coefficients times PREM's h′_n, and from PREM's Green's function integrated over it.
+TEST(PremGreen, SphericalCapTwoWays) {
+  const love::GreenRun& run = prem_run();
+  const double alpha = 0.5 * DEG, a = run.earth.radius;
+  const int nmax = static_cast<int>(run.numbers.h.size()) - 1;
+  std::vector<double> p, dp;
+  love::legendre_table(alpha, nmax + 1, p, dp);
+  double sum = run.numbers.h[0] * (1.0 - p[1]) / 2.0;
+  for (int n = 1; n <= nmax; ++n) sum += run.numbers.h[n] * (p[n - 1] - p[n + 1]) / 2.0 / (2.0 * n + 1.0);
+  const double by_coefficients = a / run.earth.mass * 4.0 * suite::PI * a * a * sum;
+  // θ = α τ², Gauss-Legendre on 4 nodes in each of 200 pieces of τ.
+  static const double gx[2] = {0.3399810435848563, 0.8611363115940526};
+  static const double gw[2] = {0.6521451548625461, 0.3478548451374538};
+  const int pieces = 200;
+  std::vector<double> tau, weight, thetas;
+  for (int i = 0; i < pieces; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int sgn : {-1, 1}) {
+        const double t = (i + 0.5 + sgn * 0.5 * gx[j]) / pieces;
+        tau.push_back(t);
+        weight.push_back(gw[j] * 0.5 / pieces);
+        thetas.push_back(alpha * t * t / DEG);
+      }
+  const std::vector<love::GreenPoint> g = love::green_functions(run.numbers, run.limits, run.earth, thetas);
+  double integral = 0.0;
+  for (std::size_t i = 0; i < g.size(); ++i)
+    integral += weight[i] * g[i].u * std::sin(thetas[i] * DEG) * 2.0 * alpha * tau[i];
+  const double by_green = integral * 2.0 * suite::PI * a * a;
+  EXPECT_NEAR(by_green, by_coefficients, 1e-4 * std::fabs(by_coefficients));
+}
+
+TEST(PremGreen, AnOceanAtTheSurfaceIsRefused) {
+  love::GreenRequest settings;
+  try {
+    love::green_run(love::builtin_model("prem"), {1.0}, settings);
+    ADD_FAILURE() << "accepted";
+  } catch (const rec::Failure& e) {
+    EXPECT_NE(std::string(e.what()).find("prem-noocean"), std::string::npos) << e.what();
+  }
+}
+
+TEST(Chandler, PremStepByStep) {
+  const love::ChandlerReport r = love::chandler_report(love::builtin_model("prem-noocean"), 0.0, options());
+  EXPECT_EQ(r.solid_model, "prem-noocean");
+  EXPECT_EQ(r.ocean_model, "prem");
+  EXPECT_NEAR(r.moments.inertia / (r.moments.mass * 6371e3 * 6371e3), 0.3308, 2e-4);
+  EXPECT_NEAR(r.k2, 0.298, 1e-3);
+  EXPECT_NEAR(r.steps.rigid.days, 303.62, 0.01);
+  EXPECT_NEAR(r.steps.fluid_core.days, 395.0, 2.0);
+  ASSERT_TRUE(r.steps.ocean && r.steps.ocean->exists);
+  EXPECT_GT(r.steps.ocean->days, r.steps.fluid_core.days);
+  EXPECT_LT(r.steps.fluid_core.days, r.steps.elastic.days);
+  // prem gives the same steps: its solid Earth is prem-noocean.
+  const love::ChandlerReport p = love::chandler_report(love::builtin_model("prem"), 0.0, options());
+  EXPECT_EQ(p.solid_model, "prem-noocean");
+  EXPECT_EQ(p.steps.fluid_core.days, r.steps.fluid_core.days);
+  EXPECT_EQ(p.steps.ocean->days, r.steps.ocean->days);
+}
+
+// A homogeneous sphere made all but rigid (μ 10¹⁴ times PREM's mantle's, no fluid
+// layer) wobbles with the Euler period; a homogeneous fluid sphere, k2 = 3/2 > k_s,
+// cannot wobble and says so.
+TEST(Chandler, RigidModelGivesEulerAndAFluidOneNoWobble) {
+  const love::Model rigid = constant_layers("rigid", {{6371e3, 5515.0, 2e9, 1e9}});
+  const love::ChandlerReport r = love::chandler_report(rigid, 0.0, options());
+  EXPECT_EQ(r.core_share, 0.0);
+  EXPECT_LT(r.k2, 1e-9);
+  EXPECT_NEAR(r.steps.fluid_core.days, r.steps.rigid.days, 1e-8 * r.steps.rigid.days);
+  EXPECT_FALSE(r.steps.ocean.has_value());
+
+  const love::Model fluid = constant_layers("fluid", {{6371e3, 5515.0, 8000.0, 0.0}});
+  const love::ChandlerReport f = love::chandler_report(fluid, 0.0, options());
+  EXPECT_NEAR(f.k2, 1.5, 1e-6);
+  EXPECT_FALSE(f.steps.elastic.exists);
+  EXPECT_FALSE(f.steps.fluid_core.exists);
+  std::ostringstream table;
+  love::write_chandler_table(table, f);
+  EXPECT_NE(table.str().find("period_fluid_core                          none"), std::string::npos) << table.str();
+  EXPECT_NE(table.str().find("k2 >= k_s"), std::string::npos);
+}
+
+// Two constant layers, a fluid core under a solid mantle: the moments and the core's
+// share against their closed forms.
+TEST(Chandler, MomentsOfTwoConstantLayers) {
+  const double a = 6371e3, b = 3480e3, rc = 10900.0, rm = 4450.0;
+  const love::Model m = constant_layers("two layers", {{b, rc, 9000.0, 0.0}, {a, rm, 11000.0, 6000.0}});
+  const love::ChandlerReport r = love::chandler_report(m, 0.0, options());
+  const double ic = rc * std::pow(b, 5), im = rm * (std::pow(a, 5) - std::pow(b, 5));
+  const double mass = 4.0 * suite::PI / 3.0 * (rc * std::pow(b, 3) + rm * (std::pow(a, 3) - std::pow(b, 3)));
+  EXPECT_NEAR(r.moments.mass, mass, 1e-13 * mass);
+  EXPECT_NEAR(r.moments.inertia, 8.0 * suite::PI / 15.0 * (ic + im), 1e-13 * 8.0 * suite::PI / 15.0 * (ic + im));
+  EXPECT_EQ(r.moments.core_radius, b);
+  EXPECT_NEAR(r.core_share, ic / (ic + im), 1e-14);
+}
+
+}  // namespace
