@@ -6,13 +6,13 @@ import numpy as np
 import pytest
 
 import rotation_suite as rs
-from conftest import BIN
+from conftest import BUILD
 
 
 def cxx_svd(order, tmp_path):
     """A, S, U, VH as suite_dump writes them for the matrix of this order."""
     out = tmp_path / ("svd%d.bin" % order)
-    subprocess.run([os.path.join(BIN, "suite_dump"), "svd", str(order), str(out)], check=True)
+    subprocess.run([os.path.join(BUILD, "python", "suite_dump"), "svd", str(order), str(out)], check=True)
     raw = np.fromfile(out, dtype="<f8")
     mm = order * order
     a = raw[:2 * mm].view(np.complex128).reshape((order, order), order="F")
