@@ -2,6 +2,7 @@
 
     read(path, layout=None)         any file of the suite as a numpy structured array
     svd(A, threads=None)            the fast complex singular value decomposition
+    polar_spectrum(source or t, x, y)  the spectrum of the pole, its peaks and wobbles
     sweep(function, parameters)     a function of this package over many parameter sets,
                                     on a Dask cluster
 
@@ -16,9 +17,10 @@ import numpy as np
 
 from . import _core
 from ._core import RecordError
+from ._polar import polar_spectrum
 from ._sweep import sweep
 
-__all__ = ["read", "layouts", "layout_of", "svd", "sweep", "RecordError"]
+__all__ = ["read", "layouts", "layout_of", "svd", "polar_spectrum", "sweep", "RecordError"]
 
 
 def layouts():

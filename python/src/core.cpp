@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings.hpp"
 #include "failure.hpp"
 #include "layouts.hpp"
 #include "svd_fast.hpp"
@@ -111,4 +112,5 @@ PYBIND11_MODULE(_core, m) {
   m.def("layout_for_name", &pysuite::layout_for_name, py::arg("name"));
   m.def("layouts", &layout_list);
   m.def("svd", &svd_binding, py::arg("A"));
+  bind_polar(m);
 }

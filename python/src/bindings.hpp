@@ -1,0 +1,6 @@
+// The parts of rotation_suite._core, each binding one library of the suite.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+void bind_polar(pybind11::module_& m);
