@@ -2,6 +2,7 @@
 
     read(path, layout=None)         any file of the suite as a numpy structured array
     svd(A, threads=None)            the fast complex singular value decomposition
+    love_numbers(model, degrees)    the Love numbers of a layered Earth model
     polar_spectrum(source or t, x, y)  the spectrum of the pole, its peaks and wobbles
     sweep(function, parameters)     a function of this package over many parameter sets,
                                     on a Dask cluster
@@ -17,10 +18,11 @@ import numpy as np
 
 from . import _core
 from ._core import RecordError
+from ._love import love_numbers
 from ._polar import polar_spectrum
 from ._sweep import sweep
 
-__all__ = ["read", "layouts", "layout_of", "svd", "polar_spectrum", "sweep", "RecordError"]
+__all__ = ["read", "layouts", "layout_of", "svd", "love_numbers", "polar_spectrum", "sweep", "RecordError"]
 
 
 def layouts():

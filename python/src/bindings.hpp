@@ -4,3 +4,4 @@
 #include <pybind11/pybind11.h>
 
 void bind_polar(pybind11::module_& m);
+void bind_love(pybind11::module_& m);

@@ -113,4 +113,5 @@ PYBIND11_MODULE(_core, m) {
   m.def("layouts", &layout_list);
   m.def("svd", &svd_binding, py::arg("A"));
   bind_polar(m);
+  bind_love(m);
 }
