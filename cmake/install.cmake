@@ -10,7 +10,7 @@ set(SUITE_PACKAGE rotation-suite)
 set(SUITE_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${SUITE_PACKAGE})
 
 # The seven programs and the tools beside them; lovenum joins when it is built.
-set(SUITE_INSTALLED_PROGRAMS oskarn marlune veltrop gannix quaskel zumfel brindor c04eops)
+set(SUITE_INSTALLED_PROGRAMS oskarn marlune veltrop gannix quaskel zumfel brindor c04eops polespec)
 if(TARGET lovenum)
   list(APPEND SUITE_INSTALLED_PROGRAMS lovenum)
 endif()

@@ -379,10 +379,10 @@ Analysis polar_spectrum(const Series& series, const Options& options) {
     }
   if (!a.gaps.empty() && !options.bridge_gaps) {
     const Gap& g = a.gaps.front();
-    std::string report = "the span has a gap of " + number(g.before - g.after - own, "%.0f") + " days without data between " +
-                         date_text(g.after) +
-                         (g.line_after ? " (line " + std::to_string(g.line_after) + ")" : "") + " and " +
-                         date_text(g.before) + (g.line_before ? " (line " + std::to_string(g.line_before) + ")" : "");
+    std::string report = "the span has a gap: " + number(g.before - g.after, "%.6g") + " days from " + date_text(g.after) +
+                         (g.line_after ? " (line " + std::to_string(g.line_after) + ")" : "") + " to " +
+                         date_text(g.before) + (g.line_before ? " (line " + std::to_string(g.line_before) + ")" : "") +
+                         ", where the median step is " + number(own, "%.6g") + " days";
     if (a.gaps.size() > 1) report += " (" + std::to_string(a.gaps.size()) + " gaps in all)";
     report += "; choose a span without it with --from and --to, or bridge it with --bridge-gaps";
     throw rec::Failure(report);

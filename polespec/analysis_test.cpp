@@ -204,8 +204,8 @@ TEST(Synthetic, SpanGapsAndRefusals) {
     FAIL() << "a gap was not refused";
   } catch (const rec::Failure& f) {
     EXPECT_STREQ(f.what(),
-                 "the span has a gap of 10 days without data between 1972-07-01 (line 1500) and 1972-07-12 "
-                 "(line 1511); choose a span without it with --from and --to, or bridge it with --bridge-gaps");
+                 "the span has a gap: 11 days from 1972-07-01 (line 1500) to 1972-07-12 (line 1511), where "
+                 "the median step is 1 days; choose a span without it with --from and --to, or bridge it with --bridge-gaps");
   }
   Series bad = synthetic(100, 1.0, 1.0, 0.0, 0.0);
   bad.y[40] = NAN;

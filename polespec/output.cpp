@@ -185,7 +185,7 @@ std::string summary_text(const Analysis& a, const Provenance& p) {
   for (const Peak& k : a.peaks) {
     if (shown >= 8 && k.name == "-") continue;
     char line[200];
-    std::snprintf(line, sizeof line, "  %2d  %9.2f +- %7.2f  %-10s %9.3f  %s\n", k.rank, k.period, k.half_bin,
+    std::snprintf(line, sizeof line, "  %2d  %9.2f +- %8.2f  %-10s %9.3f  %s\n", k.rank, k.period, k.half_bin,
                   k.sense > 0 ? "prograde" : k.sense < 0 ? "retrograde" : "zero", k.amplitude,
                   k.name == "-" ? "" : k.name.c_str());
     s << line;

@@ -52,7 +52,7 @@ std::string usage() {
          "Outputs in FOLDER: spectrum.txt, peaks.txt, wobbles.txt, spectrum.png; with --sliding\n"
          "sliding_spectrum.txt, sliding_wobbles.txt, spectrogram.png, wobbles_through_time.png.\n"
          "They are replaced only when all are complete; on any failure every file stays as it was.\n"
-         "Manual: docs/polespec.md of the suite.\n";
+         "Manual: man polespec (installed) or docs/polespec.md of the suite.\n";
 }
 
 namespace {

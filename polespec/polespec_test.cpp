@@ -166,7 +166,7 @@ TEST(Polespec, BadInputChangesNothing) {
       {"from before", c04_text(400), {"--from", "1950-01-01"}, "--from 1950-01-01 lies outside in.c04, which runs from 1982-01-01 to 1983-02-04"},
       {"to after", c04_text(400), {"--to", "2030-01-01"}, "lies outside"},
       {"not a date", c04_text(400), {"--from", "1982-02-30"}, "--from 1982-02-30 is not a date YYYY-MM-DD"},
-      {"gap", c04_text(400, 200), {}, "gap of 1 days without data between 1982-07-19 (line 204) and 1982-07-21 (line 205)"},
+      {"gap", c04_text(400, 200), {}, "gap: 2 days from 1982-07-19 (line 204) to 1982-07-21 (line 205), where the median step is 1 days"},
       {"output is input", c04_text(400), {"--dated", "./in.c04"}, "the output ./in.c04 is the input in.c04"},
       {"too short", c04_text(3), {}, "the spline needs at least 4"},
       {"empty", "", {}, "in.c04 holds no data"},
