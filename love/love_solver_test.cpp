@@ -192,4 +192,124 @@ TEST(LoveSolver, ConvergesAndRepeatsOverThreads) {
   }
 }
 
+// A model file of the layered layout from rows (radius, density, vp, vs).
+std::string layered_file(const ts::TempDir& dir, const std::string& name, const std::string& rows) {
+  const std::string path = (dir / name).string();
+  ts::write_file(path, rows);
+  return path;
+}
+
+// prem-noocean written as a layered file, five rows per layer from the polynomials:
+// the not-a-knot spline of each layer reproduces its cubics, so the file gives the
+// built-in model's numbers.
+TEST(LoveSolver, LayeredFileReproducesTheBuiltInModel) {
+  const love::Model prem = love::builtin_model("prem-noocean");
+  std::string text = "# prem-noocean, five rows per layer\n# columns: radius density vp vs\n";
+  for (const love::Layer& l : prem.layers) {
+    const love::Piece& p = l.pieces.at(0);
+    for (int i = 0; i <= 4; ++i) {
+      const double r = l.r_bottom + (l.r_top - l.r_bottom) * i / 4.0;
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "%.17g %.17g %.17g %.17g\n", r, p.rho(r), p.e1(r), l.fluid ? 0.0 : p.e2(r));
+      text += buf;
+    }
+  }
+  ts::TempDir dir;
+  const love::Model file = love::read_model(layered_file(dir, "prem.txt", text));
+  ASSERT_EQ(file.layers.size(), prem.layers.size());
+  EXPECT_TRUE(file.layers[1].fluid);
+  EXPECT_NEAR(love::mass_below(file, 6371e3) / love::mass_below(prem, 6371e3), 1.0, 1e-14);
+  const std::vector<int> degrees = {1, 2, 10, 100, 1000};
+  const auto a = love::love_numbers(prem, degrees, love::Options{});
+  const auto b = love::love_numbers(file, degrees, love::Options{});
+  for (std::size_t i = 0; i < degrees.size(); ++i) {
+    EXPECT_NEAR(a[i].hp, b[i].hp, 1e-10 * std::fabs(a[i].hp)) << degrees[i];
+    EXPECT_NEAR(a[i].lp, b[i].lp, 1e-10 * std::fabs(a[i].lp)) << degrees[i];
+    EXPECT_NEAR(a[i].h, b[i].h, 1e-10) << degrees[i];
+  }
+  // PREM's mass, with its ocean, times G is the Earth's GM (IERS 2010) to 1.6e-4.
+  EXPECT_NEAR(suite::GCONST * love::mass_below(love::builtin_model("prem"), 6371e3) / 3.986004418e14, 1.0, 3e-4);
+  EXPECT_DOUBLE_EQ(love::density(prem, 3480e3), 1000.0 * (7.9565 - 6.4761 * (3480.0 / 6371.0) +
+                                                          5.5283 * std::pow(3480.0 / 6371.0, 2) -
+                                                          3.0807 * std::pow(3480.0 / 6371.0, 3)));
+}
+
+// Each bad model: one line naming the file, the line (row) and the radius.
+TEST(LoveSolver, BadModelsAreRefused) {
+  struct Case {
+    const char* what;
+    const char* rows;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"discontinuities out of order", "0 5000 8000 4000\n2e6 5000 8000 4000\n1e6 5000 8000 4000\n3e6 5000 8000 4000\n",
+       "line 4 (radius 1000.0000 km): the radius is below the 2000.0000 km of line 3"},
+      {"negative shear", "0 5000 8000 4000\n1e6 5000 8000 -4000\n",
+       "line 3 (radius 1000.0000 km): vp and vs must be positive"},
+      {"lambda negative", "0 5000 8000 4000\n1e6 5000 5000 4000\n",
+       "lines 2-3: the layer's spline makes vp - sqrt(2) vs (lambda over rho)"},
+      {"a fluid layer with shear", "0 5000 8000 0\n1e6 5000 8000 0\n2e6 5000 8000 10\n",
+       "line 4 (radius 2000.0000 km): a fluid layer (zero shear at line 2) has shear here"},
+      {"a layer of one row", "0 5000 8000 4000\n1e6 5000 8000 4000\n1e6 4000 8000 4000\n1e6 3000 8000 4000\n2e6 3000 8000 4000\n",
+       "line 5 (radius 1000.0000 km): the layer ending at line 4 has a single row"},
+      {"a single row at the top", "0 5000 8000 4000\n1e6 5000 8000 4000\n1e6 4000 8000 4000\n",
+       "line 4 (radius 1000.0000 km): the top layer has a single row"},
+      {"a field that is not finite", "0 5000 8000 4000\n1e6 nan 8000 4000\n", "line 3: column 2 is not a finite number"},
+      {"a density that dips below zero between the rows",
+       "0 3000 8000 4000\n1e6 3000 8000 4000\n1.1e6 50 8000 4000\n2e6 3000 8000 4000\n",
+       "lines 4-5: the layer's spline makes the density"},
+      {"not from the centre", "10 5000 8000 4000\n1e6 5000 8000 4000\n",
+       "line 2 (radius 0.0100 km): the first row must be at the centre"},
+      {"three columns", "0 5000 8000\n1e6 5000 8000 4000\n", "line 2: a row holds four numbers"},
+      {"zero density", "0 5000 8000 4000\n1e6 0 8000 4000\n", "line 3 (radius 1000.0000 km): the density 0 is not positive"},
+  };
+  ts::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = layered_file(dir, "bad.txt", std::string("# a bad model\n") + c.rows);
+    try {
+      love::read_model(path);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const rec::Failure& f) {
+      const std::string m = f.what();
+      EXPECT_NE(m.find("model file '" + path + "', " + c.report), std::string::npos) << c.what << ": " << m;
+      EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+    }
+  }
+}
+
+// The two paths: brindor's run of a bundled solid model with its rotation (the
+// semidiurnal period, m = 2, both switches on) and lovenum on its files, against the
+// same model and rotation in memory: within lovenum's bounds for the six digits of the
+// fs files (the largest difference is 0.59 of its bound).
+TEST(LoveSolver, AgreesWithBrindorsPathOnTheBundledModels) {
+  love::Options o;
+  o.rotation = love::Rotation{12.4206012, 2, 1, 1};
+  for (const char* name : {"homogeneous.mod", "prem_ic.mod"}) {
+    const love::Model m = love::read_model((ts::data_dir() / name).string());
+    ASSERT_TRUE(m.brindor.has_value());
+    for (const int n : {2, 3, 10, 100, 1000}) {
+      ts::TempDir dir;
+      ts::write_file(dir / name, ts::read_file(ts::data_dir() / name));
+      const ts::RunResult run = ts::run_in("brindor", run_brindor, dir.path(),
+                                           std::string(name) + "\n12.4206012 2 1 1\n" + std::to_string(n) + "\n");
+      ASSERT_EQ(run.status, 0) << run.err;
+      std::istringstream in;
+      std::ostringstream out;
+      rec::Units units(in, out, dir.path());
+      const earth::LoveRun b = earth::love_run(units, (dir / name).string(), dir.path());
+      units.close_all();
+      const love::LoveNumbers L = love::love_numbers(m, {n}, o)[0];
+      const double got[6] = {L.h, L.k, L.l, L.hp, L.kp, L.lp};
+      const double want[6] = {b.love.h, b.love.k, b.love.l, b.love.h_load, b.love.k_load, b.love.l_load};
+      const double bound[6] = {b.rounding.h, b.rounding.k, b.rounding.l, b.rounding.h_load, b.rounding.k_load,
+                               b.rounding.l_load};
+      for (int i = 0; i < 6; ++i) {
+        EXPECT_LE(std::fabs(got[i] - want[i]), bound[i])
+            << name << " degree " << n << " number " << i << ": " << got[i] << " brindor " << want[i] << " +/- "
+            << bound[i];
+      }
+    }
+  }
+}
+
 }  // namespace
