@@ -1,5 +1,16 @@
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "love_table.hpp"
 #include "lovenum.hpp"
 
-int main(int argc, char** argv) { return lovenum(argc, argv, std::cout, std::cerr); }
+// With --degrees, the Love numbers of a model solved in memory; otherwise those of a
+// brindor run from its files.
+int main(int argc, char** argv) {
+  if (love::wants_solver(argc, argv)) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return love::lovenum_solve(args, std::cout, std::cerr);
+  }
+  return lovenum(argc, argv, std::cout, std::cerr);
+}

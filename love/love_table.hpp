@@ -1,0 +1,47 @@
+// lovenum's solver mode: the degree list, the options and the text table of the Love
+// numbers of a model, solved in memory.
+//
+//   lovenum --degrees LIST [--tidal|--load|--both] [--frame CE|CM|CF]
+//           [--gravitational-constant G] [--rotation HOURS,M,INERTIAL,CORIOLIS]
+//           [--threads N] [--out FILE] MODEL
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "love_solver.hpp"
+
+namespace love {
+
+// "2,3,10", "1-10000", "1-100,1000,100000": degrees and ranges, in the order given.
+// rec::Failure for anything else (an empty item, a sign, a range that runs down, a
+// degree beyond MAX_DEGREE, more than MAX_DEGREES in all).
+constexpr int MAX_DEGREE = 10000000;
+constexpr std::size_t MAX_DEGREES = 10000000;
+std::vector<int> parse_degrees(const std::string& list);
+
+// The request of one call, as its options give it (values still text).
+struct TableRequest {
+  std::string model;             // a built-in name or a model file
+  std::string degrees;           // LIST
+  bool tidal = true, load = true;
+  std::string frame = "CE";
+  std::string G;                 // empty: the suite's constant
+  std::string rotation;          // empty: none
+  std::string threads;           // empty: every processor
+};
+
+// The whole table: '#' header lines naming the model, G, the frame and the columns,
+// then one line per degree, every number with 17 significant digits and an E
+// exponent. rec::Failure for a bad value or model (naming it) or a failed solve.
+std::string love_table(const TableRequest& request);
+
+// What lovenum --degrees ... does: the table on out, or into FILE (replaced only when
+// complete); returns the exit status (0, 2 for a wrong call or a failure, 3 for a fault).
+int lovenum_solve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Whether a call of lovenum asks for the solver (it has --degrees).
+bool wants_solver(int argc, const char* const* argv);
+
+}  // namespace love

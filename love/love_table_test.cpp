@@ -1,0 +1,117 @@
+// lovenum's solver mode: the degree list, the table, the command line and its refusals.
+#include "love_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "failure.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace ts = testing_support;
+
+struct Call {
+  int status = -1;
+  std::string out, err;
+};
+
+Call lovenum(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  Call c;
+  c.status = love::lovenum_solve(args, out, err);
+  c.out = out.str();
+  c.err = err.str();
+  return c;
+}
+
+TEST(LoveTable, DegreeLists) {
+  EXPECT_EQ(love::parse_degrees("2,3,10"), (std::vector<int>{2, 3, 10}));
+  EXPECT_EQ(love::parse_degrees("0-3,1000,5-5"), (std::vector<int>{0, 1, 2, 3, 1000, 5}));
+  EXPECT_EQ(love::parse_degrees("1-10000").size(), 10000u);
+  for (const char* bad : {"", "2,", ",2", "2,,3", "-2", "3-2", "2-", "a", "2.5", "1e3", " 2", "10000001", "1-2-3",
+                          "99999999999999999999"}) {
+    EXPECT_THROW(love::parse_degrees(bad), rec::Failure) << bad;
+  }
+}
+
+// The table: header lines, then n and the numbers in 17 significant digits with an E
+// exponent, the columns as asked; the values are the solver's.
+TEST(LoveTable, TableAndItsColumns) {
+  const Call both = lovenum({"--degrees", "2,10", "prem-noocean"});
+  ASSERT_EQ(both.status, 0) << both.err;
+  const std::vector<std::string> lines = ts::split_lines(both.out);
+  ASSERT_EQ(lines.size(), 6u) << both.out;
+  EXPECT_NE(lines[0].find("'prem-noocean'"), std::string::npos);
+  EXPECT_NE(lines[1].find("G = 6.67428E-11"), std::string::npos);
+  EXPECT_NE(lines[2].find("CE frame"), std::string::npos);
+  EXPECT_EQ(lines[3], "# columns: n h k l h' k' l'");
+  std::istringstream row(lines[4]);
+  int n = 0;
+  double v[6];
+  row >> n >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+  ASSERT_TRUE(row) << lines[4];
+  const love::LoveNumbers L = love::love_numbers(love::builtin_model("prem-noocean"), {2}, love::Options{})[0];
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(v[0], L.h);  // 17 digits give every double back
+  EXPECT_EQ(v[5], L.lp);
+  EXPECT_NE(lines[4].find("E-01"), std::string::npos);
+
+  const Call load = lovenum({"--load", "--frame=CM", "--degrees=1", "--gravitational-constant", "6.670e-11", "prem"});
+  ASSERT_EQ(load.status, 0) << load.err;
+  EXPECT_NE(load.out.find("CM frame"), std::string::npos);
+  EXPECT_NE(load.out.find("# columns: n h' k' l' h'_floor l'_floor\n"), std::string::npos) << load.out;
+  EXPECT_NE(load.out.find("G = 6.67E-11"), std::string::npos);
+  EXPECT_NE(load.out.find("-1.0000000000000000E+00"), std::string::npos) << load.out;  // k'_1 in CM
+}
+
+TEST(LoveTable, OutFileIsReplacedOnlyWhenComplete) {
+  ts::TempDir dir;
+  const std::string file = (dir / "prem.dat").string();
+  ASSERT_EQ(lovenum({"--degrees", "1-5", "--out", file, "prem-noocean"}).status, 0);
+  EXPECT_EQ(ts::read_lines(file).size(), 4u + 5u);
+  ts::write_file(file, "kept\n");
+  const Call bad = lovenum({"--degrees", "1-5", "--out", file, (dir / "missing.txt").string()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(ts::read_file(file), "kept\n");
+  EXPECT_EQ(ts::split_lines(bad.err).size(), 1u) << bad.err;
+}
+
+// Wrong calls and refused values: one line on the error stream (then the usage for a
+// wrong call), status 2, nothing written.
+TEST(LoveTable, Refusals) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* report;
+  };
+  const Case cases[] = {
+      {{"prem"}, "lovenum: --degrees is needed"},
+      {{"--degrees", "2"}, "lovenum: no model given"},
+      {{"--degrees", "2", "prem", "more"}, "lovenum: too many arguments"},
+      {{"--degrees"}, "lovenum: --degrees needs a value"},
+      {{"--degrees", "2", "--tidal", "--load", "prem"}, "lovenum: --tidal, --load and --both exclude one another"},
+      {{"--degrees", "2", "--speed", "prem"}, "lovenum: unknown option --speed"},
+      {{"--degrees", "2,x", "prem"}, "lovenum: --degrees \"2,x\": \"x\" is not a degree"},
+      {{"--degrees", "2", "--frame", "XY", "prem"}, "lovenum: --frame \"XY\": the frame is CE, CM or CF"},
+      {{"--degrees", "2", "--gravitational-constant", "-1", "prem"},
+       "lovenum: --gravitational-constant \"-1\" is not a positive number"},
+      {{"--degrees", "2", "--rotation", "12,2,1", "prem"}, "lovenum: --rotation \"12,2,1\": four values are needed"},
+      {{"--degrees", "2", "--rotation", "12,2,1,1", "prem"}, "lovenum: --rotation is for a solid model in brindor's layout"},
+      {{"--degrees", "2", "--threads", "0", "prem"}, "lovenum: --threads: \"0\" is not a positive count"},
+  };
+  for (const Case& c : cases) {
+    const Call r = lovenum(c.args);
+    EXPECT_EQ(r.status, 2) << c.report;
+    EXPECT_EQ(r.err.rfind(c.report, 0), 0u) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  const Call help = lovenum({"--degrees", "2", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: lovenum --degrees LIST", 0), 0u);
+}
+
+}  // namespace
