@@ -1,20 +1,25 @@
 #include "svd_fast.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "fast_kernels.hpp"
 #include "hholder.hpp"
 #include "qr_sweep.hpp"
+#include "worker_pool.hpp"
 
 namespace {
 
 using svdfast::Planes;
 using svdfast::Reflections;
 using svdfast::Rotations;
+using svdfast::WorkerPool;
 constexpr int G = svdfast::GROUP;
 
 // The doubles in a 64-byte cache line, and those from p to the next line boundary (0 if
@@ -23,6 +28,56 @@ constexpr std::size_t LINE = 64 / sizeof(double);
 std::size_t to_line(const double* p) {
   const std::size_t past = (reinterpret_cast<std::uintptr_t>(p) / sizeof(double)) % LINE;
   return past == 0 ? 0 : LINE - past;
+}
+
+// The elements of A (rows times columns) that make a pass worth a part of its own: the
+// pass over them takes some tens of microseconds, against a few for starting the part.
+constexpr long PART_ELEMENTS = 32768;
+
+// f(lo, hi) on the parts of a .. b-1 that the threads of pool take, as many as the
+// elements (each of `width` more) allow. The inner bounds are multiples of 8 counted
+// from origin: rows cut at multiples of 8 from 0 start on the cache line boundaries of
+// the columns of the planes, columns cut at 8 m from the first leave no block of a
+// kernel's columns divided. Every part makes the same operations on each of its rows or
+// columns as the whole range would, so the split changes no bit.
+template <class F>
+void split(WorkerPool& pool, int a, int b, long width, int origin, const F& f) {
+  if (b <= a) return;
+  const long per = std::max<long>(1, PART_ELEMENTS / std::max<long>(1, width));
+  const int parts = static_cast<int>(std::min<long>(pool.size(), (b - a + per - 1) / per));
+  if (parts <= 1) {
+    f(a, b);
+    return;
+  }
+  auto cut = [&](int p) {
+    if (p == 0) return a;
+    if (p == parts) return b;
+    const long x = a - origin + static_cast<long>(b - a) * p / parts;
+    return static_cast<int>(std::min<long>(b, origin + (x + 7) / 8 * 8));
+  };
+  pool.run([&](int t) {
+    if (t >= parts) return;
+    const int lo = cut(t), hi = cut(t + 1);
+    if (lo < hi) f(lo, hi);
+  });
+}
+
+// f(i) for i = 0 .. n-1, in contiguous parts one per thread of pool; after each item
+// of part 0, report(items done so far by all threads) on the calling thread.
+template <class F, class Report>
+void share(WorkerPool& pool, int n, const F& f, const Report& report) {
+  const int parts = std::min(pool.size(), n);
+  std::atomic<int> done{0};
+  pool.run([&](int t) {
+    if (t >= parts) return;
+    const int lo = static_cast<int>(static_cast<long>(n) * t / parts);
+    const int hi = static_cast<int>(static_cast<long>(n) * (t + 1) / parts);
+    for (int i = lo; i < hi; ++i) {
+      f(i);
+      const int d = done.fetch_add(1, std::memory_order_relaxed) + 1;
+      if (t == 0) report(d);
+    }
+  });
 }
 
 // The reduction of A to bidiagonal form, as in bidiag, recording the reflections and
@@ -40,7 +95,7 @@ std::size_t to_line(const double* p) {
 // column by column the right update of step K, the sums of the left reflection of step
 // K + 1 and its left update; on a large matrix, every other step leaves both updates to
 // the passes of the next step, which apply them as they read (DEFER_FROM below).
-void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, int NP,
+void reduce(const svdfast::Kernels& kern, WorkerPool& pool, std::span<const Complex> A0, int N, int NP,
             double* store, Reflections& RU, Reflections& RV, std::vector<Real>& D,
             std::vector<Real>& F, const SvdProgressFn& progress, int total) {
   // Columns start on 64-byte boundaries (LD a multiple of 8, the planes aligned), so that
@@ -143,7 +198,10 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
     // Step 1: the sums and the left update of the first reflection.
     StepArrays& S = sets[1];
     left_reflector(0, S);
-    kern.column_pass(A, 0, N, 1, N, pending, true, pass_arrays(S));
+    const svdfast::ColumnPassArrays arrays = pass_arrays(S);
+    split(pool, 1, N, N, 1, [&](int j0, int j1) {
+      kern.column_pass(A, 0, N, j0, j1, pending, true, arrays);
+    });
   }
   for (int k = 0; k <= N - 2; ++k) {
     // Here the left update of step k is done on rows k.. and columns k+1.. (written to
@@ -163,8 +221,10 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
       S.wi[j] = w[j].imag();
     }
     sup[k] = x[k + 1];
-    kern.row_sums(A, k + 1, N, k + 1, N, pending,
-                  {{S.wr.data(), S.wi.data()}, {pr.data(), pi.data()}});
+    const svdfast::RowSumArrays sums{{S.wr.data(), S.wi.data()}, {pr.data(), pi.data()}};
+    split(pool, k + 1, N, N - k - 1, 0, [&](int i0, int i1) {
+      kern.row_sums(A, i0, i1, k + 1, N, pending, sums);
+    });
     // Right update of step k: column k+1 first, which the next left reflection needs
     // whole (written to A: no later pass reads it); then the other columns, each with
     // the sums and the left update of step k+1.
@@ -182,7 +242,10 @@ void reduce(const svdfast::Kernels& kern, std::span<const Complex> A0, int N, in
     // The updates of this step stay unwritten when none were pending, the matrix is
     // large enough, and the next step is a full one, which writes them.
     const bool write = pending.count > 1 || N - k < DEFER_FROM || k + 1 >= N - 2;
-    kern.column_pass(A, k + 1, N, k + 2, N, pending, write, pass_arrays(S));
+    const svdfast::ColumnPassArrays arrays = pass_arrays(S);
+    split(pool, k + 2, N, N - k - 1, k + 2, [&](int j0, int j1) {
+      kern.column_pass(A, k + 1, N, j0, j1, pending, write, arrays);
+    });
     if (write)
       pending.count = 0;
     else
@@ -285,9 +348,9 @@ class RotationRecord {
  public:
   static constexpr std::size_t CAP = std::size_t{1} << 20;
 
-  RotationRecord(const svdfast::Kernels& kern, Blocks& u, Blocks& v, int N,
+  RotationRecord(const svdfast::Kernels& kern, WorkerPool& pool, Blocks& u, Blocks& v, int N,
                  const SvdProgressFn& progress)
-      : kern_(kern), u_(u), v_(v), N_(N), progress_(progress) {}
+      : kern_(kern), pool_(pool), u_(u), v_(v), N_(N), progress_(progress) {}
 
   void sweep(int L, int K) {
     if (RU_.c.size() + RV_.c.size() >= CAP) flush();
@@ -299,19 +362,21 @@ class RotationRecord {
   void right(int, const qr::Rotation& g) { put(RV_, g); }
   void left(int, const qr::Rotation& g) { put(RU_, g); }
 
-  // Replays the rotations recorded so far; after each block, report(done, total) when
-  // report is given.
+  // Replays the rotations recorded so far, the blocks of U and then those of V shared
+  // among the threads; report(done, total) as the blocks are done.
   template <class Report>
   void flush(Report report) {
-    const int total = u_.count() + v_.count();
-    for (int b = 0; b < u_.count(); ++b) {
-      kern_.replay_rotations(u_[b], RU_);
-      report(b + 1, total);
-    }
-    for (int b = 0; b < v_.count(); ++b) {
-      kern_.replay_rotations(v_[b], RV_);
-      report(u_.count() + b + 1, total);
-    }
+    const int nu = u_.count(), total = nu + v_.count();
+    share(
+        pool_, total,
+        [&](int b) {
+          if (b < nu)
+            kern_.replay_rotations(u_[b], RU_);
+          else
+            kern_.replay_rotations(v_[b - nu], RV_);
+        },
+        [&](int done) { report(done, total); });
+    report(total, total);
     RU_ = Rotations{};
     RV_ = Rotations{};
   }
@@ -331,6 +396,7 @@ class RotationRecord {
   }
 
   const svdfast::Kernels& kern_;
+  WorkerPool& pool_;
   Blocks& u_;
   Blocks& v_;
   int N_;
@@ -343,14 +409,16 @@ class RotationRecord {
 
 void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
               std::span<Complex> VH, int N, int NP, const PauseFn& pause,
-              const SvdProgressFn& progress) {
-  svd_fast(svdfast::best_variant(), A, U, S, VH, N, NP, pause, progress);
+              const SvdProgressFn& progress, int threads) {
+  svd_fast(svdfast::best_variant(), A, U, S, VH, N, NP, pause, progress, threads);
 }
 
 void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex> U,
               std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
-              const SvdProgressFn& progress) {
+              const SvdProgressFn& progress, int threads) {
   check_svd_arguments("svd_fast", A, U, S, VH, N, NP);
+  if (threads < 1)
+    throw std::invalid_argument("svd_fast: " + std::to_string(threads) + " threads");
   const svdfast::Kernels& kern = svdfast::kernels(variant);
   Reflections RU, RV;
   std::vector<Real> Sv, Ev;
@@ -360,7 +428,10 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
   // The reduction counts its steps and then the blocks of the replay of its reflections.
   const int nblocks = (N + G - 1) / G;
   const int reduction_total = N + 2 * nblocks;
-  reduce(kern, A, N, NP, wa.data(), RU, RV, Sv, Ev, progress, reduction_total);
+  // The threads, for the whole decomposition; no more than the blocks of a factor, the
+  // largest number of parts that any step has.
+  WorkerPool pool(std::min(threads, nblocks));
+  reduce(kern, pool, A, N, NP, wa.data(), RU, RV, Sv, Ev, progress, reduction_total);
   const std::vector<Real> D = Sv, F = Ev;  // the bidiagonal form, which A returns
 
   // The reflections and phases, replayed on the unit vectors, block by block; the
@@ -368,19 +439,28 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
   Blocks ub(wu, N), vb(wv, N);
   ub.identity();
   vb.identity();
-  // Two blocks at a time; the progress counts U's blocks, then V's.
+  // Two blocks at a time, the pairs shared among the threads; the progress counts U's
+  // blocks, then V's.
   auto replay = [&](Blocks& blocks, const Reflections& R, int counted) {
-    for (int b = 0; b < nblocks; b += 2) {
-      const int done = std::min(b + 2, nblocks);
-      kern.replay_reflections(blocks[b], done > b + 1 ? blocks[b + 1] : nullptr, R);
-      if (progress) progress({SvdProgress::Reduction, counted + done, reduction_total});
-    }
+    auto report = [&](int pairs) {
+      if (progress)
+        progress({SvdProgress::Reduction, counted + std::min(2 * pairs, nblocks), reduction_total});
+    };
+    const int npairs = (nblocks + 1) / 2;
+    share(
+        pool, npairs,
+        [&](int q) {
+          const int b = 2 * q;
+          kern.replay_reflections(blocks[b], b + 1 < nblocks ? blocks[b + 1] : nullptr, R);
+        },
+        report);
+    report(npairs);
   };
   replay(ub, RU, N);
   replay(vb, RV, N + nblocks);
 
   // The iteration; its rotations go to the blocks in runs, the last run after it.
-  RotationRecord rotations(kern, ub, vb, N, progress);
+  RotationRecord rotations(kern, pool, ub, vb, N, progress);
   qr::iterate(Sv.data(), Ev.data(), N, pause, rotations);
   if (progress) progress({SvdProgress::Iteration, N, N});
   rotations.flush([&](int done, int total) {

@@ -47,11 +47,11 @@ using SvdProgressFn = std::function<void(const SvdProgress&)>;
 
 void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
               std::span<Complex> VH, int N, int NP, const PauseFn& pause,
-              const SvdProgressFn& progress = nullptr);
+              const SvdProgressFn& progress = nullptr, int threads = 1);
 
 // The same with the kernels of the given version (fast_kernels.hpp); the form above uses
 // the widest version that this processor runs. A version that cannot run here falls back
 // to the baseline kernels. Every version gives the same bits.
 void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex> U,
               std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
-              const SvdProgressFn& progress = nullptr);
+              const SvdProgressFn& progress = nullptr, int threads = 1);

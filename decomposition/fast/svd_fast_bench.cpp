@@ -2,9 +2,10 @@
 // the QR driver zgesvd of an optimised LAPACK (OpenBLAS, loaded at run time, one thread)
 // on the Hermitian Toeplitz normal matrices of the DFT program, side by side in one run.
 //
-// Usage: svd_fast_bench [--kernels NAME] [--without-zgesvd] [--openblas LIB] [--repeat K] [ORDER...]
+// Usage: svd_fast_bench [--kernels NAME] [--without-zgesvd] [--openblas LIB] [--repeat K]
+//                       [--threads LIST] [ORDER...]
 //   ORDER     orders to decompose (default 1000 2000 3513)
-//   NAME      baseline, avx2 or avx512 (default: the widest this processor runs)
+//   NAME      a version of the kernels (default: the widest this processor runs)
 //   LIB       the OpenBLAS library (default: Debian's, under openblas-pthread, which
 //             `. scripts/deps.sh && need_bench_packages` installs)
 //   K         rounds of svd_fast and zgesdd, one after the other, for each order (default
@@ -20,15 +21,24 @@
 // Then, for each order, where the time of svd_fast went, timed at its progress calls:
 // the reduction steps, the replay of the reflections, the iteration (its sweeps and the
 // runs of rotations replayed during it) and the last run of rotations with the output.
+//
+// --threads LIST (thread counts, comma-separated, e.g. 1,2,4,8): instead, for each order
+// and each count T, svd_fast on T threads against zgesdd with OPENBLAS_NUM_THREADS=T (set
+// in that child only, before it loads the library; zgesvd is left out), K rounds each, the
+// fastest of each; the speed-up of each over its own time at the first count of LIST;
+// and whether S, U and VH of svd_fast at T are bit for bit those at the first count
+// (compared by a 64-bit FNV-1a hash of their bytes, made in the child).
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,8 +82,15 @@ const char* const PART_NAMES[PARTS] = {"reduction", "reflections", "iteration", 
 
 // Decomposes the matrix of order M with one method; returns the seconds it took (negative
 // on failure), the singular values in S and, for svd_fast, the seconds of its parts.
-double decompose(Method m, int M, svdfast::Variant variant, const Lapack& lapack,
-                 std::vector<double>& S, double (&parts)[PARTS]) {
+// FNV-1a, 64 bits, of n bytes, continuing from h.
+std::uint64_t fnv1a(const void* p, std::size_t n, std::uint64_t h = 14695981039346656037ull) {
+  const unsigned char* b = static_cast<const unsigned char*>(p);
+  for (std::size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 1099511628211ull;
+  return h;
+}
+
+double decompose(Method m, int M, svdfast::Variant variant, int threads, const Lapack& lapack,
+                 std::vector<double>& S, double (&parts)[PARTS], std::uint64_t& hash) {
   std::vector<Complex> A = normal_matrix(M);
   const std::size_t mm = static_cast<std::size_t>(M) * M;
   std::vector<Complex> U(mm), VH(mm);
@@ -92,10 +109,12 @@ double decompose(Method m, int M, svdfast::Variant variant, const Lapack& lapack
              [](std::string_view msg) {
                std::fprintf(stderr, "%.*s\n", static_cast<int>(msg.size()), msg.data());
              },
-             progress);
+             progress, threads);
     const double t = seconds_since(t0);
     mark[3] = t;
     for (int k = 0; k < PARTS; ++k) parts[k] = mark[k] - (k > 0 ? mark[k - 1] : 0.0);
+    hash = fnv1a(VH.data(), mm * sizeof(Complex),
+                 fnv1a(U.data(), mm * sizeof(Complex), fnv1a(S.data(), M * sizeof(double))));
     return t;
   }
   if (m == Method::gesdd) {
@@ -125,23 +144,53 @@ double decompose(Method m, int M, svdfast::Variant variant, const Lapack& lapack
 
 struct Measured {
   double seconds = -1.0;
+  std::uint64_t hash = 0;
+  int signal = 0;  // that ended the child, if one did
   double peak_mb = 0.0;
   double parts[PARTS] = {0.0, 0.0, 0.0, 0.0};
   std::vector<double> S;
 };
 
+// OpenBLAS loaded with OPENBLAS_NUM_THREADS=threads (which it reads as it loads); false
+// with a message if it cannot be.
+bool load_lapack(const std::string& lib, int threads, Lapack& lapack, void** handle) {
+  setenv("OPENBLAS_NUM_THREADS", std::to_string(threads).c_str(), 1);
+  void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (h == nullptr) {
+    std::fprintf(stderr,
+                 "svd_fast_bench: cannot load %s: %s\n(install it with: . scripts/deps.sh && "
+                 "need_bench_packages)\n",
+                 lib.c_str(), dlerror());
+    return false;
+  }
+  lapack.gesdd = reinterpret_cast<Zgesdd>(dlsym(h, "zgesdd_"));
+  lapack.gesvd = reinterpret_cast<Zgesvd>(dlsym(h, "zgesvd_"));
+  if (lapack.gesdd == nullptr || lapack.gesvd == nullptr) {
+    std::fprintf(stderr, "svd_fast_bench: %s has no zgesdd_ or zgesvd_\n", lib.c_str());
+    return false;
+  }
+  if (handle != nullptr) *handle = h;
+  return true;
+}
+
 // decompose() in a child process: its time, its singular values and its peak resident set.
-Measured in_child(Method m, int M, svdfast::Variant variant, const Lapack& lapack) {
+// With lib given, the child loads OpenBLAS itself, on `threads` threads.
+Measured in_child(Method m, int M, svdfast::Variant variant, int threads, const Lapack& lapack,
+                  const std::string& lib = "") {
   Measured r;
   int fd[2];
   if (pipe(fd) != 0) return r;
   const pid_t pid = fork();
   if (pid == 0) {
     close(fd[0]);
+    Lapack own = lapack;
+    if (!lib.empty() && !load_lapack(lib, threads, own, nullptr)) _exit(1);
     std::vector<double> S;
     double parts[PARTS] = {0.0, 0.0, 0.0, 0.0};
-    const double t = decompose(m, M, variant, lapack, S, parts);
+    std::uint64_t hash = 0;
+    const double t = decompose(m, M, variant, threads, own, S, parts, hash);
     S.insert(S.begin(), parts, parts + PARTS);
+    S.insert(S.begin(), std::bit_cast<double>(hash));
     S.insert(S.begin(), t);
     const char* p = reinterpret_cast<const char*>(S.data());
     std::size_t left = S.size() * sizeof(double);
@@ -154,7 +203,7 @@ Measured in_child(Method m, int M, svdfast::Variant variant, const Lapack& lapac
     _exit(0);
   }
   close(fd[1]);
-  std::vector<double> buf(static_cast<std::size_t>(M) + 1 + PARTS);
+  std::vector<double> buf(static_cast<std::size_t>(M) + 2 + PARTS);
   char* p = reinterpret_cast<char*>(buf.data());
   std::size_t got = 0;
   const std::size_t want = buf.size() * sizeof(double);
@@ -167,20 +216,100 @@ Measured in_child(Method m, int M, svdfast::Variant variant, const Lapack& lapac
   int status = 0;
   rusage ru{};
   wait4(pid, &status, 0, &ru);
+  r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   if (got == want && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     r.seconds = buf[0];
-    for (int k = 0; k < PARTS; ++k) r.parts[k] = buf[1 + k];
-    r.S.assign(buf.begin() + 1 + PARTS, buf.end());
+    r.hash = std::bit_cast<std::uint64_t>(buf[1]);
+    for (int k = 0; k < PARTS; ++k) r.parts[k] = buf[2 + k];
+    r.S.assign(buf.begin() + 2 + PARTS, buf.end());
   }
   r.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   return r;
 }
 
 int usage() {
+  std::string names;
+  for (svdfast::Variant v : svdfast::ALL_VARIANTS)
+    names += (names.empty() ? "" : "|") + std::string(svdfast::variant_name(v));
   std::fprintf(stderr,
-               "usage: svd_fast_bench [--kernels baseline|avx2|avx512] [--without-zgesvd] "
-               "[--openblas LIB] [--repeat K] [ORDER...]\n");
+               "usage: svd_fast_bench [--kernels %s] [--without-zgesvd] "
+               "[--openblas LIB] [--repeat K] [--threads LIST] [ORDER...]\n",
+               names.c_str());
   return 2;
+}
+
+// Thread counts "1,2,4,8": false unless each is 1 .. 256.
+bool parse_threads(const std::string& text, std::vector<int>& out) {
+  std::size_t k = 0;
+  while (k <= text.size()) {
+    const std::size_t e = std::min(text.find(',', k), text.size());
+    const std::string item = text.substr(k, e - k);
+    if (item.empty() || item.size() > 3 || item.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    const int t = std::atoi(item.c_str());
+    if (t < 1 || t > 256) return false;
+    out.push_back(t);
+    k = e + 1;
+  }
+  return !out.empty();
+}
+
+// The --threads table: each order, each count T of threads. A zgesdd child that a
+// signal ends is run again, up to three times (Debian's OpenBLAS 0.3.21 was seen to
+// crash in its threaded zgemv on some processors); if every try crashes, the row says so
+// and the run fails.
+bool thread_table(const std::vector<int>& orders, const std::vector<int>& counts, int rounds,
+                  svdfast::Variant variant, const std::string& lib) {
+  std::printf("%6s %4s %10s %10s %9s %10s %10s %9s %9s %12s\n", "order", "T", "svd_fast s",
+              "zgesdd s", "/zgesdd", "fast x", "gesdd x", "fast MB", "gesdd MB", "bits as T1");
+  bool ok = true;
+  for (int M : orders) {
+    double first_f = -1.0, first_d = -1.0;
+    std::uint64_t first_hash = 0;
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+      const int T = counts[c];
+      Measured f, d;
+      bool same = true;
+      int crashes = 0;
+      for (int r = 0; r < rounds; ++r) {
+        const Measured fr = in_child(Method::fast, M, variant, T, Lapack{});
+        Measured dr;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+          dr = in_child(Method::gesdd, M, variant, T, Lapack{}, lib);
+          if (dr.signal == 0) break;
+          ++crashes;
+        }
+        if (fr.seconds < 0.0) {
+          f = fr;
+          break;
+        }
+        if (c == 0 && r == 0) first_hash = fr.hash;
+        if (fr.hash != first_hash) same = false;
+        if (f.seconds < 0.0 || fr.seconds < f.seconds) f = fr;
+        if (dr.seconds >= 0.0 && (d.seconds < 0.0 || dr.seconds < d.seconds)) d = dr;
+      }
+      if (f.seconds < 0.0) {
+        std::printf("%6d %4d svd_fast failed\n", M, T);
+        ok = false;
+        continue;
+      }
+      if (c == 0) first_f = f.seconds, first_d = d.seconds;
+      if (!same || d.seconds < 0.0) ok = false;
+      char dsec[16] = "crashed", ratio[16] = "-", dx[16] = "-", dmb[16] = "-";
+      if (d.seconds >= 0.0) {
+        std::snprintf(dsec, sizeof dsec, "%.3f", d.seconds);
+        std::snprintf(ratio, sizeof ratio, "%.3f", f.seconds / d.seconds);
+        if (first_d > 0.0) std::snprintf(dx, sizeof dx, "%.2f", first_d / d.seconds);
+        std::snprintf(dmb, sizeof dmb, "%.0f", d.peak_mb);
+      }
+      std::printf("%6d %4d %10.3f %10s %9s %10.2f %10s %9.0f %9s %12s", M, T, f.seconds, dsec, ratio,
+                  first_f / f.seconds, dx, f.peak_mb, dmb, same ? "yes" : "NO");
+      if (crashes > 0) std::printf("   (zgesdd crashed %d times)", crashes);
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+  }
+  return ok;
 }
 
 }  // namespace
@@ -190,6 +319,7 @@ int main(int argc, char** argv) {
   svdfast::Variant variant = svdfast::best_variant();
   bool with_gesvd = true;
   int rounds = 1;
+  std::vector<int> thread_counts;
   std::string lib = "/usr/lib/x86_64-linux-gnu/openblas-pthread/libopenblas.so.0";
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
@@ -204,6 +334,8 @@ int main(int argc, char** argv) {
     } else if (a == "--repeat" && k + 1 < argc) {
       rounds = std::atoi(argv[++k]);
       if (rounds < 1 || rounds > 100) return usage();
+    } else if (a == "--threads" && k + 1 < argc) {
+      if (!parse_threads(argv[++k], thread_counts)) return usage();
     } else if (a == "--openblas" && k + 1 < argc) {
       lib = argv[++k];
     } else if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {
@@ -219,22 +351,31 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  setenv("OPENBLAS_NUM_THREADS", "1", 1);
-  void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (h == nullptr) {
-    std::fprintf(stderr,
-                 "svd_fast_bench: cannot load %s: %s\n(install it with: . scripts/deps.sh && "
-                 "need_bench_packages)\n",
-                 lib.c_str(), dlerror());
-    return 1;
+  if (!thread_counts.empty()) {
+    // The library is loaded in each child, with its own thread count; here only to
+    // name its kernels, in a child of its own.
+    const pid_t pid = fork();
+    if (pid == 0) {
+      Lapack probe;
+      void* h = nullptr;
+      if (!load_lapack(lib, 1, probe, &h)) _exit(1);
+      using Corename = char* (*)();
+      const auto corename = reinterpret_cast<Corename>(dlsym(h, "openblas_get_corename"));
+      std::printf("svd_fast kernels: %s; LAPACK: %s, its kernels: %s; %d processors online\n",
+                  svdfast::variant_name(variant), lib.c_str(), corename ? corename() : "unknown",
+                  static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+      std::fflush(stdout);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    return thread_table(orders, thread_counts, rounds, variant, lib) ? 0 : 1;
   }
+
+  void* h = nullptr;
   Lapack lapack;
-  lapack.gesdd = reinterpret_cast<Zgesdd>(dlsym(h, "zgesdd_"));
-  lapack.gesvd = reinterpret_cast<Zgesvd>(dlsym(h, "zgesvd_"));
-  if (lapack.gesdd == nullptr || lapack.gesvd == nullptr) {
-    std::fprintf(stderr, "svd_fast_bench: %s has no zgesdd_ or zgesvd_\n", lib.c_str());
-    return 1;
-  }
+  if (!load_lapack(lib, 1, lapack, &h)) return 1;
 
   // The kernels OpenBLAS chose for this processor (or that OPENBLAS_CORETYPE forced).
   using Corename = char* (*)();
@@ -253,9 +394,9 @@ int main(int argc, char** argv) {
     Measured f, d, v;
     std::string each;
     for (int r = 0; r < rounds; ++r) {
-      const Measured fr = in_child(Method::fast, M, variant, lapack);
-      const Measured dr = in_child(Method::gesdd, M, variant, lapack);
-      if (r == 0 && with_gesvd) v = in_child(Method::gesvd, M, variant, lapack);
+      const Measured fr = in_child(Method::fast, M, variant, 1, lapack);
+      const Measured dr = in_child(Method::gesdd, M, variant, 1, lapack);
+      if (r == 0 && with_gesvd) v = in_child(Method::gesvd, M, variant, 1, lapack);
       if (fr.seconds < 0.0 || dr.seconds < 0.0) {
         f = fr, d = dr;
         break;

@@ -5,20 +5,25 @@
 // processor cannot run is reported as skipped.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "normal_matrix.hpp"
 #include "svd.hpp"
 #include "svd_fast.hpp"
+#include "worker_pool.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -110,30 +115,50 @@ std::string first_difference(const Matrix& x, const Matrix& y, int np) {
   return "none";
 }
 
-class SvdFast : public testing::TestWithParam<svdfast::Variant> {
+// The results of svd, made once for each input (named by what, n and np) and shared by
+// the tests of every version of the kernels and thread count.
+const Result& plain_result(const Matrix& a0, int n, int np, const std::string& what) {
+  static std::map<std::string, Result> done;
+  const std::string key = what + "/" + std::to_string(n) + "/" + std::to_string(np);
+  auto it = done.find(key);
+  if (it == done.end()) it = done.emplace(key, run(svd, a0, n, np)).first;
+  return it->second;
+}
+
+// Each version of the kernels on 1, 2, 3 and 7 threads: the splits of the passes and
+// of the replays into parts, with remainders of every size.
+using Config = std::tuple<svdfast::Variant, int>;
+
+class SvdFast : public testing::TestWithParam<Config> {
  protected:
   void SetUp() override {
-    if (!svdfast::can_run(GetParam()))
-      GTEST_SKIP() << "the " << svdfast::variant_name(GetParam())
+    if (!svdfast::can_run(variant()))
+      GTEST_SKIP() << "the " << svdfast::variant_name(variant())
                    << " kernels cannot run on this processor";
   }
+  svdfast::Variant variant() const { return std::get<0>(GetParam()); }
+  int threads() const { return std::get<1>(GetParam()); }
 
-  // svd_fast with the kernels under test.
+  // svd_fast with the kernels and the threads under test.
   void fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
             int N, int NP, const PauseFn& pause) const {
-    svd_fast(GetParam(), A, U, S, VH, N, NP, pause);
+    svd_fast(variant(), A, U, S, VH, N, NP, pause, nullptr, threads());
   }
 
   void expect_identical(const Matrix& a0, int n, int np, const std::string& what) const;
 };
 
-void SvdFast::expect_identical(const Matrix& a0, int n, int np, const std::string& what) const {
-  SCOPED_TRACE(what + ", order " + std::to_string(n) + ", " + svdfast::variant_name(GetParam()) +
-               " kernels");
-  const Result plain = run(svd, a0, n, np);
+// svd_fast with the given kernels and threads against svd on a0.
+void expect_identical(svdfast::Variant variant, int threads, const Matrix& a0, int n, int np,
+                      const std::string& what) {
+  SCOPED_TRACE(what + ", order " + std::to_string(n) + ", " + svdfast::variant_name(variant) +
+               " kernels, " + std::to_string(threads) + " threads");
+  const Result& plain = plain_result(a0, n, np, what);
   const Result fast = run(
-      [this](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
-             int N, int NP, const PauseFn& pause) { this->fast(A, U, S, VH, N, NP, pause); },
+      [&](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
+          int N, int NP, const PauseFn& pause) {
+        svd_fast(variant, A, U, S, VH, N, NP, pause, nullptr, threads);
+      },
       a0, n, np);
   EXPECT_TRUE(same_bits(plain.S.data(), fast.S.data(), n * sizeof(Real)));
   EXPECT_TRUE(same_bits(plain.U.data(), fast.U.data(), plain.U.size() * sizeof(Complex)))
@@ -155,8 +180,16 @@ void SvdFast::expect_identical(const Matrix& a0, int n, int np, const std::strin
   }
 }
 
+// Orders on both sides of the blocks of rows (4, 8, 16, 32) and of columns (8) of the
+// passes, of the 16 vectors of a block and of an odd number of blocks (pairs), of the
+// order 64 from which the updates are deferred, primes, and orders whose passes are
+// split among the threads (trailing orders above about 180).
+void SvdFast::expect_identical(const Matrix& a0, int n, int np, const std::string& what) const {
+  ::expect_identical(variant(), threads(), a0, n, np, what);
+}
+
 TEST_P(SvdFast, RandomMatricesOfSeveralOrders) {
-  const int orders[] = {1, 2, 3, 4, 5, 8, 9, 17, 32, 100, 300};
+  const int orders[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 97, 100, 300, 331};
   for (int n : orders) expect_identical(random_matrix(n, n, 100 + n), n, n, "random");
   // A leading dimension larger than the order, with junk outside the block.
   expect_identical(random_matrix(37, 45, 7), 37, 45, "random, NP = 45");
@@ -175,6 +208,19 @@ TEST_P(SvdFast, PoleSeriesSegment) {
     ASSERT_EQ(t.size(), static_cast<std::size_t>(npts));
     const double SL = t.back() - t.front() + (t.back() - t.front()) / (npts - 1);
     expect_identical(normal_matrix(t, var, SL, npts), npts, npts, "pole segment");
+  }
+}
+
+// A prime order large enough that the record of rotations fills up in the middle of the
+// iteration (after about 2^20 rotations, at sweep 183 of this matrix) and is replayed
+// there, before the last run at its end; every version of the kernels and thread count
+// against one run of svd, which takes most of the time.
+TEST(SvdFastLarge, RotationsReplayedInTheMiddleOfTheIteration) {
+  const int n = 787;
+  const Matrix a0 = random_matrix(n, n, n);
+  for (svdfast::Variant v : svdfast::ALL_VARIANTS) {
+    if (!svdfast::can_run(v)) continue;
+    for (int threads : {1, 2, 3, 7}) expect_identical(v, threads, a0, n, n, "random, replayed mid-iteration");
   }
 }
 
@@ -271,47 +317,96 @@ TEST(SvdArguments, BadOrdersAndSizesAreRefused) {
   }
 }
 
+// The pool runs every part of a job once, on distinct threads, part 0 on the caller;
+// an exception of any part comes back from run after every part ended, and the pool
+// serves the next job.
+TEST(WorkerPool, RunsEachPartOnceAndPassesExceptionsOn) {
+  for (int threads : {1, 2, 7}) {
+    svdfast::WorkerPool pool(threads);
+    for (int job = 0; job < 50; ++job) {
+      std::vector<int> runs(threads, 0);
+      std::vector<std::thread::id> ids(threads);
+      pool.run([&](int t) {
+        ++runs[t];
+        ids[t] = std::this_thread::get_id();
+      });
+      EXPECT_EQ(runs, std::vector<int>(threads, 1));
+      EXPECT_EQ(ids[0], std::this_thread::get_id());
+      for (int t = 1; t < threads; ++t) EXPECT_NE(ids[t], ids[0]);
+    }
+    for (int thrower : {0, threads - 1}) {
+      std::atomic<int> ended{0};
+      EXPECT_THROW(pool.run([&](int t) {
+        ++ended;
+        if (t == thrower) throw std::runtime_error("part failed");
+      }),
+                   std::runtime_error);
+      EXPECT_EQ(ended.load(), threads);
+    }
+    std::atomic<int> after{0};
+    pool.run([&](int) { ++after; });
+    EXPECT_EQ(after.load(), threads);
+  }
+  EXPECT_THROW(svdfast::WorkerPool(0), std::invalid_argument);
+}
+
 // The progress callback: each phase reported in order, its count rising to its total,
 // and the results bit for bit those of a run without it.
+// On several threads too, the callback is called on the calling thread only.
 TEST(SvdFastProgress, ReportsEveryPhaseAndChangesNoBit) {
   const int n = 101;
   const Matrix a0 = toeplitz_matrix(n, 5);
-  std::vector<SvdProgress> calls;
-  const Result plain = run(
-      [](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH, int N, int NP,
-         const PauseFn& pause) { svd_fast(A, U, S, VH, N, NP, pause); },
-      a0, n, n);
-  const Result watched = run(
-      [&](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH, int N, int NP,
-          const PauseFn& pause) {
-        svd_fast(A, U, S, VH, N, NP, pause, [&](const SvdProgress& p) { calls.push_back(p); });
-      },
-      a0, n, n);
-  EXPECT_TRUE(same_bits(plain.S.data(), watched.S.data(), n * sizeof(Real)));
-  EXPECT_TRUE(same_bits(plain.U.data(), watched.U.data(), plain.U.size() * sizeof(Complex)));
-  EXPECT_TRUE(same_bits(plain.VH.data(), watched.VH.data(), plain.VH.size() * sizeof(Complex)));
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    std::vector<SvdProgress> calls;
+    bool elsewhere = false;
+    const Result plain = run(
+        [](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH, int N, int NP,
+           const PauseFn& pause) { svd_fast(A, U, S, VH, N, NP, pause); },
+        a0, n, n);
+    const Result watched = run(
+        [&](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH, int N, int NP,
+            const PauseFn& pause) {
+          const std::thread::id caller = std::this_thread::get_id();
+          svd_fast(
+              A, U, S, VH, N, NP, pause,
+              [&](const SvdProgress& p) {
+                calls.push_back(p);
+                if (std::this_thread::get_id() != caller) elsewhere = true;
+              },
+              threads);
+        },
+        a0, n, n);
+    EXPECT_TRUE(same_bits(plain.S.data(), watched.S.data(), n * sizeof(Real)));
+    EXPECT_TRUE(same_bits(plain.U.data(), watched.U.data(), plain.U.size() * sizeof(Complex)));
+    EXPECT_TRUE(same_bits(plain.VH.data(), watched.VH.data(), plain.VH.size() * sizeof(Complex)));
 
-  ASSERT_FALSE(calls.empty());
-  int phase = SvdProgress::Reduction, done = 0;
-  bool finished[3] = {false, false, false};
-  for (const SvdProgress& p : calls) {
-    ASSERT_GE(p.phase, phase);
-    if (p.phase != phase) done = 0;
-    phase = p.phase;
-    EXPECT_GE(p.done, done);
-    EXPECT_LE(p.done, p.total);
-    done = p.done;
-    if (p.done == p.total) finished[p.phase] = true;
+    ASSERT_FALSE(calls.empty());
+    int phase = SvdProgress::Reduction, done = 0;
+    bool finished[3] = {false, false, false};
+    for (const SvdProgress& p : calls) {
+      ASSERT_GE(p.phase, phase);
+      if (p.phase != phase) done = 0;
+      phase = p.phase;
+      EXPECT_GE(p.done, done);
+      EXPECT_LE(p.done, p.total);
+      done = p.done;
+      if (p.done == p.total) finished[p.phase] = true;
+    }
+    EXPECT_TRUE(finished[0] && finished[1] && finished[2]);
+    // The reduction counts its N steps and the blocks of 16 vectors of both factors.
+    EXPECT_EQ(calls.front().total, n + 2 * ((n + svdfast::GROUP - 1) / svdfast::GROUP));
+    EXPECT_LT(calls.size(), static_cast<std::size_t>(3 * n));  // coarse: not per rotation
+    EXPECT_FALSE(elsewhere);
   }
-  EXPECT_TRUE(finished[0] && finished[1] && finished[2]);
-  // The reduction counts its N steps and the blocks of 16 vectors of both factors.
-  EXPECT_EQ(calls.front().total, n + 2 * ((n + svdfast::GROUP - 1) / svdfast::GROUP));
-  EXPECT_LT(calls.size(), static_cast<std::size_t>(3 * n));  // coarse: not per rotation
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SvdFast, testing::ValuesIn(svdfast::ALL_VARIANTS),
-                         [](const testing::TestParamInfo<svdfast::Variant>& info) {
-                           return std::string(svdfast::variant_name(info.param));
+INSTANTIATE_TEST_SUITE_P(Kernels, SvdFast,
+                         testing::Combine(testing::ValuesIn(svdfast::ALL_VARIANTS),
+                                          testing::Values(1, 2, 3, 7)),
+                         [](const testing::TestParamInfo<Config>& info) {
+                           return std::string(svdfast::variant_name(std::get<0>(info.param))) +
+                                  "_" + std::to_string(std::get<1>(info.param)) + "_threads";
                          });
 
 }  // namespace
