@@ -73,6 +73,19 @@ def matches(name, patterns):
     return any(re.fullmatch(p, name) for p in patterns)
 
 
+def finished(p, timeout):
+    """The status and the outputs of a started command; one that hangs is killed with
+    its whole group and has the status None."""
+    try:
+        out, err = p.communicate(timeout=timeout)
+        code = p.returncode
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        out, err = p.communicate()
+        code, err = None, err + b"\n(hung: killed after %d s)" % timeout
+    return code, (out or b"").decode(errors="replace"), (err or b"").decode(errors="replace")
+
+
 class Case:
     """A fresh folder for one case: box/ (what the script works on) and tmp/ (its TMPDIR)."""
 
@@ -98,12 +111,11 @@ class Case:
 
     def start(self, command, **kw):
         return subprocess.Popen(command, cwd=kw.pop("cwd", self.box), env=kw.pop("env", self.env),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+                                stdin=subprocess.DEVNULL, stdout=kw.pop("stdout", subprocess.PIPE),
+                                stderr=kw.pop("stderr", subprocess.PIPE), start_new_session=True, **kw)
 
-    def run(self, command, timeout=120, **kw):
-        p = self.start(command, **kw)
-        out, err = p.communicate(timeout=timeout)
-        return p.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+    def run(self, command, timeout=60, **kw):
+        return finished(self.start(command, **kw), timeout)
 
     def processes_inside(self):
         """Processes whose working folder lies in this case's folder."""
@@ -144,6 +156,25 @@ class Case:
     def close(self):
         if self.mounted:
             subprocess.run(["umount", self.mounted])
+
+
+def run_into(case, command, stream, rel, **kw):
+    """command with its standard output or error (stream) appended to the file rel of
+    the case's folder; what it wrote there is returned as that stream's text, and the
+    file must hold its old text followed by that."""
+    path = case.path(rel)
+    with open(path, "rb") as f:
+        old = f.read()
+    with open(path, "ab") as f:
+        code, out, err = finished(case.start(command, **{stream: f}), 60)
+    try:
+        with open(path, "rb") as f:
+            now = f.read()
+    except OSError:
+        now = b""
+    check(now.startswith(old), f"{case.name}: {rel} lost its old text")
+    written = now[len(old):].decode(errors="replace")
+    return code, written if stream == "stdout" else out, written if stream == "stderr" else err
 
 
 def expect(case, status, line, before, got, may_change=(), out_has=(), stderr_extra=None):
@@ -294,6 +325,13 @@ def group_love_table(repo, bin_dir, base):
             before = snapshot(case.box)
             got = case.run(lt + ["--out", "out", "m.mod", "2"])
             expect(case, 1, r"^love-table: output \".*/out/" + re.escape(rel) + r"\" is not a regular file", before, got)
+    case = Case(base, "love-table: standard error is an output")
+    case.write("m.mod", model_text(repo))
+    case.write("love_table.dat", "old\n")
+    before = snapshot(case.box)
+    got = run_into(case, lt + ["m.mod", "2"], "stderr", "love_table.dat")
+    expect(case, 1, r'^love-table: output ".*/love_table\.dat" is the standard error of love-table$', before, got,
+           [r"love_table\.dat"])
     case = Case(base, "love-table: the model is named like an output")
     case.write("love_table.dat", model_text(repo))
     before = snapshot(case.box)
@@ -307,13 +345,20 @@ def group_love_table(repo, bin_dir, base):
     got = case.run(lt + ["--period", "-12.4206012", "--out", ".", "m.mod", "2"])
     expect(case, 0, None, before, got, [o[4:] for o in outputs])
 
-    # brindor's report, as the one line of love-table's, and nothing written.
-    case = Case(base, "love-table: brindor fails")
-    case.write("m.mod", model_text(repo).replace("        20", "      20.x", 1))
-    case.write("love_table.dat", "old\n")
-    before = snapshot(case.box)
-    got = case.run(lt + ["m.mod", "2"])
-    expect(case, 1, r"^love-table: brindor failed at degree 2: brindor: .*m\.mod", before, got)
+    # brindor's report, as the one line of love-table's, and nothing written: a damaged
+    # model, a period that brindor's field cannot hold, an azimuthal number beyond the
+    # degree.
+    for what, args, damaged, line in [
+            ("a damaged model", [], True, r"bad integer value .*m\.mod"),
+            ("a period too long for its field", ["--period", "1e30"], False, r"the period typed .* is 1e\+30 h"),
+            ("an azimuthal number beyond the degree", ["--m", "5"], False, "the azimuthal number 5 typed")]:
+        case = Case(base, f"love-table: {what}")
+        text = model_text(repo)
+        case.write("m.mod", text.replace("        20", "      20.x", 1) if damaged else text)
+        case.write("love_table.dat", "old\n")
+        before = snapshot(case.box)
+        got = case.run(lt + args + ["m.mod", "2"])
+        expect(case, 1, r"^love-table: brindor failed at degree 2: brindor: " + line, before, got)
 
     # A full disk: the old files stay, no copy is left, the report is love-table's own.
     case = Case(base, "love-table: a full disk")
@@ -345,10 +390,9 @@ def group_love_table(repo, bin_dir, base):
                 got = second.run(lt + ["--out", case.box, case.path("m.mod"), "2"])
                 expect(second, 1, r"^love-table: another love-table is writing into \".*/box\"", {}, got)
             p.send_signal(sig)
-        out, err = p.communicate(timeout=60)
+        got = finished(p, 60)
         time.sleep(0.1)
-        expect(case, 128 + sig, rf"^love-table: stopped by {sig.name}$", before,
-               (p.returncode, out.decode(), err.decode()))
+        expect(case, 128 + sig, rf"^love-table: stopped by {sig.name}$", before, got)
         check(not case.processes_inside(), f"{case.name}: processes left running: {case.processes_inside()}")
 
 
@@ -435,6 +479,13 @@ def group_draw_all(repo, bin_dir, base):
         before = snapshot(case.box)
         got = case.run(da + ["."])
         expect(case, 1, r'^draw-all: errors\.png: ".*/plots/errors\.png" is not a regular file', before, got)
+    case = Case(base, "draw-all: standard output is a picture")
+    shutil.copy(os.path.join(expected, "err.dat"), case.box)
+    case.write("plots/errors.png", "old\n")
+    before = snapshot(case.box)
+    got = run_into(case, da + ["."], "stdout", "plots/errors.png")
+    expect(case, 1, r'^draw-all: errors\.png: ".*/plots/errors\.png" is the standard output or error of draw-all$',
+           before, got, [r"plots/errors\.png"])
     case = Case(base, "draw-all: the plot folder is a file")
     shutil.copy(os.path.join(expected, "err.dat"), case.box)
     case.write("plots", "mine\n")
@@ -531,9 +582,8 @@ def group_main_job(repo, bin_dir, base):
     first = case.start(mj + [work])
     if check(case.wait_for_process("quaskel"), f"{case.name}: the first job did not reach quaskel"):
         second = case.run(mj + [work])
-        out, err = first.communicate(timeout=300)
-        out = out.decode(errors="replace")
-        check(first.returncode == 0, f"{case.name}: the first job ended with {first.returncode}: {err.decode()}")
+        code, out, err = finished(first, 120)
+        check(code == 0, f"{case.name}: the first job ended with {code}: {err}")
         check("Chandler wobble" in out and os.path.isfile(os.path.join(work, "plots", "love.png")),
               f"{case.name}: the first job's output is not whole")
         report = second[2].strip().splitlines()
@@ -542,8 +592,7 @@ def group_main_job(repo, bin_dir, base):
             r"wait for it to end or give another folder", report[0]) is not None,
               f"{case.name}: second job: status {second[0]}, report {report!r}")
     else:
-        first.kill()
-        first.communicate()
+        finished(first, 0.1)
 
     # A folder where a program is writing (it holds its output locked), and one where
     # another job holds the folder's lock: refused, nothing removed.
@@ -558,6 +607,14 @@ def group_main_job(repo, bin_dir, base):
             got = case.run(mj + [case.box])
         expect(case, 1, "^run-main-job: " + line, before, got)
 
+    case = Case(base, "main job: its standard error is in the folder")
+    case.write(".main-job", "Made by scripts/run-main-job\n")
+    case.write("job.log", "old\n")
+    before = snapshot(case.box)
+    got = run_into(case, mj + [case.box], "stderr", "job.log")
+    expect(case, 1, r'^run-main-job: ".*/job\.log" is the standard output or error of the job', before, got,
+           [r"job\.log"])
+
     case = Case(base, "main job: the work folder is a file")
     case.write("work", "mine\n")
     before = snapshot(case.box)
@@ -568,12 +625,12 @@ def group_main_job(repo, bin_dir, base):
     p = case.start(mj + [case.path("work")])
     if check(case.wait_for_process("quaskel"), f"{case.name}: quaskel did not start"):
         p.send_signal(signal.SIGTERM)
-    out, err = p.communicate(timeout=60)
+    code, out, err = finished(p, 60)
     time.sleep(0.1)
-    lines = err.decode().strip().splitlines()
-    check(p.returncode == 143 and len(lines) == 1 and re.fullmatch(
+    lines = err.strip().splitlines()
+    check(code == 143 and len(lines) == 1 and re.fullmatch(
         r"run-main-job: stopped by SIGTERM; the files written so far are in .*/work", lines[0]) is not None,
-          f"{case.name}: status {p.returncode}, report {lines!r}")
+          f"{case.name}: status {code}, report {lines!r}")
     check(not case.processes_inside(), f"{case.name}: processes left running: {case.processes_inside()}")
 
 
