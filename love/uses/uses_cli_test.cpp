@@ -1,0 +1,101 @@
+// The command lines of lovenum --green and --chandler: wrong calls, help, and an output
+// file that is replaced only by a complete table.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+#include "uses_cli.hpp"
+
+namespace {
+
+struct Call {
+  int status;
+  std::string out, err;
+};
+
+Call call(std::vector<std::string> args) {
+  args.insert(args.begin(), "lovenum");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  const int status = love::uses_cli(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(UsesCli, WhichCallsAreTheirs) {
+  auto is = [](std::vector<const char*> v) { return love::is_uses_call(static_cast<int>(v.size()), v.data()); };
+  EXPECT_TRUE(is({"lovenum", "--green", "1", "prem-noocean"}));
+  EXPECT_TRUE(is({"lovenum", "--out", "x", "--chandler", "prem"}));
+  EXPECT_FALSE(is({"lovenum", "--degrees", "2", "prem"}));
+  EXPECT_FALSE(is({"lovenum", "--", "--green"}));
+}
+
+TEST(UsesCli, WrongCallsSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--green"}, "--green needs a value"},
+           {{"--green", "1"}, "no model given"},
+           {{"--green", "1", "a", "b"}, "more than one model"},
+           {{"--green", "1", "--flattening", "0.003", "prem-noocean"}, "unknown option --flattening"},
+           {{"--chandler", "--max-degree", "9", "prem"}, "unknown option --max-degree"},
+           {{"--green", "1", "--max-degree", "10", "prem-noocean"}, "--max-degree needs a whole number from 2000"},
+           {{"--chandler", "--flattening", "0.5", "prem"}, "below 0.1"},
+           {{"--chandler", "--flattening", "x", "prem"}, "positive number"},
+           {{"--chandler", "--gravitational-constant", "-1", "prem"}, "positive number"},
+           {{"--chandler", "--threads", "0", "prem"}, "from 1 to 256"},
+           {{"--chandler", "--green", "1", "prem"}, "together"},
+           {{"--chandler", "--out", "a", "--out", "b", "prem"}, "twice"},
+       }) {
+    const Call r = call(c.args);
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: lovenum --"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  const Call help = call({"--green", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: lovenum --green", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  // A failure of the run: its report, status 2.
+  const Call bad = call({"--green", "0", "prem-noocean"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("lovenum: the angle list \"0\""), std::string::npos) << bad.err;
+  const Call ocean = call({"--green", "1", "prem"});
+  EXPECT_EQ(ocean.status, 2);
+  EXPECT_NE(ocean.err.find("fluid top layer"), std::string::npos) << ocean.err;
+}
+
+TEST(UsesCli, OutputReplacedOnlyWhole) {
+  testing_support::TempDir dir;
+  const std::string file = (dir / "chandler.dat").string();
+  testing_support::write_file(file, "earlier\n");
+  // A run that fails (no such model) leaves the file as it was.
+  Call r = call({"--chandler", "--out", file, (dir / "missing.mod").string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(testing_support::read_file(file), "earlier\n");
+  // The model's own file is never the output.
+  const std::string model = (dir / "model.txt").string();
+  testing_support::write_file(model, "# a model\n");
+  r = call({"--chandler", "--out", model, model});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(testing_support::read_file(model), "# a model\n");
+  // A run that succeeds replaces it, and writes nothing on standard output.
+  r = call({"--chandler", "--threads", "2", "--out", file, "prem-noocean"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::string table = testing_support::read_file(file);
+  EXPECT_EQ(table.rfind("# Chandler period of the model prem-noocean", 0), 0u) << table;
+  EXPECT_NE(table.find("\nperiod_fluid_core "), std::string::npos);
+  // The same table on standard output, whatever the thread count.
+  r = call({"--chandler", "--threads", "1", "prem-noocean"});
+  EXPECT_EQ(r.out, table);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+}
+
+}  // namespace
