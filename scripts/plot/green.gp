@@ -1,19 +1,23 @@
 # The load Green's functions of lovenum --green (green.dat): the radial and horizontal
 # displacement and the change of gravity in the normalisation of the published tables
 # (times 10^12 a theta, 10^18 a theta), and the tilt times 10^12 (a theta)^2, against
-# the angular distance on a logarithmic axis, one panel each. Farrell's (1972) values
-# for the Gutenberg-Bullen model at 1, 10 and 90 degrees are marked beside u.
+# the angular distance on a logarithmic axis, one panel each; the half-space limits near
+# the load dashed, and Farrell's (1972) values for the Gutenberg-Bullen model at 1, 10
+# and 90 degrees marked beside u.
 #
-# Run by draw-all with work, out and plotdir.
-load plotdir.'/common.gp'
-eval png('green.png', 1400, 900)
-f = work.'/green.dat'
-model = system(sprintf("awk 'NR == 1 { sub(/.*of the model /, \"\"); print; exit }' '%s'", f))
+# Run by draw-all as gnuplot -c green.gp WORK PLOTDIR MODEL A M_E HINF NLINF: the
+# model's name, its radius (m) and mass (kg), h'_inf and (n l')_inf from the header of
+# green.dat.
+png_name = 'green.png'; png_w = 1400; png_h = 900
+work = ARG1
+load ARG2.'/common.gp'
+f = data('green.dat')
+model = ARG3
+a = ARG4 + 0.0
+me = ARG5 + 0.0
+hinf = ARG6 + 0.0
+nlinf = ARG7 + 0.0
 deg = pi / 180.0
-a = real(system(sprintf("awk '/^# a = / { print $4; exit }' '%s'", f)))
-me = real(system(sprintf("awk '/^# a = / { print $8; exit }' '%s'", f)))
-hinf = real(system(sprintf("awk '/^#   h/ { print $4 + 0; exit }' '%s'", f)))
-nlinf = real(system(sprintf("awk '/^#   h/ { print $12 + 0; exit }' '%s'", f)))
 scale = 1e12 * a * a / me
 
 set multiplot layout 2,2 title "Load Green's functions of ".model.", per unit point mass (CE frame)" font ",13"
