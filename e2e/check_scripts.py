@@ -446,7 +446,8 @@ def group_draw_all(repo, bin_dir, base):
         case.write(os.path.join(ODD_NAME, "plots", mine), "mine\n")
     before = snapshot(case.box)
     got = case.run(da + [ODD_NAME])
-    pngs = ["spectrum", "singular_values", "errors", "segment_dft", "nutation", "fundamental", "love"]
+    pngs = ["spectrum", "singular_values", "errors", "segment_dft", "nutation", "fundamental", "green", "chandler",
+            "love"]
     expect(case, 0, None, before, got, [re.escape(ODD_NAME) + rf"/plots/{p}\.png" for p in pngs])
     for p in pngs:
         check(is_png(os.path.join(work, "plots", p + ".png")), f"{case.name}: {p}.png not drawn")

@@ -74,8 +74,17 @@ def same_bits(a, b):
                           np.asarray(b, dtype=np.float64).view(np.uint64))
 
 
-# Console transcripts (the .log files) are no files of the suite and have no layout.
-FILES = sorted(os.path.join(EXPECTED, f) for f in os.listdir(EXPECTED) if not f.endswith(".log")) + \
+def _is_header_table(path):
+    """A table of lovenum's in-memory modes: '#' header lines and free columns that
+    numpy.loadtxt reads, not records of a fixed-column layout."""
+    with open(path, "rb") as f:
+        return f.read(1) == b"#"
+
+
+# Console transcripts (the .log files) are no files of the suite and have no layout;
+# neither have the '#'-headed tables (green.dat, chandler.dat).
+FILES = sorted(os.path.join(EXPECTED, f) for f in os.listdir(EXPECTED)
+               if not f.endswith(".log") and not _is_header_table(os.path.join(EXPECTED, f))) + \
     [os.path.join(DATA, f) for f in ("2009a.eops", "nut.dat", "homogeneous.mod", "prem_ic.mod")]
 
 
