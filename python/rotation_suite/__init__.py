@@ -3,6 +3,8 @@
     read(path, layout=None)         any file of the suite as a numpy structured array
     svd(A, threads=None)            the fast complex singular value decomposition
     love_numbers(model, degrees)    the Love numbers of a layered Earth model
+    green(model, thetas)            its load Green's functions
+    chandler(model)                 the steps of its Chandler period
     polar_spectrum(source or t, x, y)  the spectrum of the pole, its peaks and wobbles
     sweep(function, parameters)     a function of this package over many parameter sets,
                                     on a Dask cluster
@@ -18,11 +20,11 @@ import numpy as np
 
 from . import _core
 from ._core import RecordError
-from ._love import love_numbers
+from ._love import chandler, green, love_numbers, model_table
 from ._polar import polar_spectrum
 from ._sweep import sweep
 
-__all__ = ["read", "layouts", "layout_of", "svd", "love_numbers", "polar_spectrum", "sweep", "RecordError"]
+__all__ = ["read", "layouts", "layout_of", "svd", "love_numbers", "green", "chandler", "model_table", "polar_spectrum", "sweep", "RecordError"]
 
 
 def layouts():

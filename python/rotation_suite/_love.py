@@ -46,7 +46,12 @@ def _model_call(model, call):
         return call(os.fspath(model))
     path = _rows_file(model)
     try:
-        return call(path)
+        result = call(path)
+        if isinstance(result, dict):
+            for key, value in result.items():
+                if isinstance(value, str):
+                    result[key] = value.replace(path, "the model arrays")
+        return result
     except RecordError as e:
         # The file's line k + 1 holds row k (its first line names the columns).
         def rows(m):
@@ -90,13 +95,9 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
         raise ValueError("kind must be one of %s, not %r" % (", ".join(KINDS), kind))
     if frame not in FRAMES:
         raise ValueError("frame must be one of %s, not %r" % (", ".join(FRAMES), frame))
-    if G is not None and not (np.isfinite(G) and G > 0):
-        raise ValueError("G must be a positive number")
-    if threads is not None and (isinstance(threads, bool) or int(threads) != threads or threads < 1):
-        raise ValueError("threads must be a whole number of 1 or more, or None")
+    g, t = _G(G), _threads(threads)
     degs = _degrees(degrees)
-    r = _model_call(model, lambda m: _core.love_numbers(m, degs, frame, 0.0 if G is None else float(G),
-                                                       _cores() if threads is None else int(threads)))
+    r = _model_call(model, lambda m: _core.love_numbers(m, degs, frame, g, t))
     fields = ["n"]
     if kind != "load":
         fields += ["h", "k", "l"]
@@ -111,4 +112,87 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
                                                       "ocean": r["ocean"]}))
     for f in fields:
         out[f] = r[f]
+    return out
+
+
+def _threads(threads):
+    if threads is not None and (isinstance(threads, bool) or int(threads) != threads or threads < 1):
+        raise ValueError("threads must be a whole number of 1 or more, or None")
+    return _cores() if threads is None else int(threads)
+
+
+def _G(G):
+    if G is not None and not (np.isfinite(G) and G > 0):
+        raise ValueError("G must be a positive number")
+    return 0.0 if G is None else float(G)
+
+
+GREEN_FIELDS = ["theta", "u_norm", "v_norm", "g_norm", "u", "v", "g", "tilt"]
+
+
+def green(model, thetas, G=None, threads=None, last_degree=100000):
+    """The load Green's functions of a model per unit point mass, as lovenum --green
+    computes them (CE frame, the load Love numbers solved on lovenum's ladder of
+    degrees, the sums to last_degree with their asymptotes in closed form).
+
+    model: as for love_numbers. thetas: angular distances in degrees (0 < theta <= 180),
+    an array, or a text in lovenum's list syntax ("0.0001-180", "1,10,90", "1-10:1").
+    Returns a structured array with the columns of lovenum's table: theta (degrees),
+    u_norm = 1e12 a theta u, v_norm = 1e12 a theta v, g_norm = 1e18 a theta g (theta in
+    radians: the normalisation of the published tables), then u, v (m/kg; up, and away
+    from the load), g (m s^-2 /kg, the outward component: negative is stronger) and
+    tilt (rad/kg); dtype.metadata holds G, the radius a, the mass M_e and gravity.
+    """
+    if isinstance(thetas, str):
+        angles = _core.angle_list(thetas)
+    else:
+        a = np.atleast_1d(np.asarray(thetas, dtype=np.float64))
+        if a.ndim != 1 or not np.all((a > 0) & (a <= 180)):
+            raise ValueError("thetas must be angles in degrees, 0 < theta <= 180")
+        angles = [float(v) for v in a]
+    if isinstance(last_degree, bool) or int(last_degree) != last_degree or last_degree < 2000:
+        raise ValueError("last_degree must be a whole number of 2000 or more")
+    g, t = _G(G), _threads(threads)
+    r = _model_call(model, lambda m: _core.green(m, angles, g, t, int(last_degree), 2000, 40))
+    out = np.empty(len(angles), dtype=np.dtype([(f, "<f8") for f in GREEN_FIELDS],
+                                              metadata={k: r[k] for k in ("G", "radius", "mass", "gravity")}))
+    for f in GREEN_FIELDS:
+        out[f] = r[f]
+    return out
+
+
+def chandler(model, H=None, G=None, threads=None):
+    """The steps of the Chandler period of a model, as lovenum --chandler gives them.
+
+    model: as for love_numbers. H: the dynamical flattening (None: the published value
+    of the IAU 2006 precession). Returns a dict keyed as lovenum's table: mass (kg),
+    radius (m), "C/(Ma^2)", core_radius (m), core_share, "A_m/A", H, m, k_s, k2,
+    k2_ocean (models with an ocean), euler_sidereal (sidereal days), and the periods in
+    solar days period_rigid, period_elastic, period_fluid_core and period_global_ocean
+    (models with an ocean; an upper bound); a period that does not exist (k2 at or
+    above k_s) is None, with the reason in "why_not". Also "model", "solid_model",
+    "ocean_model" and G.
+    """
+    if H is not None and not (np.isfinite(H) and 0 < H < 1):
+        raise ValueError("H must lie between 0 and 1")
+    g, t = _G(G), _threads(threads)
+    return _model_call(model, lambda m: _core.chandler(m, 0.0 if H is None else float(H), g, t))
+
+
+def model_table(model, step=10e3):
+    """The rows of a layered model (a built-in name or a model file in the suite's
+    layered layout): a structured array of radius (m), density (kg/m^3), vp and vs (m/s;
+    lambda and mu in Pa for a file that gives those), at every layer boundary (twice
+    where it is a discontinuity, the lower layer's value first) and at most step metres
+    apart within each layer, from the model's own polynomials. Given back to
+    love_numbers, green or chandler as arrays it is the same model where each layer is one
+    cubic, and the spline of these rows elsewhere; change a column to perturb the model.
+    """
+    if not step > 0:
+        raise ValueError("step must be more than 0 m")
+    r = _core.model_table(os.fspath(model), float(step))
+    names = ("vp", "vs") if r["velocities"] else ("lambda", "mu")
+    out = np.empty(len(r["radius"]), dtype=[("radius", "<f8"), ("density", "<f8"), (names[0], "<f8"),
+                                            (names[1], "<f8")])
+    out["radius"], out["density"], out[names[0]], out[names[1]] = r["radius"], r["density"], r["e1"], r["e2"]
     return out

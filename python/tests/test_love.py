@@ -80,3 +80,68 @@ def test_a_bad_model_given_as_arrays_is_reported_by_its_rows():
     text = str(caught.value)
     assert text.startswith("the model arrays, row 4 (radius ") and "zero shear at row 1" in text
     assert "rotation_suite_model_" not in text
+
+
+def lovenum_lines(*args):
+    usage = subprocess.run([os.path.join(BIN, "lovenum"), "--help"], capture_output=True, text=True).stdout
+    if args[0] not in usage:
+        pytest.skip("this build's lovenum has no %s" % args[0])
+    run = subprocess.run([os.path.join(BIN, "lovenum")] + list(args), capture_output=True, text=True, check=True)
+    return [line.split() for line in run.stdout.splitlines() if line.strip() and not line.startswith("#")]
+
+
+def test_green_equals_the_table_of_lovenum():
+    got = rs.green("prem-noocean", "0.0001-180/3")
+    rows = lovenum_lines("--green", "0.0001-180/3", "prem-noocean")
+    want = np.array([[float(v) for v in row] for row in rows])
+    assert want.shape == (len(got), len(rs._love.GREEN_FIELDS))
+    for k, name in enumerate(rs._love.GREEN_FIELDS):
+        assert np.array_equal(got[name].view(np.uint64), want[:, k].view(np.uint64)), name
+
+
+def test_green_of_prem_beside_the_published_table():
+    # Farrell (1972), Gutenberg-Bullen Earth: 1e12 a theta u at 1, 10 and 90 degrees. Far
+    # from the load the two models differ by a few per cent.
+    g = rs.green("prem-noocean", [1.0, 10.0, 90.0])
+    assert np.allclose(g["u_norm"], [-13.01, -3.640, 1.643], rtol=0.03)
+    assert np.array_equal(g["theta"], [1.0, 10.0, 90.0])
+    assert np.array_equal(rs.green("prem-noocean", "1,10,90").view(np.uint8), g.view(np.uint8))
+    with pytest.raises(ValueError, match="0 < theta"):
+        rs.green("prem-noocean", [0.0])
+    with pytest.raises(rs.RecordError):
+        rs.green("prem-noocean", "10-1")
+
+
+def test_chandler_equals_the_table_of_lovenum():
+    got = rs.chandler("prem-noocean")
+    rows = {row[0]: row[1] for row in lovenum_lines("--chandler", "prem-noocean")}
+    assert set(rows) == {k for k in got if k not in ("model", "solid_model", "ocean_model", "G", "why_not")}
+    for key, text in rows.items():
+        assert np.float64(got[key]).view(np.uint64) == np.float64(float(text)).view(np.uint64), key
+
+
+def test_chandler_steps_of_simple_models():
+    c = rs.chandler("prem-noocean")
+    assert c["k2"] == rs.love_numbers("prem-noocean", [2], kind="tidal")["k"][0]
+    assert 390 < c["period_fluid_core"] < 400 and c["period_rigid"] < c["period_fluid_core"] < c["period_elastic"]
+    r = np.linspace(0.0, 6371e3, 4)
+    # A nearly rigid sphere: k2 -> 0 and every step the Euler period.
+    stiff = rs.chandler((r, np.full(4, 5500.0), np.full(4, 1e7), np.full(4, 5e6)))
+    assert stiff["k2"] < 1e-6 and abs(stiff["period_elastic"] / stiff["period_rigid"] - 1) < 1e-6
+    assert abs(stiff["C/(Ma^2)"] - 0.4) < 1e-12 and stiff["model"] == "the model arrays"
+    # A fluid sphere yields wholly (k2 = 3/2 above k_s): no free wobble, said why.
+    fluid = rs.chandler(fluid_sphere(4))
+    assert fluid["period_elastic"] is None and "k_s" in fluid["why_not"]["period_elastic"]
+
+
+def test_model_table_gives_the_model_back():
+    t = rs.model_table("prem-noocean", step=20e3)
+    assert t.dtype.names == ("radius", "density", "vp", "vs") and t["radius"][0] == 0 and t["radius"][-1] == 6371e3
+    # Twice at each discontinuity: the crust's base, 6346.6 km, lower layer first.
+    twice = np.nonzero(t["radius"] == 6346.6e3)[0]
+    assert len(twice) == 2 and t["vs"][twice[1]] == 3900.0
+    degrees = [2, 10, 1000]
+    a = rs.love_numbers("prem-noocean", degrees, kind="load")
+    b = rs.love_numbers(t, degrees, kind="load")
+    for name in ("hp", "kp", "lp"):
+        assert np.allclose(a[name], b[name], rtol=1e-6, atol=0), name
