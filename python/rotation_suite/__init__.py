@@ -88,8 +88,8 @@ def svd(A, threads=None):
     Returns (S, U, VH): S the singular values, largest first; U with the left singular
     vectors as columns; VH with the conjugated right singular vectors as rows. These are
     the results of the suite's fast decomposition (the one quaskel runs), bit for bit.
-    A is not changed. threads: the number of threads the decomposition may use (None: one);
-    the results are the same bits for any number.
+    A is not changed. threads: the number of threads the decomposition runs on (None: every
+    core this process may run on); the results are the same bits for any number.
 
     When the iteration does not settle within 50 sweeps on a block (the programs pause
     there), it goes on and a RuntimeWarning says so.
@@ -100,7 +100,10 @@ def svd(A, threads=None):
     a = np.asarray(A)
     if a.dtype.kind not in "biufc":
         raise ValueError("svd needs a numeric matrix, not one of dtype %s" % a.dtype)
-    S, U, VH, pauses = _core.svd(a)
+    if threads is None:
+        from ._love import _cores
+        threads = _cores()
+    S, U, VH, pauses = _core.svd(a, int(threads))
     if pauses:
         warnings.warn("the decomposition reached its maximum of iterations %d time(s) and went on" % pauses,
                       RuntimeWarning, stacklevel=2)

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -67,11 +68,13 @@ py::list layout_list() {
   return out;
 }
 
-// svd(A) -> (S, U, VH, pauses): svd_fast on a copy of the square complex matrix A (any
-// memory order; copied column by column as the routine takes it). pauses counts the
+// svd(A, threads) -> (S, U, VH, pauses): svd_fast on threads threads on a copy of the
+// square complex matrix A (any memory order; copied column by column as the routine
+// takes it). pauses counts the
 // times the iteration did not settle within 50 sweeps (the programs pause there; here
 // the iteration goes on and Python warns).
-py::tuple svd_binding(py::array_t<std::complex<double>, py::array::f_style | py::array::forcecast> A) {
+py::tuple svd_binding(py::array_t<std::complex<double>, py::array::f_style | py::array::forcecast> A, int threads) {
+  if (threads < 1) throw py::value_error("threads must be 1 or more");
   if (A.ndim() != 2 || A.shape(0) != A.shape(1))
     throw py::value_error("svd needs a square matrix, not one of shape " + std::string(py::str(py::tuple(
                               py::cast(std::vector<py::ssize_t>(A.shape(), A.shape() + A.ndim()))))));
@@ -84,14 +87,15 @@ py::tuple svd_binding(py::array_t<std::complex<double>, py::array::f_style | py:
       throw py::value_error("svd needs a matrix of finite elements");
   py::array_t<double> S(n);
   py::array_t<std::complex<double>, py::array::f_style> U({n, n}), VH({n, n});
-  int pauses = 0;
+  std::atomic<int> pauses{0};
   {
     py::gil_scoped_release free;
     const int N = static_cast<int>(n);
     svd_fast(std::span<Complex>(a), std::span<Complex>(U.mutable_data(), nn), std::span<Real>(S.mutable_data(), n),
-             std::span<Complex>(VH.mutable_data(), nn), N, N, [&](std::string_view) { ++pauses; });
+             std::span<Complex>(VH.mutable_data(), nn), N, N, [&](std::string_view) { ++pauses; }, nullptr,
+             threads);
   }
-  return py::make_tuple(S, U, VH, pauses);
+  return py::make_tuple(S, U, VH, pauses.load());
 }
 
 }  // namespace
@@ -111,7 +115,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("read_table", &read_table, py::arg("path"), py::arg("layout"));
   m.def("layout_for_name", &pysuite::layout_for_name, py::arg("name"));
   m.def("layouts", &layout_list);
-  m.def("svd", &svd_binding, py::arg("A"));
+  m.def("svd", &svd_binding, py::arg("A"), py::arg("threads"));
   bind_polar(m);
   bind_love(m);
 }

@@ -9,10 +9,16 @@ import rotation_suite as rs
 from conftest import BIN
 
 
+def need_mode(flag, value):
+    """Skips where this build's lovenum has no such mode (its help for the mode names it)."""
+    usage = subprocess.run([os.path.join(BIN, "lovenum"), flag, value, "--help"], capture_output=True,
+                           text=True).stdout
+    if flag not in usage:
+        pytest.skip("this build's lovenum has no %s" % flag)
+
+
 def lovenum_table(*args):
-    usage = subprocess.run([os.path.join(BIN, "lovenum"), "--help"], capture_output=True, text=True).stdout
-    if "--degrees" not in usage:
-        pytest.skip("this build's lovenum has no --degrees")
+    need_mode("--degrees", "2")
     run = subprocess.run([os.path.join(BIN, "lovenum")] + list(args), capture_output=True, text=True, check=True)
     lines = run.stdout.splitlines()
     columns = [line.split(":", 1)[1].split() for line in lines if line.startswith("# columns:")][0]
@@ -83,9 +89,7 @@ def test_a_bad_model_given_as_arrays_is_reported_by_its_rows():
 
 
 def lovenum_lines(*args):
-    usage = subprocess.run([os.path.join(BIN, "lovenum"), "--help"], capture_output=True, text=True).stdout
-    if args[0] not in usage:
-        pytest.skip("this build's lovenum has no %s" % args[0])
+    need_mode(args[0], args[1])
     run = subprocess.run([os.path.join(BIN, "lovenum")] + list(args), capture_output=True, text=True, check=True)
     return [line.split() for line in run.stdout.splitlines() if line.strip() and not line.startswith("#")]
 

@@ -31,9 +31,9 @@ def bits(x):
 @pytest.mark.parametrize("order", [1, 2, 15, 16, 17, 97, 300])
 def test_same_bits_as_the_cxx_decomposition(order, tmp_path):
     a, s, u, vh = cxx_svd(order, tmp_path)
-    for given in (a, np.ascontiguousarray(a)):  # either memory order
+    for given, threads in ((a, 1), (np.ascontiguousarray(a), 3)):  # either memory order, any threads
         kept = given.copy()
-        S, U, VH = rs.svd(given)
+        S, U, VH = rs.svd(given, threads=threads)
         assert np.array_equal(given, kept)
         assert np.array_equal(bits(S), bits(s))
         assert np.array_equal(bits(U), bits(u)) and np.array_equal(bits(VH), bits(vh))
