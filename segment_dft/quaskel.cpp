@@ -1,5 +1,8 @@
 #include "quaskel.hpp"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -83,15 +86,18 @@ void check_magnitudes(const quaskel::Segment& seg, const quaskel::Energy& energy
                        "size (scale them to lie nearer 1)");
 }
 
-// The state of the decomposition as the progress line shows it.
+// The state of the decomposition as the progress line shows it (docs/quaskel.md).
 std::string svd_state(const SvdProgress& p) {
+  const std::string of = std::to_string(p.done) + " of " + std::to_string(p.total);
   switch (p.phase) {
     case SvdProgress::Reduction:
-      return "reduction, step " + std::to_string(p.done) + " of " + std::to_string(p.total);
+      return "reduction, step " + of;
+    case SvdProgress::Accumulation:
+      return "accumulation, block " + of;
     case SvdProgress::Iteration:
-      return "iteration, " + std::to_string(p.done) + " of " + std::to_string(p.total) + " settled";
+      return "iteration, " + of + " settled";
     default:
-      return "singular vectors, " + std::to_string(100 * p.done / p.total) + "%";
+      return "vectors, block " + of;
   }
 }
 
@@ -197,10 +203,17 @@ NormalSystem normal_system(const Segment& segment, int M, Real SL) {
   return sys;
 }
 
+int decomposition_threads() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+  return std::clamp(CPU_COUNT(&cpus), 1, MAX_THREADS);
+}
+
 Decomposition decompose(NormalSystem& system, int M, const PauseFn& pause, const SvdProgressFn& progress) {
   const std::size_t MM = static_cast<std::size_t>(M) * M;
   Decomposition d{std::vector<Complex>(MM), std::vector<Complex>(MM), std::vector<Real>(M)};
-  svd_fast(system.A, d.U, d.S, d.VH, M, M, pause, progress);
+  svd_fast(system.A, d.U, d.S, d.VH, M, M, pause, progress, decomposition_threads());
   return d;
 }
 

@@ -1,5 +1,6 @@
 // Tests of quaskel through scripted console dialogues on generated segments.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -386,6 +387,40 @@ TEST(Quaskel, ProgressOnlyOnATerminalAndNothingElseChanges) {
   const std::size_t cr = screen.err.rfind('\r', screen.err.size() - 2);
   ASSERT_NE(cr, std::string::npos);
   EXPECT_EQ(screen.err.find_first_not_of(' ', cr + 1), screen.err.size() - 1) << screen.err;
+}
+
+// The decomposition takes the processors the process may run on, at most MAX_THREADS;
+// a run pinned to one of them writes the same bytes as a run on all of them, on an order
+// (301) whose reduction and replays are split among the threads.
+TEST(Quaskel, OneProcessorOrAllGiveTheSameBytes) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(quaskel::decomposition_threads(), std::min(CPU_COUNT(&all), quaskel::MAX_THREADS));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+
+  const std::string answers = dialogue("seg.dat", "out.dat", "30.1 15.0", "1 301", {"2", "0"});
+  // Unevenly spaced times, so that the singular values are not all alike and the
+  // iteration settles without a pause.
+  std::vector<Sample> samples = even_samples(301, 0.0, 0.1, false);
+  for (std::size_t n = 0; n < samples.size(); ++n) samples[n].t += 0.03 * std::sin(1.7 * n);
+  TempDir many, single;
+  write_pole_file(many / "seg.dat", samples);
+  write_pole_file(single / "seg.dat", samples);
+  const RunResult on_all = run_executable("quaskel", many.path(), answers);
+  // The child started next inherits the affinity of this thread.
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(quaskel::decomposition_threads(), 1);
+  const RunResult on_one = run_executable("quaskel", single.path(), answers);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  ASSERT_EQ(on_all.status, 0) << on_all.err;
+  ASSERT_EQ(on_one.status, 0) << on_one.err;
+  EXPECT_EQ(on_one.out, on_all.out);
+  for (const char* file : {"out.dat", "sv.dat", "rec.dat", "err.dat"})
+    EXPECT_EQ(read_file(single / file), read_file(many / file)) << file;
 }
 
 // The warnings: a first point number below 1, and samples outside the window. The

@@ -97,7 +97,7 @@ void share(WorkerPool& pool, int n, const F& f, const Report& report) {
 // the passes of the next step, which apply them as they read (DEFER_FROM below).
 void reduce(const svdfast::Kernels& kern, WorkerPool& pool, std::span<const Complex> A0, int N, int NP,
             double* store, Reflections& RU, Reflections& RV, std::vector<Real>& D,
-            std::vector<Real>& F, const SvdProgressFn& progress, int total) {
+            std::vector<Real>& F, const SvdProgressFn& progress) {
   // Columns start on 64-byte boundaries (LD a multiple of 8, the planes aligned), so that
   // the kernels' vectors of eight from an aligned row never straddle two cache lines.
   const long LD = ((N + 3 + 7) / 8) * 8;
@@ -250,9 +250,9 @@ void reduce(const svdfast::Kernels& kern, WorkerPool& pool, std::span<const Comp
       pending.count = 0;
     else
       pending.u[pending.count++] = S.left();
-    if (progress) progress({SvdProgress::Reduction, k + 2, total});
+    if (progress) progress({SvdProgress::Reduction, k + 2, N});
   }
-  if (progress) progress({SvdProgress::Reduction, N, total});
+  if (progress) progress({SvdProgress::Reduction, N, N});
 
   // Phase normalisation, as in bidiag.
   RU.phase_first = 0;
@@ -348,16 +348,20 @@ class RotationRecord {
  public:
   static constexpr std::size_t CAP = std::size_t{1} << 20;
 
+  // S and E: the diagonal and superdiagonal that the iteration works on, read for the
+  // progress only.
   RotationRecord(const svdfast::Kernels& kern, WorkerPool& pool, Blocks& u, Blocks& v, int N,
-                 const SvdProgressFn& progress)
-      : kern_(kern), pool_(pool), u_(u), v_(v), N_(N), progress_(progress) {}
+                 const Real* S, const Real* E, const SvdProgressFn& progress)
+      : kern_(kern), pool_(pool), u_(u), v_(v), N_(N), S_(S), E_(E), progress_(progress) {}
 
   void sweep(int L, int K) {
     if (RU_.c.size() + RV_.c.size() >= CAP) flush();
     begin(RU_, L, K);
     begin(RV_, L, K);
-    // The values before the active block L..K have settled.
-    if (progress_ && L - 1 > settled_) progress_({SvdProgress::Iteration, settled_ = L - 1, N_});
+    if (progress_) {
+      const int now = settled(L, K);
+      if (now > settled_) progress_({SvdProgress::Iteration, settled_ = now, N_});
+    }
   }
   void right(int, const qr::Rotation& g) { put(RV_, g); }
   void left(int, const qr::Rotation& g) { put(RU_, g); }
@@ -385,6 +389,21 @@ class RotationRecord {
   }
 
  private:
+  // The values that have settled as a sweep on L..K begins: those before L, and those
+  // after K that both their superdiagonal neighbours leave alone (E negligible by the
+  // plain test of the iteration). No sweep touches them again, so the count only grows.
+  // A scan of the elements after K, done on every sweep only when progress is asked for:
+  // some N^2 comparisons in all, far below the sweeps themselves.
+  int settled(int L, int K) const {
+    auto negligible = [&](int I) {  // E(I), from 1
+      const Real m = std::min(std::fabs(S_[I - 1]), std::fabs(S_[I]));
+      return std::fabs(E_[I - 1]) + m == m;
+    };
+    int n = L - 1;
+    for (int I = K + 1; I <= N_; ++I)
+      if (negligible(I - 1) && (I == N_ || negligible(I))) ++n;
+    return n;
+  }
   static void begin(Rotations& R, int L, int K) {
     R.sw_first.push_back(L - 1);
     R.sw_count.push_back(K - L);
@@ -400,6 +419,7 @@ class RotationRecord {
   Blocks& u_;
   Blocks& v_;
   int N_;
+  const Real *S_, *E_;
   const SvdProgressFn& progress_;
   int settled_ = 0;
   Rotations RU_, RV_;
@@ -425,13 +445,11 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
   // Working storage: the vectors of the reflections in A (or a buffer), the blocks of the
   // factors in U and VH (or buffers).
   const Work wa(A, N, NP), wu(U, N, NP), wv(VH, N, NP);
-  // The reduction counts its steps and then the blocks of the replay of its reflections.
   const int nblocks = (N + G - 1) / G;
-  const int reduction_total = N + 2 * nblocks;
   // The threads, for the whole decomposition; no more than the blocks of a factor, the
   // largest number of parts that any step has.
   WorkerPool pool(std::min(threads, nblocks));
-  reduce(kern, pool, A, N, NP, wa.data(), RU, RV, Sv, Ev, progress, reduction_total);
+  reduce(kern, pool, A, N, NP, wa.data(), RU, RV, Sv, Ev, progress);
   const std::vector<Real> D = Sv, F = Ev;  // the bidiagonal form, which A returns
 
   // The reflections and phases, replayed on the unit vectors, block by block; the
@@ -444,7 +462,7 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
   auto replay = [&](Blocks& blocks, const Reflections& R, int counted) {
     auto report = [&](int pairs) {
       if (progress)
-        progress({SvdProgress::Reduction, counted + std::min(2 * pairs, nblocks), reduction_total});
+        progress({SvdProgress::Accumulation, counted + std::min(2 * pairs, nblocks), 2 * nblocks});
     };
     const int npairs = (nblocks + 1) / 2;
     share(
@@ -456,11 +474,11 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
         report);
     report(npairs);
   };
-  replay(ub, RU, N);
-  replay(vb, RV, N + nblocks);
+  replay(ub, RU, 0);
+  replay(vb, RV, nblocks);
 
   // The iteration; its rotations go to the blocks in runs, the last run after it.
-  RotationRecord rotations(kern, pool, ub, vb, N, progress);
+  RotationRecord rotations(kern, pool, ub, vb, N, Sv.data(), Ev.data(), progress);
   qr::iterate(Sv.data(), Ev.data(), N, pause, rotations);
   if (progress) progress({SvdProgress::Iteration, N, N});
   rotations.flush([&](int done, int total) {

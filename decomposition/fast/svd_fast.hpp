@@ -30,17 +30,25 @@
 // outside their leading block stay as they were and the working storage is three
 // Complex N x N buffers more.
 //
-// Progress: when progress is not empty it is called at coarse points, with the phase
-// and how much of it is done: Reduction after every step of the bidiagonal reduction
-// and then after every block of the replay of its reflections (done of total = N + 2
-// blocks, where blocks = ceil(N / 16)); Iteration whenever the leading singular values
-// settled in the iteration grow in number (done of N); Vectors after every block in the
-// last run of rotations (done of 2 blocks). The phases come in this order. At most a
-// few N calls, each outside the inner loops; an empty progress costs one test per call
-// point. The callback changes nothing of the results; an exception it throws ends the
+// Threads: the reduction's passes, the replay of the reflections and each run of
+// rotations are shared among `threads` threads (a pool started for the call, the
+// calling thread one of them), split by rows or columns: every element goes through
+// the same operations in the same order whatever the count, so the results are the
+// same bits for any count. threads below 1 is refused (std::invalid_argument).
+//
+// Progress: when progress is not empty it is called on the calling thread at coarse
+// points, with the phase and how much of it is done, the phases in this order:
+// Reduction after every step of the bidiagonal reduction (done of N); Accumulation
+// after every pair of blocks of 16 vectors of U and then of V into which its
+// reflections are accumulated (done of 2 ceil(N / 16)); Iteration whenever the values
+// settled in the iteration grow in number (done of N: those before the active block,
+// and those after it that the iteration leaves alone); Vectors as the blocks of the last
+// run of rotations are done (done of 2 ceil(N / 16)). At most a few N calls, each
+// outside the inner loops; an empty progress costs one test per call point. The
+// callback changes nothing of the results; an exception it throws ends the
 // decomposition.
 struct SvdProgress {
-  enum Phase { Reduction, Iteration, Vectors } phase;
+  enum Phase { Reduction, Accumulation, Iteration, Vectors } phase;
   int done, total;
 };
 using SvdProgressFn = std::function<void(const SvdProgress&)>;

@@ -102,7 +102,8 @@ double decompose(Method m, int M, svdfast::Variant variant, int threads, const L
     double mark[PARTS] = {0.0, 0.0, 0.0, 0.0};
     auto progress = [&](const SvdProgress& p) {
       const double t = seconds_since(t0);
-      if (p.phase == SvdProgress::Reduction) mark[p.done <= M ? 0 : 1] = t;
+      if (p.phase == SvdProgress::Reduction) mark[0] = t;
+      if (p.phase == SvdProgress::Accumulation) mark[1] = t;
       if (p.phase == SvdProgress::Iteration) mark[2] = t;
     };
     svd_fast(variant, A, U, S, VH, M, M,

@@ -383,7 +383,7 @@ TEST(SvdFastProgress, ReportsEveryPhaseAndChangesNoBit) {
 
     ASSERT_FALSE(calls.empty());
     int phase = SvdProgress::Reduction, done = 0;
-    bool finished[3] = {false, false, false};
+    bool finished[4] = {false, false, false, false};
     for (const SvdProgress& p : calls) {
       ASSERT_GE(p.phase, phase);
       if (p.phase != phase) done = 0;
@@ -393,9 +393,17 @@ TEST(SvdFastProgress, ReportsEveryPhaseAndChangesNoBit) {
       done = p.done;
       if (p.done == p.total) finished[p.phase] = true;
     }
-    EXPECT_TRUE(finished[0] && finished[1] && finished[2]);
-    // The reduction counts its N steps and the blocks of 16 vectors of both factors.
-    EXPECT_EQ(calls.front().total, n + 2 * ((n + svdfast::GROUP - 1) / svdfast::GROUP));
+    EXPECT_TRUE(finished[0] && finished[1] && finished[2] && finished[3]);
+    // The reduction counts its N steps, the accumulation the blocks of 16 vectors of
+    // both factors; the values settle in more than a few jumps.
+    const int blocks = 2 * ((n + svdfast::GROUP - 1) / svdfast::GROUP);
+    int settled_reports = 0;
+    for (const SvdProgress& p : calls) {
+      const int total[] = {n, blocks, n, blocks};
+      EXPECT_EQ(p.total, total[p.phase]);
+      settled_reports += p.phase == SvdProgress::Iteration;
+    }
+    EXPECT_GT(settled_reports, n / 4);
     EXPECT_LT(calls.size(), static_cast<std::size_t>(3 * n));  // coarse: not per rotation
     EXPECT_FALSE(elsewhere);
   }
