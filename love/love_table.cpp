@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "failure.hpp"
+#include "love_internal.hpp"
 #include "replacement.hpp"
 
 namespace love {
@@ -147,6 +148,18 @@ std::string love_table(const TableRequest& q) {
   if (ocean)
     t << "# the model has an ocean: h and k are those of the sea surface, l that of the sea floor; "
          "the floor columns are the sea floor's displacements\n";
+  if (!ocean) {
+    // The point load on an elastic half-space with the top layer's properties at the
+    // surface (Farrell 1972), which the load numbers approach at high degree; in the
+    // units of the solve 2 pi G = 3/2 and g = 1.
+    const Profile P(m, o);
+    const Props top = P.at(P.segments.back(), 1.0);
+    const double nu = top.lam / (2.0 * (top.lam + top.mu));
+    std::snprintf(buf, sizeof buf,
+                  "# half-space limits of the top layer (Farrell 1972): h' -> %.10G, n k' -> %.10G, n l' -> %.10G\n",
+                  -(1.0 - nu) / (1.5 * top.mu), -top.rho / (2.0 * top.mu), (1.0 - 2.0 * nu) / (3.0 * top.mu));
+    t << buf;
+  }
   t << "# columns: n";
   if (q.tidal) t << " h k l";
   if (q.load) t << " h' k' l'";

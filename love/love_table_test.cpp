@@ -45,12 +45,13 @@ TEST(LoveTable, TableAndItsColumns) {
   const Call both = lovenum({"--degrees", "2,10", "prem-noocean"});
   ASSERT_EQ(both.status, 0) << both.err;
   const std::vector<std::string> lines = ts::split_lines(both.out);
-  ASSERT_EQ(lines.size(), 6u) << both.out;
+  ASSERT_EQ(lines.size(), 7u) << both.out;
   EXPECT_NE(lines[0].find("'prem-noocean'"), std::string::npos);
   EXPECT_NE(lines[1].find("G = 6.67428E-11"), std::string::npos);
   EXPECT_NE(lines[2].find("CE frame"), std::string::npos);
-  EXPECT_EQ(lines[3], "# columns: n h k l h' k' l'");
-  std::istringstream row(lines[4]);
+  EXPECT_EQ(lines[3].rfind("# half-space limits of the top layer (Farrell 1972): h' -> -6.2", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4], "# columns: n h k l h' k' l'");
+  std::istringstream row(lines[5]);
   int n = 0;
   double v[6];
   row >> n >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
@@ -59,7 +60,7 @@ TEST(LoveTable, TableAndItsColumns) {
   EXPECT_EQ(n, 2);
   EXPECT_EQ(v[0], L.h);  // 17 digits give every double back
   EXPECT_EQ(v[5], L.lp);
-  EXPECT_NE(lines[4].find("E-01"), std::string::npos);
+  EXPECT_NE(lines[5].find("E-01"), std::string::npos);
 
   const Call load = lovenum({"--load", "--frame=CM", "--degrees=1", "--gravitational-constant", "6.670e-11", "prem"});
   ASSERT_EQ(load.status, 0) << load.err;
@@ -73,7 +74,7 @@ TEST(LoveTable, OutFileIsReplacedOnlyWhenComplete) {
   ts::TempDir dir;
   const std::string file = (dir / "prem.dat").string();
   ASSERT_EQ(lovenum({"--degrees", "1-5", "--out", file, "prem-noocean"}).status, 0);
-  EXPECT_EQ(ts::read_lines(file).size(), 4u + 5u);
+  EXPECT_EQ(ts::read_lines(file).size(), 5u + 5u);
   ts::write_file(file, "kept\n");
   const Call bad = lovenum({"--degrees", "1-5", "--out", file, (dir / "missing.txt").string()});
   EXPECT_EQ(bad.status, 2);
