@@ -447,7 +447,7 @@ def group_draw_all(repo, bin_dir, base):
     before = snapshot(case.box)
     got = case.run(da + [ODD_NAME])
     pngs = ["spectrum", "singular_values", "errors", "segment_dft", "nutation", "fundamental", "green", "chandler",
-            "love"]
+            "prem_love", "love"]
     expect(case, 0, None, before, got, [re.escape(ODD_NAME) + rf"/plots/{p}\.png" for p in pngs])
     for p in pngs:
         check(is_png(os.path.join(work, "plots", p + ".png")), f"{case.name}: {p}.png not drawn")
