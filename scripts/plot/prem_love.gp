@@ -14,9 +14,9 @@ hinf = real(system(sprintf("awk '/^# half-space limits/ { print $12 + 0; exit }'
 kinf = real(system(sprintf("awk '/^# half-space limits/ { print $16 + 0; exit }' '%s'", f)))
 linf = real(system(sprintf("awk '/^# half-space limits/ { print $20 + 0; exit }' '%s'", f)))
 stats f using 1 nooutput
-nmax = STATS_max
+nmax = STATS_max; nmin = STATS_min < 1 ? 1 : STATS_min
 
-set multiplot layout 1,2 title sprintf("Love numbers of PREM without its ocean (static fluid core, CE frame, G = %.4g), degrees 1 to %d, from lovenum", G, nmax) font ",12"
+set multiplot layout 1,2 title sprintf("Love numbers of PREM without its ocean (static fluid core, CE frame, G = %.4g), degrees %d to %d, from lovenum", G, nmin, nmax) font ",12"
 set logscale x
 set xrange [0.8:nmax * 1.6]
 set xlabel "degree n"
