@@ -132,12 +132,13 @@ class Case:
         return found
 
     def wait_for_process(self, program, seconds=20):
-        """Waits until a process running program works in this case's folder."""
+        """Waits until a process whose program name starts with program works in this
+        case's folder."""
         end = time.time() + seconds
         while time.time() < end:
             for pid in self.processes_inside():
                 try:
-                    if os.path.basename(os.readlink(f"/proc/{pid}/exe")) == program:
+                    if os.path.basename(os.readlink(f"/proc/{pid}/exe")).startswith(program):
                         return True
                 except OSError:
                     pass
@@ -451,6 +452,22 @@ def group_draw_all(repo, bin_dir, base):
     expect(case, 0, None, before, got, [re.escape(ODD_NAME) + rf"/plots/{p}\.png" for p in pngs])
     for p in pngs:
         check(is_png(os.path.join(work, "plots", p + ".png")), f"{case.name}: {p}.png not drawn")
+
+    # SIGTERM while gnuplot draws: gnuplot stopped with draw-all, its temporary folder
+    # and any picture on its way into the plot folder removed, the old pictures kept.
+    case = Case(base, "draw-all: SIGTERM while gnuplot draws")
+    main_job_files(repo, case.box)
+    case.write("plots/spectrum.png", "old\n")
+    before = snapshot(case.box)
+    p = case.start(da + ["."])
+    if check(case.wait_for_process("gnuplot"), f"{case.name}: gnuplot did not start"):
+        p.send_signal(signal.SIGTERM)
+    got = finished(p, 60)
+    time.sleep(0.1)
+    expect(case, 143, r"^draw-all: stopped by SIGTERM$", before, got, [r"plots/[a-z_]+\.png"])
+    check(snapshot(case.box).get("plots/spectrum.png") in (before["plots/spectrum.png"], None) or
+          is_png(case.path("plots", "spectrum.png")), f"{case.name}: spectrum.png is half written")
+    check(not case.processes_inside(), f"{case.name}: processes left running: {case.processes_inside()}")
 
     # WORK WORK: the pictures beside the data; a DFT file named like a picture is an
     # input and is not drawn over.
