@@ -510,6 +510,22 @@ def group_draw_all(repo, bin_dir, base):
     before = snapshot(case.box)
     expect(case, 1, r'^draw-all: the plot folder ".*/plots" is not a folder$', before, case.run(da + ["."]))
 
+    # A full disk under the plot folder: the old picture stays, no copy is left.
+    case = Case(base, "draw-all: a full disk")
+    if not ROOT or not case.mount_small_disk("plots", 96):
+        skip(case.name, "a tmpfs needs root")
+    else:
+        try:
+            shutil.copy(os.path.join(expected, "err.dat"), case.box)
+            case.write("plots/errors.png", "old picture\n")
+            case.write("plots/fill", b"\0" * (60 * 1024))
+            before = snapshot(case.box)
+            got = case.run(da + ["."])
+            expect(case, 1, r'^draw-all: errors\.png: cannot write ".*/plots/errors\.png": No space left on device$',
+                   before, got)
+        finally:
+            case.close()
+
     # Without gnuplot: refused before the plot folder is made.
     case = Case(base, "draw-all: no gnuplot")
     shutil.copy(os.path.join(expected, "err.dat"), case.box)
@@ -579,6 +595,14 @@ def group_summary(repo, bin_dir, base):
     before = snapshot(case.box)
     expect(case, 1, r'^summary: "[^"]*/gannix\.dat", record 1, columns 2-16: the record is cut short',
            before, case.run(sm + ["--peaks", "8", case.box]))
+
+    # A full device on standard output: said, with status 2.
+    case = Case(base, "summary > /dev/full")
+    main_job_files(repo, case.box)
+    before = snapshot(case.box)
+    with open("/dev/full", "w") as full:
+        got = finished(case.start(sm + [case.box], stdout=full), 60)
+    expect(case, 2, "^summary: cannot write to standard output: No space left on device$", before, got)
 
     # A pipe that closes after the first line: quiet.
     case = Case(base, "summary: a pipe that closes")
