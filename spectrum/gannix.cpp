@@ -16,8 +16,9 @@ using Complex = std::complex<double>;
 
 constexpr int N = pole::NGRID;   // samples read, spectrum records written
 constexpr int NMAX = 4000;       // the most samples the program is built for
-constexpr double TL = 26.25;     // series length, window width, 1 / frequency step
-constexpr double TC = 17.125;    // window centre
+constexpr double TL = pole::GRID_SPAN;  // series length, window width, 1 / frequency step
+constexpr double TC = (pole::GRID_FIRST_YEAR + pole::GRID_LAST_YEAR) / 2.0;  // window centre
+static_assert(TL == 26.25 && TC == 17.125);
 constexpr int NH = (N - 1) / 2;  // index of the centre sample; largest frequency index
 static_assert(N <= NMAX);
 

@@ -18,6 +18,15 @@ namespace {
 
 std::string day_text(int mjd) { return iso_date(mjd) + " (MJD " + std::to_string(mjd) + ")"; }
 
+// A time in years as the docs write it: 4.0, 30.25.
+std::string years_text(double years) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", years);
+  std::string s = text;
+  while (s.back() == '0' && s[s.size() - 2] != '.') s.pop_back();
+  return s;
+}
+
 std::string line_text(const C04Day& d) { return "line " + std::to_string(d.line) + ", " + day_text(d.mjd); }
 
 // Why the EOP series must cover fixed days, in dates.
@@ -26,7 +35,8 @@ std::string eops_span() {
   return "the EOP series needs every one of its " + std::to_string(pole::EOP_RECORDS) + " days from " + iso_date(m.front()) +
          " to " + iso_date(m.back()) + ": the chain reads exactly " + std::to_string(pole::EOP_RECORDS) +
          " records and resamples records " + std::to_string(pole::NSKIP + 1) + " to " + std::to_string(pole::NSKIP + pole::NGRID) +
-         ", which must lie between 4.0 and 30.25 years after the origin epoch (" + iso_date(m[pole::NSKIP]) + " to " +
+         ", which must lie between " + years_text(pole::GRID_FIRST_YEAR) + " and " + years_text(pole::GRID_LAST_YEAR) +
+         " years after the origin epoch (" + iso_date(m[pole::NSKIP]) + " to " +
          iso_date(m[pole::NSKIP + pole::NGRID - 1]) + ")";
 }
 
@@ -75,11 +85,12 @@ std::string c04eops_usage() {
     << "\n"
        "The programs of the chain read fixed record counts, so the C04 file must hold:\n"
        "  for EOPS-FILE ("
-    << pole::EOP_RECORDS << " records): every day from " << iso_date(m.front()) << " to " << iso_date(m.back())
-    << ";\n    its records " << pole::NSKIP + 1 << " to " << pole::NSKIP + pole::NGRID << ", " << iso_date(m[pole::NSKIP]) << " to "
+    << pole::EOP_RECORDS << " records): the day of each record, from " << iso_date(m.front()) << " to "
+    << iso_date(m.back()) << "\n    (days that no record samples may be missing);\n    its records " << pole::NSKIP + 1 << " to " << pole::NSKIP + pole::NGRID << ", " << iso_date(m[pole::NSKIP]) << " to "
     << iso_date(m[pole::NSKIP + pole::NGRID - 1])
     << ", are the ones that lie between\n"
-       "    4.0 and 30.25 years after the origin epoch of the chain;\n"
+    << "    " << years_text(pole::GRID_FIRST_YEAR) << " and " << years_text(pole::GRID_LAST_YEAR)
+    << " years after the origin epoch of the chain;\n"
        "  for NUT-FILE ("
     << nutation::SERIES_RECORDS
     << " records at a regular step of whole days): the days from the first\n"

@@ -407,7 +407,7 @@ TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
     EXPECT_EQ(folder(dir.path()), before) << c.args;
   }
   // The span is given in dates.
-  EXPECT_NE(c04eops_usage().find("every day from 1979-08-05 to 2012-04-04"), std::string::npos);
+  EXPECT_NE(c04eops_usage().find("the day of each record, from 1979-08-05 to 2012-04-04"), std::string::npos);
 
   ts::write_file(dir / "c04.txt", c04_file(43000, 60000));
   const ts::RunResult r = run_tool(dir.path(), "c04.txt a.eops n.dat");
