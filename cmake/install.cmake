@@ -1,6 +1,8 @@
 # Installing the suite: the programs and tools into bin/, a manual page per program
-# and tool (and one for the suite) into share/man/, the docs pages and the bundled
-# data into share/doc/rotation-suite/, and a Debian package of all of it (cpack -G DEB).
+# and tool (and one for the suite) into share/man/, the docs pages, the bundled data,
+# the licence and the Debian copyright file into share/doc/rotation-suite/, the scripts
+# a user runs into share/rotation-suite/scripts/ with a command for each in bin/, and a
+# Debian package of all of it (cpack -G DEB).
 # Included from the top CMakeLists after every target is defined. Tests, benchmarks
 # and fuzz targets are not installed.
 
@@ -21,6 +23,45 @@ install(TARGETS ${SUITE_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_
 file(GLOB suite_doc_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.png)
 install(FILES ${suite_doc_files} DESTINATION ${SUITE_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${SUITE_DOCDIR}/data)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION ${SUITE_DOCDIR})
+
+# The scripts a user runs: the main job, the Love-number table, the plots and the
+# summary, with what they source and import. They find the installed programs and data
+# through installed-paths.sh, which holds those folders relative to the scripts' own
+# (scripts/locations.sh), so the tree works wherever it is unpacked. Each command in
+# bin/ is a two-line wrapper that runs its script from the scripts' folder.
+set(SUITE_SCRIPTSDIR ${CMAKE_INSTALL_DATADIR}/${SUITE_PACKAGE}/scripts)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/run-main-job ${CMAKE_SOURCE_DIR}/scripts/love-table
+                 ${CMAKE_SOURCE_DIR}/scripts/summary DESTINATION ${SUITE_SCRIPTSDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/scripts/lib.sh ${CMAKE_SOURCE_DIR}/scripts/locations.sh
+              ${CMAKE_SOURCE_DIR}/scripts/suite_facts.py DESTINATION ${SUITE_SCRIPTSDIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/plot/draw-all ${CMAKE_SOURCE_DIR}/scripts/plot/dexp
+        DESTINATION ${SUITE_SCRIPTSDIR}/plot)
+file(GLOB suite_plot_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/plot/*.gp)
+install(FILES ${suite_plot_scripts} DESTINATION ${SUITE_SCRIPTSDIR}/plot)
+file(RELATIVE_PATH suite_bin_from_scripts /${SUITE_SCRIPTSDIR} /${CMAKE_INSTALL_BINDIR})
+file(RELATIVE_PATH suite_data_from_scripts /${SUITE_SCRIPTSDIR} /${SUITE_DOCDIR}/data)
+file(WRITE ${CMAKE_BINARY_DIR}/installed-paths.sh
+  "# Written by the install: the folders of the installed programs and data, relative\n"
+  "# to this folder (read by locations.sh).\n"
+  "SUITE_BIN_FROM_SCRIPTS=${suite_bin_from_scripts}\n"
+  "SUITE_DATA_FROM_SCRIPTS=${suite_data_from_scripts}\n")
+install(FILES ${CMAKE_BINARY_DIR}/installed-paths.sh DESTINATION ${SUITE_SCRIPTSDIR})
+file(RELATIVE_PATH suite_scripts_from_bin /${CMAKE_INSTALL_BINDIR} /${SUITE_SCRIPTSDIR})
+# command name -> script (relative to the scripts' folder)
+set(SUITE_SCRIPT_COMMANDS run-main-job=run-main-job love-table=love-table draw-all=plot/draw-all
+                          main-job-summary=summary)
+set(SUITE_INSTALLED_SCRIPTS "")
+foreach(pair ${SUITE_SCRIPT_COMMANDS})
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 command)
+  list(GET pair 1 script)
+  file(WRITE ${CMAKE_BINARY_DIR}/commands/${command}
+    "#!/bin/sh\n"
+    "exec \"$(dirname \"$(readlink -f \"$0\")\")/${suite_scripts_from_bin}/${script}\" \"$@\"\n")
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/commands/${command} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND SUITE_INSTALLED_SCRIPTS ${command})
+endforeach()
 
 # Manual pages, made at build time from the docs pages, so that the two cannot say
 # different things: docs/man/manpage.lua arranges a page into the sections of a
@@ -81,7 +122,7 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
                      --repo ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR}
                      --programs ${programs_arg} --doc-dir ${SUITE_DOCDIR}
                      --man-pages ${man_arg})
-    set_tests_properties(install PROPERTIES TIMEOUT 300 LABELS e2e)
+    set_tests_properties(install PROPERTIES TIMEOUT 600 LABELS e2e)
   endif()
 endif()
 
@@ -103,11 +144,23 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "elastic Earth model (brindor). Every program reads and writes fixed-column"
   "text files in its working folder."
   "."
-  "The package holds the programs, the converter c04eops, a manual page for"
-  "each, the pages of the programs and the bundled data.")
+  "The tools beside them: c04eops converts a daily IERS C04 series into the"
+  "inputs of oskarn and zumfel; lovenum gives the tidal and load Love numbers"
+  "of a brindor run; polespec gives the polar motion spectrum of any span of a"
+  "C04, EOP or dated pole series. The scripts: run-main-job runs the whole suite on the"
+  "bundled data, draws the plots and prints a summary (main-job-summary);"
+  "love-table tabulates and plots the Love numbers of a model over degree;"
+  "draw-all draws the plots of a main job's outputs."
+  "."
+  "The package holds the programs, the tools and the scripts, a manual page"
+  "for each program and tool, the pages of the programs and the bundled data.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The scripts: bash and flock (util-linux) are essential; the summary and the plot
+# marks need python3, the plots gnuplot.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
 include(CPack)

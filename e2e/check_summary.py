@@ -48,11 +48,11 @@ def main():
     for name in ("common/constants.hpp", "formats/pole_series.hpp", "formats/nutation_series.hpp"):
         with open(os.path.join(repo, name)) as f:
             headers += f.read()
-    for fact, constant in [("YEAR_DAYS", "YEAR_LENGTH"), ("EOP_RECORDS", "EOP_RECORDS"),
+    for fact, constant in [("YEAR_DAYS", "YEAR_LENGTH"), ("GCONST", "GCONST"), ("EOP_RECORDS", "EOP_RECORDS"),
                            ("DATED_RECORDS", "DATED_RECORDS"), ("NGRID", "NGRID"),
                            ("SERIES_RECORDS", "SERIES_RECORDS"), ("GRID_FIRST_YEAR", "GRID_FIRST_YEAR"),
                            ("GRID_LAST_YEAR", "GRID_LAST_YEAR")]:
-        found = re.findall(rf"\b{constant} = ([0-9.]+);", headers)
+        found = re.findall(rf"\b{constant} = ([0-9.e+-]+);", headers)
         check(len(found) == 1 and float(found[0]) == getattr(suite_facts, fact),
               f"scripts/suite_facts.py has {fact} = {getattr(suite_facts, fact)}, the headers {constant} = {found}")
 

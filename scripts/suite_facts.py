@@ -6,6 +6,9 @@ layouts in formats/ (e2e/check_summary.py holds them to those headers)."""
 # Days in the year of the chain's times and frequencies (suite::YEAR_LENGTH).
 YEAR_DAYS = 365.25636
 
+# The gravitational constant, SI (suite::GCONST), for the closed forms of the plots.
+GCONST = 6.67428e-11
+
 # The records of each output of the chain (pole::EOP_RECORDS, pole::DATED_RECORDS,
 # pole::NGRID, nutation::SERIES_RECORDS).
 EOP_RECORDS = 4443
