@@ -5,27 +5,45 @@
                      --man-pages yes|no [--keep]
 
 Installs BUILD with `cmake --install` into a temporary prefix and checks that it holds
-exactly the programs, manual pages, docs pages and bundled data (nothing else: no
-tests, benchmarks or fuzz targets), that the installed programs do not look for
-libraries in the build folder, that installed programs given the installed copy of
-the bundled data write the same files byte for byte as the built programs given the
-data of the source tree, that every installed program prints its usage for --help,
-and that every manual page renders without a warning, has
-the sections of a manual page and is found by `man` by its name. The prefix is removed
-when every check passes and kept for inspection otherwise.
+exactly the programs, the scripts and their commands, manual pages, docs pages, the
+licence and the bundled data (nothing else: no tests, benchmarks or fuzz targets), that
+the installed programs do not look for libraries in the build folder, that installed
+programs given the installed copy of the bundled data write the same files byte for
+byte as the built programs given the data of the source tree, that every installed
+program prints its usage for --help, and that every manual page renders without a
+warning, has the sections of a manual page and is found by `man` by its name.
+
+Then, as a user of the install does, outside the checkout and with only the prefix's
+bin/ before /usr/bin and /bin on the path: runs the installed main job, whose outputs
+must be the stored ones of e2e/expected/ byte for byte, and the example of every
+manual page in a copy of its folder, each command as printed, its output as printed
+("..." stands for any lines; the answers that a dialogue shows typed come from the
+folder's answer file). The prefix is removed when every check passes and kept for
+inspection otherwise.
 """
 import argparse
 import gzip
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 
 from checks import check, failures, finish
+from check_expected import compare, outputs_of
 
 SUITE = "rotation-suite"
+
+# The scripts installed under share/rotation-suite/scripts/ (the plot scripts *.gp come
+# from scripts/plot/), and the commands in bin/ that run them.
+SCRIPTS_DIR = os.path.join("share", SUITE, "scripts")
+SCRIPTS = ["run-main-job", "love-table", "summary", "lib.sh", "locations.sh", "suite_facts.py",
+           "installed-paths.sh", "plot/draw-all", "plot/dexp"]
+COMMANDS = ["run-main-job", "love-table", "draw-all", "main-job-summary"]
+# The programs that ask, whose examples show the typed answers among the prompts.
+DIALOGUES = ["quaskel", "brindor"]
 
 # The runs compared: program, inputs from the bundled data (the first of them on
 # standard input when the program asks), outputs (standard output is compared too).
@@ -51,7 +69,12 @@ def files_under(root):
 
 
 def expected_files(repo, programs, doc_dir, man_pages):
-    expected = {os.path.join("bin", p) for p in programs}
+    expected = {os.path.join("bin", p) for p in programs + COMMANDS}
+    expected |= {os.path.join(SCRIPTS_DIR, s) for s in SCRIPTS}
+    for name in os.listdir(os.path.join(repo, "scripts", "plot")):
+        if name.endswith(".gp"):
+            expected.add(os.path.join(SCRIPTS_DIR, "plot", name))
+    expected |= {os.path.join(doc_dir, "LICENSE"), os.path.join(doc_dir, "copyright")}
     docs = os.path.join(repo, "docs")
     for name in os.listdir(docs):
         if name.endswith((".md", ".png")) and os.path.isfile(os.path.join(docs, name)):
@@ -76,7 +99,7 @@ def check_tree(prefix, repo, programs, doc_dir, man_pages):
         check(False, f"installed but not expected: {extra}")
     for missing in sorted(expected - found):
         check(False, f"not installed: {missing}")
-    for p in programs:
+    for p in programs + COMMANDS:
         path = os.path.join(prefix, "bin", p)
         if os.path.exists(path):
             check(os.access(path, os.X_OK), f"{path} is not executable")
@@ -143,6 +166,143 @@ def check_help(prefix, build, programs, scratch):
         check(inst.returncode == 0 and inst.stdout.startswith(b"usage: " + p.encode()),
               f"{p} --help: status {inst.returncode}, output {inst.stdout[:60]!r}")
         check(inst.stdout == built.stdout, f"{p} --help: the installed program prints other text than the built one")
+
+
+def user_env(prefix):
+    """The environment of a user of the install: its bin/ first on the path."""
+    return {"PATH": os.path.join(prefix, "bin") + ":/usr/bin:/bin", "LC_ALL": "C", "HOME": os.environ.get("HOME", "/")}
+
+
+def check_main_job(prefix, repo, scratch):
+    """The installed main job, run outside the checkout, writes the stored outputs. Returns
+    its work folder, or None when it failed."""
+    work = os.path.join(scratch, "job", "work")
+    os.makedirs(os.path.dirname(work))
+    run = subprocess.run(["run-main-job", "work"], cwd=os.path.dirname(work), capture_output=True, text=True,
+                         env=user_env(prefix), stdin=subprocess.DEVNULL)
+    if not check(run.returncode == 0, f"the installed run-main-job ended with exit status {run.returncode}:\n"
+                                      f"{run.stdout[-2000:]}{run.stderr[-2000:]}"):
+        return None
+    check("Chandler wobble" in run.stdout, "the installed main job printed no summary of the spectrum")
+    for problem in compare(os.path.join(repo, "e2e", "expected"), work, outputs_of(work, repo)):
+        check(False, f"installed main job: {problem}")
+    return work
+
+
+def examples_of(page):
+    """The transcripts of a docs page's Example sections (fenced, or indented by four
+    blanks): lists of (command, printed lines)."""
+    with open(page) as f:
+        lines = f.read().split("\n")
+    blocks, in_example, block, indented = [], False, None, False
+    def take(line):
+        if line.startswith("$ "):
+            block.append((line[2:], []))
+        elif block:
+            block[-1][1].append(line)
+    for line in lines:
+        if block is not None and indented and not (line.startswith("    ") or line == ""):
+            blocks.append(block)
+            block = None
+        if line.startswith("## "):
+            in_example = line.startswith("## Example")
+        elif in_example and line.startswith("```"):
+            if block is None:
+                block, indented = [], False
+            else:
+                blocks.append(block)
+                block = None
+        elif block is not None:
+            take(line[4:] if indented else line)
+        elif in_example and line.startswith("    $ "):
+            block, indented = [], True
+            take(line[4:])
+    if block is not None:
+        blocks.append(block)
+    # An indented block keeps the blank lines before the text that ends it.
+    for b in blocks:
+        for _, printed in b:
+            while printed and printed[-1] == "":
+                printed.pop()
+    return blocks
+
+
+def printed_match(printed, got):
+    """Whether the lines got are the printed ones, where a printed line "..." stands for any
+    lines; trailing blanks are not compared."""
+    printed = [l.rstrip() for l in printed]
+    got = [l.rstrip() for l in got]
+    def match(i, j):
+        if i == len(printed):
+            return j == len(got)
+        if printed[i] == "...":
+            return any(match(i + 1, k) for k in range(j, len(got) + 1))
+        return j < len(got) and printed[i] == got[j] and match(i + 1, j + 1)
+    return match(0, 0)
+
+
+def run_examples(name, page, prefix, job, scratch):
+    """The examples of one page, in a copy of the main job's folder, in one shell."""
+    folder = os.path.join(scratch, "examples", name)
+    shutil.copytree(job, os.path.join(folder, "work"), symlinks=True)
+    blocks = examples_of(page)
+    # Each transcript starts in the folder that holds work/.
+    starts = set()
+    commands = []
+    for block in blocks:
+        starts.add(len(commands))
+        commands += block
+    if not check(commands, f"{name}: the manual page has no example to run"):
+        return
+    script = ["exec 2>&1"]
+    expected = []
+    for k, (command, printed) in enumerate(commands):
+        if k in starts:
+            script.append(f"cd {shlex.quote(folder)}")
+        stdin = "/dev/null"
+        words = command.split()
+        if words and words[0] in DIALOGUES and "<" not in command:
+            # The answers a dialogue shows typed are those of the job's answer file.
+            with open(os.path.join(job, words[0] + ".answers")) as f:
+                answers = f.read().splitlines()
+            shown = []
+            for line in printed:
+                if answers and line.rstrip() == answers[0].rstrip():
+                    answers.pop(0)
+                else:
+                    shown.append(line)
+            printed = shown
+            stdin = os.path.join(job, words[0] + ".answers")
+        expected.append(printed)
+        script += [f"printf '\\036{k}\\n'", "{", command, f"}} < {shlex.quote(stdin)}"]
+    script.append(f"printf '\\036end\\n'")
+    run = subprocess.run(["bash", "-c", "\n".join(script)], capture_output=True, text=True, env=user_env(prefix),
+                         timeout=600)
+    parts = run.stdout.split("\036")
+    outputs = {}
+    for part in parts[1:]:
+        key, _, text = part.partition("\n")
+        outputs[key] = text.splitlines()
+    for k, (command, _) in enumerate(commands):
+        got = outputs.get(str(k))
+        if not check(got is not None, f"{name}: the example stopped before `{command}`:\n{run.stdout[-1500:]}"):
+            return
+        check(printed_match(expected[k], got),
+              f"{name}: `{command}` printed\n    " + "\n    ".join(got[:30]) +
+              "\n  where the manual page shows\n    " + "\n    ".join(expected[k][:30]))
+
+
+def check_examples(prefix, repo, programs, job, scratch):
+    for name in programs:
+        page = os.path.join(repo, "docs", name + ".md")
+        if not os.path.exists(page):
+            continue
+        if name == "c04eops":
+            listed = subprocess.run(["dpkg", "-L", "python3-astropy"], capture_output=True, text=True)
+            if "eopc04_IAU2000.62-now" not in listed.stdout:
+                print("check_install: python3-astropy is not installed, so the example of c04eops is not run")
+                continue
+        run_examples(name, page, prefix, job, scratch)
 
 
 def man_sources(prefix):
@@ -212,6 +372,9 @@ def main():
         check_no_build_paths(prefix, args.build, programs)
         check_runs(prefix, args.build, args.repo, args.doc_dir, scratch)
         check_help(prefix, args.build, programs, scratch)
+        job = check_main_job(prefix, args.repo, scratch)
+        if job:
+            check_examples(prefix, args.repo, programs, job, scratch)
         if man_pages:
             pages = list(man_sources(prefix))
             check(len(pages) > 0, "no manual pages installed")
