@@ -58,7 +58,7 @@ foreach(pair ${SUITE_SCRIPT_COMMANDS})
   list(GET pair 1 script)
   file(WRITE ${CMAKE_BINARY_DIR}/commands/${command}
     "#!/bin/sh\n"
-    "exec \"$(dirname \"$(readlink -f \"$0\")\")/${suite_scripts_from_bin}/${script}\" \"$@\"\n")
+    "exec \"$(dirname \"$0\")/${suite_scripts_from_bin}/${script}\" \"$@\"\n")
   install(PROGRAMS ${CMAKE_BINARY_DIR}/commands/${command} DESTINATION ${CMAKE_INSTALL_BINDIR})
   list(APPEND SUITE_INSTALLED_SCRIPTS ${command})
 endforeach()
@@ -160,7 +160,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The scripts: bash and flock (util-linux) are essential; the summary and the plot
-# marks need python3, the plots gnuplot.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
+# marks need python3 (which the Python package, when built, already asks for), the
+# plots gnuplot.
+if(NOT CPACK_DEBIAN_PACKAGE_DEPENDS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
+endif()
+if(CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", gnuplot-nox | gnuplot")
+else()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
+endif()
 include(CPack)

@@ -10,7 +10,7 @@
 # An install puts installed-paths.sh beside this file, with the folders of the programs
 # and of the data relative to the scripts' folder, so that an installed tree (a package
 # unpacked anywhere, a DESTDIR stage) finds its own parts.
-SUITE_SCRIPTS=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)
+SUITE_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ -f "$SUITE_SCRIPTS/installed-paths.sh" ]; then
   . "$SUITE_SCRIPTS/installed-paths.sh"
   SUITE_CHECKOUT=""
