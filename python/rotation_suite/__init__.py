@@ -18,7 +18,7 @@ import warnings
 
 import numpy as np
 
-from . import _core
+from . import _core, _tables
 from ._core import RecordError
 from ._love import chandler, green, love_numbers, model_table
 from ._polar import polar_spectrum
@@ -33,12 +33,16 @@ def layouts():
     out = {}
     for name, description, fmt, fields in _core.layouts():
         out[name] = (description, fmt, [(f[0], _dtype(f), f[3], f[4]) for f in fields])
+    out.update(_tables.table_layouts())
     return out
 
 
 def layout_of(path):
-    """The layout of a file known from its name (its last component), or None."""
-    return _core.layout_for_name(os.path.basename(os.fspath(path))) or None
+    """The layout of a file known from its name (its last component), or None; a table of
+    lovenum's solver, which has no fixed name, is known by its first line."""
+    path = os.fspath(path)
+    base = os.path.basename(path)
+    return _core.layout_for_name(base) or _tables.table_of_name(base, path)
 
 
 def _dtype(field):
@@ -52,7 +56,9 @@ def read(path, layout=None):
     path: the file. layout: the name of its layout (see layouts()); by default the one
     its name shows (2009a.eops and any *.eops, oskarn.dat, ppy2009a.dat, veltrop.dat,
     gannix.dat, sv.dat, rec.dat, err.dat, dft*.dat, nut.dat, zumfel.dat, *.mod, fsolns.dat,
-    fs1.dat to fs3.dat, love.dat, love_table.dat, love_rounding.dat).
+    fs1.dat to fs3.dat, love.dat, love_table.dat, love_rounding.dat; the '#'-headed tables
+    green.dat, chandler.dat, polespec's spectrum.txt, peaks.txt, wobbles.txt,
+    sliding_spectrum.txt, sliding_wobbles.txt, and lovenum's Love number tables).
 
     The records are read by the suite's record layer under the layout's format, so that
     every value is the one the programs read (D exponents, an exponent without its letter
@@ -70,6 +76,8 @@ def read(path, layout=None):
         if layout is None:
             raise ValueError("no layout is known for the name %r: give one of %s"
                              % (os.path.basename(path), ", ".join(sorted(layouts()))))
+    if layout in _tables.TABLES:
+        return _tables.read_table(path, layout)
     table = _core.read_table(path, layout)
     metadata = {"layout": layout}
     for key in ("title", "degree", "period", "m"):

@@ -51,6 +51,13 @@ def test_the_tables_of_polespec_with_its_options(tmp_path):
     assert spectrum_lines(r.spectrum) == tool["spectrum"]
     assert peak_lines(r.peaks) == tool["peaks"]
     assert wobble_lines(r.wobbles) == tool["wobbles"]
+    # read() of the tool's tables gives the numbers as printed.
+    printed = rs.read(tmp_path / "spectrum.txt")
+    assert np.array_equal(printed["power"], [float(e10(p)) for p in r.spectrum["power"]])
+    assert rs.read(tmp_path / "peaks.txt")["name"].tolist() == r.peaks["name"].tolist()
+    assert rs.read(tmp_path / "wobbles.txt")["value"][0] == float("%.2f" % r.wobbles["chandler_period"])
+    sliding = rs.read(tmp_path / "sliding_spectrum.txt")
+    assert len(sliding) == sum(int((abs(w.spectrum["frequency"]) <= 3).sum()) for w in r.windows)
     # The sliding windows' wobbles: the columns after the three dates and the decimal year.
     assert len(r.windows) == len(tool["sliding_wobbles"])
     for w, line in zip(r.windows, tool["sliding_wobbles"]):

@@ -74,18 +74,15 @@ def same_bits(a, b):
                           np.asarray(b, dtype=np.float64).view(np.uint64))
 
 
-def _is_header_table(path):
-    """A table of lovenum's in-memory modes: '#' header lines and free columns that
-    numpy.loadtxt reads, not records of a fixed-column layout."""
-    with open(path, "rb") as f:
-        return f.read(1) == b"#"
-
-
-# Console transcripts (the .log files) are no files of the suite and have no layout;
-# neither have the '#'-headed tables (green.dat, chandler.dat).
-FILES = sorted(os.path.join(EXPECTED, f) for f in os.listdir(EXPECTED)
-               if not f.endswith(".log") and not _is_header_table(os.path.join(EXPECTED, f))) + \
+# Console transcripts (the .log files) are no files of the suite and have no layout.
+FILES = sorted(os.path.join(EXPECTED, f) for f in os.listdir(EXPECTED) if not f.endswith(".log")) + \
     [os.path.join(DATA, f) for f in ("2009a.eops", "nut.dat", "homogeneous.mod", "prem_ic.mod")]
+
+
+def table_reference(path, names):
+    """The rows of a '#'-headed table: its numbers separated by blanks ("none": NaN)."""
+    rows = [line.split() for line in open(path) if line.strip() and not line.startswith("#")]
+    return {name: [float("nan") if r[k] == "none" else float(r[k]) for r in rows] for k, name in names}
 
 
 @pytest.mark.parametrize("path", FILES, ids=os.path.basename)
@@ -104,6 +101,11 @@ def test_every_field_as_the_columns_give_it(path):
             for name, a in (("first", 6), ("second", 26), ("third", 46)):
                 assert same_bits(got[name][k], number(line[a - 1:a + 14]))
         assert got.dtype.metadata["degree"] == 2 and got.dtype.metadata["m"] == 2
+        return
+    if layout in ("green", "chandler"):
+        names = list(enumerate(got.dtype.names)) if layout == "green" else [(1, "value")]
+        for name, want in table_reference(path, names).items():
+            assert len(want) == len(got) and same_bits(got[name], want), name
         return
     ref = reference(path, layout)
     assert len(got) == len(ref)
@@ -130,8 +132,15 @@ def test_exponents_without_letter_and_fields_run_together(tmp_path):
     assert got[1][["z1", "z2", "z3", "z4", "z5", "z6"]].tolist() == (0.0, 0.1e-10, 1.5, 0.0, 0.0, 0.0)
 
 
-def test_names_and_layouts():
+def test_names_and_layouts(tmp_path):
     assert rs.layout_of("/some/where/dft2009a.dat") == "dft"
+    # lovenum's Love number table has no name of its own: its first line tells it.
+    table = tmp_path / "prem.txt"
+    subprocess.run([os.path.join(BIN, "lovenum"), "--degrees", "1-3,1000", "--out", str(table), "prem"], check=True)
+    got = rs.read(table)
+    assert got.dtype.metadata["layout"] == "love_solver" and got["n"].tolist() == [1, 2, 3, 1000]
+    want = rs.love_numbers("prem", [1, 2, 3, 1000])
+    assert got.dtype.names == want.dtype.names and got.tobytes() == want.tobytes()
     assert rs.layout_of("notes.txt") is None
     with pytest.raises(ValueError, match="no layout is known"):
         rs.read(os.path.join(DATA, "README.md"))
@@ -139,7 +148,7 @@ def test_names_and_layouts():
         rs.read(os.path.join(EXPECTED, "sv.dat"), layout="nonesuch")
     # Every layout lists its fields with a unit string and a meaning for the docs.
     for name, (description, fmt, fields) in rs.layouts().items():
-        assert description and fmt.startswith("(") and all(f[3] for f in fields), name
+        assert description and fmt.startswith(("(", "'#'")) and all(f[3] for f in fields), name
 
 
 def damage(text, record, first, last, field):
@@ -162,6 +171,21 @@ DAMAGED = [
     ("brindor", "homogeneous.mod", DATA, 9, 22, 31, "   1e5e5  ", "brindor.answers"),
     ("brindor", "homogeneous.mod", DATA, 3, 1, 10, "       200", "brindor.answers"),
 ]
+
+
+def test_damaged_tables_name_line_and_field(tmp_path):
+    text = open(os.path.join(EXPECTED, "green.dat")).read().split("\n")
+    first = next(k for k, line in enumerate(text) if not line.startswith("#"))
+    fields = text[first + 2].split()
+    fields[3] = "1.2.3x"
+    text[first + 2] = " ".join(fields)
+    (tmp_path / "green.dat").write_text("\n".join(text))
+    with pytest.raises(rs.RecordError, match=r'^green.dat, line %d, field 4: "1.2.3x" is not a number$'
+                       % (first + 3)):
+        rs.read(tmp_path / "green.dat")
+    (tmp_path / "peaks.txt").write_text("# a table\n1 0.5 2.0\n")
+    with pytest.raises(rs.RecordError, match="line 2: 3 fields where the table has 8"):
+        rs.read(tmp_path / "peaks.txt")
 
 
 @pytest.mark.parametrize("program,name,source,record,first,last,field,answers", DAMAGED,
