@@ -56,7 +56,8 @@ def read(path, layout=None):
     path: the file. layout: the name of its layout (see layouts()); by default the one
     its name shows (2009a.eops and any *.eops, oskarn.dat, ppy2009a.dat, veltrop.dat,
     gannix.dat, sv.dat, rec.dat, err.dat, dft*.dat, nut.dat, zumfel.dat, *.mod, fsolns.dat,
-    fs1.dat to fs3.dat, love.dat, love_table.dat, love_rounding.dat; the '#'-headed tables
+    fs1.dat to fs3.dat, love.dat, love_table.dat, love_rounding.dat, eopc04* (a daily C04
+    file); the '#'-headed tables
     green.dat, chandler.dat, polespec's spectrum.txt, peaks.txt, wobbles.txt,
     sliding_spectrum.txt, sliding_wobbles.txt, and lovenum's Love number tables).
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "model_files.hpp"
+#include "c04.hpp"
 #include "love_file.hpp"
 #include "model_reader.hpp"
 #include "nutation_series.hpp"
@@ -114,6 +115,16 @@ std::vector<Layout> make_layouts() {
                "(I6,6F10.0)", 0, 1,
                {I("n", "", "degree"), F("h", "", "bound of h"), F("k", "", "bound of k"), F("l", "", "bound of l"),
                 F("hp", "", "bound of h'"), F("kp", "", "bound of k'"), F("lp", "", "bound of l'")}});
+  l.push_back({"c04", "daily C04 series of Earth orientation parameters (read by c04eops and polespec)", C04_LAYOUT, 0,
+               0,
+               {I("year", "", "calendar year (0h UTC)"), I("month", "", "month"), I("day", "", "day"),
+                I("mjd", "d", "Modified Julian Date"), F("x", "arcsec", "pole x"), F("y", "arcsec", "pole y"),
+                F("ut1", "s", "UT1-UTC"), F("lod", "s", "length-of-day excess"),
+                F("dX", "arcsec", "celestial pole offset dX"), F("dY", "arcsec", "celestial pole offset dY"),
+                F("sigma_x", "arcsec", "uncertainty of x"), F("sigma_y", "arcsec", "uncertainty of y"),
+                F("sigma_ut1", "s", "uncertainty of UT1-UTC"), F("sigma_lod", "s", "uncertainty of LOD"),
+                F("sigma_dX", "arcsec", "uncertainty of dX"), F("sigma_dY", "arcsec", "uncertainty of dY"),
+                I("line", "", "line of the file that holds the day")}});
   return l;
 }
 
@@ -203,6 +214,7 @@ std::string layout_for_name(const std::string& name) {
     if (name == s) return "solution";
   if (name == earth::LOVE_FILE || name == "love_table.dat") return "love";
   if (name == "love_rounding.dat") return "love_rounding";
+  if (name.rfind("eopc04", 0) == 0) return "c04";
   return "";
 }
 
@@ -211,6 +223,22 @@ Table read_table(const std::string& path_text, const std::string& layout) {
   for (const Layout& l : layouts())
     if (l.name == layout) lay = &l;
   if (lay == nullptr) throw std::invalid_argument("no layout named \"" + layout + "\"");
+
+  Table t;
+  t.layout = lay;
+  if (lay->name == "c04") {
+    // As c04eops and polespec read it, reports naming the file as given.
+    size_columns(t);
+    for (const C04Day& d : read_c04(path_text)) {
+      const int ints[5] = {d.year, d.month, d.day, d.mjd, d.line};
+      const int at[5] = {0, 1, 2, 3, 16};
+      for (int k = 0; k < 5; ++k) t.ints[at[k]].push_back(ints[k]);
+      const double reals[12] = {d.x, d.y, d.ut1, d.lod, d.dX, d.dY, d.ex, d.ey, d.eut1, d.elod, d.edX, d.edY};
+      for (int k = 0; k < 12; ++k) t.reals[4 + k].push_back(reals[k]);
+      ++t.records;
+    }
+    return t;
+  }
 
   // The file is connected by its base name in its folder, so that reports name it as a
   // program run in that folder does.
@@ -223,8 +251,6 @@ Table read_table(const std::string& path_text, const std::string& layout) {
   rec::Units units(console_in, console_out, dir);
   units.open_unit(lay->unit, name, rec::Status::OLD);
 
-  Table t;
-  t.layout = lay;
   size_columns(t);
   const int u = lay->unit;
 

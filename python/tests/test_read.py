@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import rotation_suite as rs
-from conftest import BIN, DATA, EXPECTED
+from conftest import BIN, DATA, EXPECTED, REPO
 
 # The columns of each layout (first and last, counting from 1) as the layout headers of
 # the programs give them, field by field: the reference reads them without the record
@@ -148,7 +148,7 @@ def test_names_and_layouts(tmp_path):
         rs.read(os.path.join(EXPECTED, "sv.dat"), layout="nonesuch")
     # Every layout lists its fields with a unit string and a meaning for the docs.
     for name, (description, fmt, fields) in rs.layouts().items():
-        assert description and fmt.startswith(("(", "'#'")) and all(f[3] for f in fields), name
+        assert description and fmt.startswith(("(", "'#'", "FORMAT(")) and all(f[3] for f in fields), name
 
 
 def damage(text, record, first, last, field):
@@ -224,3 +224,40 @@ def test_docs_name_every_layout_and_field(paths):
         for field in fields:
             if not re.fullmatch(r"field\d+", field[0]):
                 assert "| `%s` | %s | %s |" % field[:3] in docs, (name, field[0])
+
+
+C04 = "/usr/lib/python3/dist-packages/astropy/utils/iers/data/eopc04_IAU2000.62-now"
+C04_COLUMNS = [("year", 1, 4), ("month", 5, 8), ("day", 9, 12), ("mjd", 13, 19), ("x", 20, 30), ("y", 31, 41),
+               ("ut1", 42, 53), ("lod", 54, 65), ("dX", 66, 76), ("dY", 77, 87), ("sigma_x", 88, 98),
+               ("sigma_y", 99, 109), ("sigma_ut1", 110, 120), ("sigma_lod", 121, 131), ("sigma_dX", 132, 143),
+               ("sigma_dY", 144, 155)]
+
+
+@pytest.mark.parametrize("path", [os.path.join(REPO, "tools", "c04_sample.txt"), C04], ids=["sample", "astropy"])
+def test_c04_series_by_its_columns(path):
+    if not os.path.exists(path):
+        pytest.skip("the C04 file of python3-astropy is not installed")
+    got = rs.read(path, layout="c04")
+    with open(path) as f:
+        lines = [(k, line) for k, line in enumerate(f, 1) if line[:4].strip().isdigit()]
+    assert got["line"].tolist() == [k for k, _ in lines]
+    for name, a, b in C04_COLUMNS:
+        assert same_bits(got[name], [number(line[a - 1:b]) for _, line in lines]), name
+
+
+def test_damaged_c04_line_reported_as_c04eops_reports_it(tmp_path):
+    text = open(os.path.join(REPO, "tools", "c04_sample.txt")).read().split("\n")
+    row = next(k for k, line in enumerate(text) if line[:4].strip().isdigit()) + 2
+    text[row] = text[row][:25] + "x" + text[row][26:]
+    (tmp_path / "c04.txt").write_text("\n".join(text))
+    run = subprocess.run([os.path.join(BIN, "c04eops"), "c04.txt", "a.eops", "nut.dat"], cwd=tmp_path,
+                         capture_output=True, text=True)
+    assert run.returncode == 2
+    cwd = os.getcwd()
+    os.chdir(tmp_path)  # the name as c04eops was given it
+    try:
+        with pytest.raises(rs.RecordError) as caught:
+            rs.read("c04.txt", layout="c04")
+    finally:
+        os.chdir(cwd)
+    assert run.stderr.strip() == "c04eops: %s" % caught.value
