@@ -102,8 +102,8 @@ def test_every_field_as_the_columns_give_it(path):
                 assert same_bits(got[name][k], number(line[a - 1:a + 14]))
         assert got.dtype.metadata["degree"] == 2 and got.dtype.metadata["m"] == 2
         return
-    if layout in ("green", "chandler"):
-        names = list(enumerate(got.dtype.names)) if layout == "green" else [(1, "value")]
+    if layout in ("green", "chandler", "love_solver"):
+        names = [(1, "value")] if layout == "chandler" else list(enumerate(got.dtype.names))
         for name, want in table_reference(path, names).items():
             assert len(want) == len(got) and same_bits(got[name], want), name
         return
