@@ -22,6 +22,9 @@ constexpr double PARZEN_MEAN = 3.0 / 8.0;          // mean of the Parzen weight 
 constexpr double PARZEN_MEAN_SQUARE = 151.0 / 560.0;  // and of its square
 constexpr double GAP_FACTOR = 1.5;                 // a step this many times the median is a gap
 constexpr int MIN_GRID = 8;
+// The longest transform: its convolution then takes two arrays of 2^23 Complex values
+// (256 MB) at the most.
+constexpr long long MAX_TRANSFORM = 4194304;
 
 std::string where(const Series& s, int i) {
   std::string w = date_text(s.t[i]);
@@ -395,9 +398,10 @@ Analysis polar_spectrum(const Series& series, const Options& options) {
   if (n < MIN_GRID)
     throw rec::Failure("the span of " + number(length) + " days gives " + std::to_string(n) + " grid points at a step of " +
                        number(a.step) + " days; at least " + std::to_string(MIN_GRID) + " are needed");
-  if (static_cast<long long>(n) * options.pad > 100000000LL)
+  if (static_cast<long long>(n) * options.pad > MAX_TRANSFORM)
     throw rec::Failure("the transform would have " + std::to_string(static_cast<long long>(n) * options.pad) +
-                       " points; choose a larger step or a smaller padding");
+                       " points, more than " + std::to_string(MAX_TRANSFORM) +
+                       "; choose a larger step or a smaller padding");
 
   // The spline through the span's records, on times from the first record.
   std::vector<double> tk(records), px(records), py(records), M(records), grid(n);

@@ -93,8 +93,10 @@ struct Analysis {
 // grid t0 + j step (j = 0 .. N-1, within the span's records) with the not-a-knot cubic
 // spline through its records, its mean or line removed, tapered, transformed and turned
 // into a spectrum, its peaks and its wobbles.
-// Watch for: rec::Failure for a span outside the series, fewer than 4 records or 8 grid
-// points in it, non-finite values, times not increasing, and gaps unless bridged.
+// Watch for: rec::Failure for fewer than 4 records or 8 grid points in the span, a
+// transform of more than 4,194,304 points (grid points times pad), non-finite values,
+// times not increasing, and gaps unless bridged. A span that reaches beyond the series
+// is cut to it (the command line refuses such dates).
 Analysis polar_spectrum(const Series& series, const Options& options);
 
 // The sliding analysis: windows of `length` years shifted by `shift` years along the

@@ -231,13 +231,26 @@ std::string chain_spectrum(const fs::path& eops) {
 void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream& err) {
   const fs::path input = dir / call.input;
   const fs::path folder = dir / call.out;
+  // A folder made for the outputs is removed again when the run fails (it is then empty:
+  // the temporary files in it are removed first).
+  struct MadeFolder {
+    fs::path path;
+    bool keep = true;
+    ~MadeFolder() {
+      std::error_code ec;
+      if (!keep) fs::remove(path, ec);
+    }
+  } made{folder};
   {
     std::error_code ec;
     if (!fs::exists(input, ec)) throw rec::Failure("the input " + call.input + " does not exist");
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
       throw rec::Failure("the output folder " + call.out + " is not a folder");
-    if (!fs::exists(folder, ec) && !fs::create_directory(folder, ec))
-      throw rec::Failure("cannot make the output folder " + call.out + ": " + ec.message());
+    if (!fs::exists(folder, ec)) {
+      if (!fs::create_directory(folder, ec))
+        throw rec::Failure("cannot make the output folder " + call.out + ": " + ec.message());
+      made.keep = false;
+    }
   }
 
   const rec::ReplacementSignals signals;
@@ -272,6 +285,7 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
     if (std::rename(g.temp.c_str(), g.target.c_str()) != 0)
       throw rec::Failure("cannot move " + g.name + " into place: " + std::strerror(errno));
     g.done();
+    made.keep = true;
     out << g.name << ": " << pole::NGRID << " records, the chain's spectrum of " << call.input << "\n";
     return;
   }
@@ -371,6 +385,7 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
     replaced.push_back(p.file->name);
   }
 
+  made.keep = true;
   out << summary_text(listed, prov);
   if (!windows.empty()) out << sliding_summary_text(windows);
   out << "wrote:";

@@ -170,6 +170,7 @@ TEST(Polespec, BadInputChangesNothing) {
       {"output is input", c04_text(400), {"--dated", "./in.c04"}, "the output ./in.c04 is the input in.c04"},
       {"too short", c04_text(3), {}, "the spline needs at least 4"},
       {"empty", "", {}, "in.c04 holds no data"},
+      {"transform too long", c04_text(5000), {"--pad", "1000", "--out", "new"}, "more than 4194304"},
   };
   for (const Case& c : cases) {
     TempDir dir;
