@@ -297,10 +297,11 @@ def check_examples(prefix, repo, programs, job, scratch):
         page = os.path.join(repo, "docs", name + ".md")
         if not os.path.exists(page):
             continue
-        if name == "c04eops":
+        # The examples of these run on the C04 file of python3-astropy.
+        if name in ("c04eops", "polespec"):
             listed = subprocess.run(["dpkg", "-L", "python3-astropy"], capture_output=True, text=True)
             if "eopc04_IAU2000.62-now" not in listed.stdout:
-                print("check_install: python3-astropy is not installed, so the example of c04eops is not run")
+                print(f"check_install: python3-astropy is not installed, so the example of {name} is not run")
                 continue
         run_examples(name, page, prefix, job, scratch)
 
