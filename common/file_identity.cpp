@@ -25,4 +25,15 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
   return a.canon == b.canon;
 }
 
+std::string console_stream(const FileIdentity& id) {
+  static const char* const names[3] = {"standard input", "standard output", "standard error"};
+  if (!id.exists) return "";
+  for (int fd = 0; fd < 3; ++fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISCHR(st.st_mode)) continue;
+    if (st.st_dev == id.dev && st.st_ino == id.ino) return names[fd];
+  }
+  return "";
+}
+
 }  // namespace rec

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 
 namespace rec {
 
@@ -27,5 +28,11 @@ FileIdentity file_identity(const std::filesystem::path& path);
 // Watch for: the answer holds at the moment of the call; a file created or renamed
 // afterwards is not seen.
 bool same_file(const FileIdentity& a, const FileIdentity& b);
+
+// console_stream: the name of the process's standard stream ("standard input",
+// "standard output", "standard error") whose file is the existing file id, or an
+// empty text. A terminal or another character device (/dev/null) is never named: it
+// may be a stream and a tool's file at once, nothing is lost there.
+std::string console_stream(const FileIdentity& id);
 
 }  // namespace rec

@@ -219,7 +219,7 @@ Units::~Units() = default;
 // It is emptied only when the program goes on to anything other than connecting
 // units (Impl::commit_opens); a refusal before then closes the units opened so far
 // untouched and removes the files that this run created.
-void Units::open_unit(int unit, std::string_view name_given, Status status) {
+void Units::open_unit(int unit, std::string_view name_given, Status status, std::string_view shown_as) {
   check_unit_number(unit);
   if (unit == 5 || unit == 6)
     throw std::invalid_argument("unit " + std::to_string(unit) + " is the console and is never opened");
@@ -227,7 +227,7 @@ void Units::open_unit(int unit, std::string_view name_given, Status status) {
   if (f.connected)
     throw std::invalid_argument("unit " + std::to_string(unit) + " is connected already, to " + f.label);
   const std::string name = trimmed(name_given);
-  const std::string label = fields::escaped(name);
+  const std::string label = fields::escaped(shown_as.empty() ? std::string_view(name) : shown_as);
   const std::string where = unit_text(unit);
   if (name.empty()) throw Failure("no file name given " + where);
   // The system takes a name only up to a NUL character; such a name would connect a
@@ -597,15 +597,18 @@ int run_program(const char* program, const RunFunction& run, std::istream& in, s
   }
 }
 
-int print_help(const char* program, std::string_view help) {
+int print_help(const char* program, std::string_view help, std::ostream& out, std::ostream& err) {
   errno = 0;
-  std::cout << help;
-  std::cout.flush();
-  if (std::cout) return 0;
-  const int err = errno;
-  std::cerr << program << ": cannot write the help text to standard output: " << error_text(err) << '\n';
+  out << help;
+  out.flush();
+  if (out) return 0;
+  const int e = errno;
+  err << program << ": cannot write the help text to standard output: " << error_text(e) << '\n';
+  err.flush();
   return 2;
 }
+
+int print_help(const char* program, std::string_view help) { return print_help(program, help, std::cout, std::cerr); }
 
 int program_main(const char* program, const RunFunction& run) {
   return run_program(program, run, std::cin, std::cout, std::cerr, fs::path("."));

@@ -163,7 +163,11 @@ class Units {
   // run and emptied only when the program goes on to its first transfer, so a refusal
   // while a program connects its units leaves every file as it was (files that the
   // run created are removed again).
-  void open_unit(int unit, std::string_view name, Status status);
+  //
+  // shown_as, when given, is the name that the reports give the file instead of its
+  // own: a tool that writes a temporary file in place of the user's output names the
+  // output.
+  void open_unit(int unit, std::string_view name, Status status, std::string_view shown_as = {});
 
   // Records written to files wait in a buffer that is handed to the system between
   // records only, and always before anything is written to the console and before
@@ -249,6 +253,7 @@ int program_main(int argc, char** argv, const char* program, const char* help, c
 // disk, a closed pipe) is reported on the error stream as "<program>: cannot write the
 // help text to standard output: <reason>" and returns 2.
 int print_help(const char* program, std::string_view help);
+int print_help(const char* program, std::string_view help, std::ostream& out, std::ostream& err);
 
 // Removes the trailing blanks of a fixed-length character item.
 std::string trimmed(std::string_view text);

@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <utility>
 
 #include "failure.hpp"
+#include "file_identity.hpp"
+#include "record.hpp"
 
 namespace rec {
 
@@ -65,11 +68,40 @@ Replacement::~Replacement() {
   if (!temp.empty() && !moved_) ::unlink(temp.c_str());
 }
 
+void Replacement::prepare() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // A symbolic link is written through: the file it points at is replaced.
+  if (fs::is_symlink(target, ec) && fs::exists(target, ec)) {
+    const fs::path resolved = fs::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return;  // a new file
+  const std::string shown = shown_text(name);
+  if (S_ISDIR(st.st_mode)) throw Failure("cannot write " + shown + ": it is a folder, not a file");
+  if (S_ISFIFO(st.st_mode)) throw Failure("cannot write " + shown + ": it is a FIFO (named pipe), not a file");
+  if (S_ISSOCK(st.st_mode)) throw Failure("cannot write " + shown + ": it is a socket, not a file");
+  device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+  const std::string stream = console_stream(file_identity(target));
+  if (!stream.empty())
+    throw Failure("cannot write " + shown + ": it is the file of " + stream +
+                  ", whose contents would be lost; nothing was written");
+}
+
+bool Replacement::commit() {
+  if (device) return true;
+  if (std::rename(temp.c_str(), target.c_str()) != 0) return false;
+  done();
+  return true;
+}
+
 void Replacement::create(const std::string& what) {
+  if (device) return;
   std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0)
-    throw Failure("cannot write " + what + " " + name + ": no temporary file can be made in folder " +
+    throw Failure("cannot write " + what + " " + shown_text(name) + ": no temporary file can be made in folder " +
                   (target.parent_path().empty() ? std::string(".") : target.parent_path().string()) + ": " +
                   std::strerror(errno));
   temp = pattern;
@@ -94,15 +126,16 @@ void Replacement::create(const std::string& what) {
   const bool ok = ::fchmod(fd, mode) == 0;
   const int err = errno;
   ::close(fd);
-  if (!ok) throw Failure("cannot set the mode of a temporary file for " + name + ": " + std::strerror(err));
+  if (!ok) throw Failure("cannot set the mode of a temporary file for " + shown_text(name) + ": " + std::strerror(err));
 }
 
 void Replacement::sync() const {
+  if (device) return;
   const int fd = ::open(temp.c_str(), O_RDONLY);
   const bool ok = fd >= 0 && ::fsync(fd) == 0;
   const int err = errno;
   if (fd >= 0) ::close(fd);
-  if (!ok) throw Failure("cannot flush " + name + " to disk: " + std::strerror(err));
+  if (!ok) throw Failure("cannot flush " + shown_text(name) + " to disk: " + std::strerror(err));
 }
 
 void Replacement::done() {

@@ -38,20 +38,40 @@ struct Replacement {
   std::filesystem::path target;
   std::filesystem::path temp;
 
+  // A character or block device (/dev/null): written through, never replaced, so no
+  // temporary file is made for it and nothing is renamed over it.
+  bool device = false;
+
   Replacement(std::string name, std::filesystem::path target);
   ~Replacement();
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
 
+  // Looks at the target before anything is written: a symbolic link is followed to the
+  // file it points at (which is then replaced; the link stays), a device is marked as
+  // such; a folder, a FIFO or a socket throws Failure ("cannot write NAME: it is a
+  // folder, not a file"), as does an output that is the file of standard input, output
+  // or error (its contents would be lost with the file renamed over it).
+  void prepare();
+
+  // The file that the output's records go to: the temporary file, or the device.
+  std::filesystem::path written() const { return device ? target : temp; }
+
   // Creates the temporary file, with the mode that the target has, or that a new file
   // gets; `what` names the output in the report of a failure ("the EOP series").
+  // Nothing for a device.
   void create(const std::string& what);
 
-  // Flushes the complete temporary file to disk, before it replaces the target.
+  // Flushes the complete temporary file to disk, before it replaces the target (nothing
+  // for a device).
   void sync() const;
 
   // Records that the temporary file was moved into place, so it is no longer removed.
   void done();
+
+  // Moves the complete temporary file over the target and records it done; false with
+  // errno set when the rename fails. A device is left as it is (its records are there).
+  bool commit();
 
  private:
   int slot_ = -1;  // its entry among the files a signal removes

@@ -70,12 +70,13 @@ TEST(Arguments, HelpAndRefusalTouchNoFile) {
 }
 
 // A help text that cannot be written is a failure said on the error stream, with the
-// folder as it was.
+// folder as it was: the programs and the tools alike.
 TEST(Arguments, HelpOnAFullDisk) {
   ts::TempDir dir;
   ts::write_file(dir / "2009a.eops", "earlier content\n");
   const auto before = folder(dir.path());
-  for (const char* program : {"oskarn", "marlune", "veltrop", "gannix", "quaskel", "zumfel", "brindor"}) {
+  for (const char* program :
+       {"oskarn", "marlune", "veltrop", "gannix", "quaskel", "zumfel", "brindor", "c04eops", "lovenum"}) {
     const ts::RunResult r = ts::run_executable(program, dir.path(), "", {"--help"}, 0, {"/dev/full", ""});
     EXPECT_EQ(r.status, 2) << program;
     EXPECT_EQ(r.err, std::string(program) + ": cannot write the help text to standard output: No space left on device\n");

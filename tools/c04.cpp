@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,9 @@
 
 #include "caldat.hpp"
 #include "failure.hpp"
+#include "record.hpp"
 #include "record_fields.hpp"
+#include "text_lines.hpp"
 
 const char* const C04_LAYOUT = "FORMAT(3(I4),I7,2(F11.6),2(F12.7),2(F11.6),2(F11.6),2(F11.7),2(F12.6))";
 
@@ -39,12 +43,35 @@ bool int_field(const std::string& line, int col, int width, int& v) {
   return true;
 }
 
-bool real_field(const std::string& line, int col, int width, double& v) {
+// A decimal number: an optional sign, digits with an optional point (at least one
+// digit), an optional exponent E or e with an optional sign and digits. strtod alone
+// would also take nan, inf and hexadecimal values, which no C04 file holds.
+bool decimal(const std::string& s) {
+  std::size_t k = 0;
+  if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+  std::size_t digits = 0;
+  while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++digits;
+  if (k < s.size() && s[k] == '.') {
+    ++k;
+    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++digits;
+  }
+  if (digits == 0) return false;
+  if (k < s.size() && (s[k] == 'E' || s[k] == 'e')) {
+    ++k;
+    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+    std::size_t e = 0;
+    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++e;
+    if (e == 0) return false;
+  }
+  return k == s.size();
+}
+
+// 1: a number; 0: not a decimal number; -1: a decimal number beyond the range of a double.
+int real_field(const std::string& line, int col, int width, double& v) {
   const std::string s = field_text(line, col, width);
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size();
+  if (s.empty() || !decimal(s)) return 0;
+  v = std::strtod(s.c_str(), nullptr);
+  return std::isfinite(v) ? 1 : -1;
 }
 
 bool blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
@@ -63,18 +90,31 @@ std::string iso_date(int mjd) {
   return text;
 }
 
+const C04Field C04_FIELDS[12] = {
+    {20, 11, "x", &C04Day::x},           {31, 11, "y", &C04Day::y},           {42, 12, "UT1-UTC", &C04Day::ut1},
+    {54, 12, "LOD", &C04Day::lod},       {66, 11, "dX", &C04Day::dX},         {77, 11, "dY", &C04Day::dY},
+    {88, 11, "x Err", &C04Day::ex},      {99, 11, "y Err", &C04Day::ey},      {110, 11, "UT1-UTC Err", &C04Day::eut1},
+    {121, 11, "LOD Err", &C04Day::elod}, {132, 12, "dX Err", &C04Day::edX},   {144, 12, "dY Err", &C04Day::edY}};
+
 std::vector<C04Day> read_c04(const std::string& name) {
   struct stat st {};
+  const std::string shown = rec::shown_text(name);
   if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    throw rec::Failure("C04 file " + name + " is a folder, not a file");
-  std::ifstream in(name);
-  if (!in) throw rec::Failure("cannot open C04 file " + name + ": " + std::strerror(errno));
+    throw rec::Failure("C04 file " + shown + " is a folder, not a file");
+  std::ifstream in(name, std::ios::binary);
+  if (!in) throw rec::Failure("cannot open C04 file " + shown + ": " + std::strerror(errno));
+  std::vector<C04Day> days = read_c04_text(in, name);
+  if (in.bad()) throw rec::Failure("cannot read C04 file " + shown + ": " + std::strerror(errno));
+  return days;
+}
+
+std::vector<C04Day> read_c04_text(std::istream& in, const std::string& name_given) {
+  const std::string name = rec::shown_text(name_given);
   std::vector<C04Day> days;
   std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  rec::LineReader lines(in, "C04 file " + name);
+  while (lines.next(line)) {
+    const int number = static_cast<int>(lines.number());
     if (blank(line)) continue;
     C04Day d;
     d.line = number;
@@ -85,16 +125,15 @@ std::vector<C04Day> read_c04(const std::string& name) {
         std::string declared = line.substr(f);
         declared.erase(declared.find_last_not_of(' ') + 1);
         if (declared != C04_LAYOUT)
-          throw rec::Failure("C04 file " + name + " declares the layout " + declared + " on line " +
+          throw rec::Failure("C04 file " + name + " declares the layout " + rec::shown_text(declared) + " on line " +
                              std::to_string(number) + "; the converter reads the daily layout " + C04_LAYOUT);
       }
       continue;
     }
     const auto damaged = [&](const std::string& what) {
-      // The line as it stands, cut after the columns of the layout.
-      const std::string text = rec::fields::escaped(line.substr(0, 160)) + (line.size() > 160 ? "..." : "");
-      std::string report =
-          "damaged line " + std::to_string(number) + " of C04 file " + name + ": " + what + ": \"" + text + "\"";
+      // The line as it stands, escaped and cut as the record layer shows a text.
+      std::string report = "damaged line " + std::to_string(number) + " of C04 file " + name + ": " + what + ": \"" +
+                           rec::shown_text(line) + "\"";
       if (days.empty()) report += std::string(" (the converter reads the daily layout ") + C04_LAYOUT + ")";
       return rec::Failure(report);
     };
@@ -106,20 +145,17 @@ std::vector<C04Day> read_c04(const std::string& name) {
     for (const auto& f : ints)
       if (!int_field(line, f.col, f.width, *f.v))
         throw damaged(columns(f.col, f.width) + " (" + f.what + ") hold no whole number");
-    struct {
-      int col, width;
-      double* v;
-      const char* what;
-    } const reals[] = {{20, 11, &d.x, "x"},          {31, 11, &d.y, "y"},           {42, 12, &d.ut1, "UT1-UTC"},
-                       {54, 12, &d.lod, "LOD"},      {66, 11, &d.dX, "dX"},         {77, 11, &d.dY, "dY"},
-                       {88, 11, &d.ex, "x Err"},     {99, 11, &d.ey, "y Err"},      {110, 11, &d.eut1, "UT1-UTC Err"},
-                       {121, 11, &d.elod, "LOD Err"}, {132, 12, &d.edX, "dX Err"},  {144, 12, &d.edY, "dY Err"}};
-    for (const auto& r : reals) {
+    for (const C04Field& r : C04_FIELDS) {
       if (static_cast<int>(line.size()) < r.col - 1 + r.width)
         throw damaged("the line ends at column " + std::to_string(line.size()) + ", before " +
                       columns(r.col, r.width) + " (" + r.what + ")");
-      if (!real_field(line, r.col, r.width, *r.v))
-        throw damaged(columns(r.col, r.width) + " (" + r.what + ") hold no number");
+      const int got = real_field(line, r.col, r.width, d.*r.value);
+      if (got == 0)
+        throw damaged(columns(r.col, r.width) + " (" + r.what + ") hold no decimal number (\"" +
+                      rec::fields::shown(line.substr(r.col - 1, r.width)) + "\")");
+      if (got < 0)
+        throw damaged(columns(r.col, r.width) + " (" + r.what + ") hold \"" +
+                      rec::fields::shown(line.substr(r.col - 1, r.width)) + "\", beyond the range of a number");
     }
     if (iso_date(d.mjd) != [&] {
           char text[40];
@@ -131,9 +167,9 @@ std::vector<C04Day> read_c04(const std::string& name) {
     if (!days.empty() && d.mjd <= days.back().mjd)
       throw damaged("MJD " + std::to_string(d.mjd) + " does not follow MJD " + std::to_string(days.back().mjd) +
                     " of line " + std::to_string(days.back().line));
-    days.push_back(d);
+    d.text = line;
+    days.push_back(std::move(d));
   }
-  if (in.bad()) throw rec::Failure("cannot read C04 file " + name + ": " + std::strerror(errno));
   if (days.empty())
     throw rec::Failure("no data lines in C04 file " + name + ": the converter reads the daily layout " +
                        C04_LAYOUT + ", one day per line from year, month, day and MJD in columns 1-19 on");

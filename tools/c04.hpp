@@ -1,6 +1,7 @@
 // Reading a daily series of Earth orientation parameters in the IERS C04 layout.
 #pragma once
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,21 @@ struct C04Day {
   double dX = 0.0, dY = 0.0;    // celestial pole offsets
   double ex = 0.0, ey = 0.0, eut1 = 0.0, elod = 0.0, edX = 0.0, edY = 0.0;  // their uncertainties
   int line = 0;
+  std::string text;  // the line as the file holds it (without its line end)
 };
+
+// The real-valued fields of a C04 data line: their first column (from 1), width,
+// name and where read_c04 puts their value.
+struct C04Field {
+  int col, width;
+  const char* what;
+  double C04Day::*value;
+};
+extern const C04Field C04_FIELDS[12];
+
+// read_c04_text: the data lines of the text of a C04 file, as read_c04 reads them;
+// name names the file in reports.
+std::vector<C04Day> read_c04_text(std::istream& in, const std::string& name);
 
 // The layout that read_c04 takes, as the C04 header states it.
 extern const char* const C04_LAYOUT;
@@ -31,8 +46,11 @@ std::string iso_date(int mjd);
 // everywhere.
 //
 // Watch for: every other line is a damaged line and throws rec::Failure with its line
-// number, the columns and the field that are wrong and the line's text: a field that
-// is not a number, a line too short for its fields, a date that is not the calendar
-// date of its MJD, days that do not increase. A folder, a file without data lines and
-// a header that declares another layout are refused with the layout expected.
+// number, the columns and the field that are wrong and the line's text (escaped and
+// cut as the record layer shows texts): a field that is not a decimal number (nan,
+// inf and hexadecimal values included) or whose value overflows (1e999), a line too
+// short for its fields, a date that is not the calendar date of its MJD, days that do
+// not increase. A line longer than rec::MAX_RECORD characters is refused as soon as
+// it is, a folder, a file without data lines and a header that declares another
+// layout with the layout expected.
 std::vector<C04Day> read_c04(const std::string& name);

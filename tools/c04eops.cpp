@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 #include "file_identity.hpp"
+#include "record_fields.hpp"
 #include "replacement.hpp"
 #include "sampling.hpp"
 
@@ -70,6 +73,63 @@ std::string chars(const std::string& text, std::size_t n) {
 }
 
 constexpr double MAS = 1000.0;  // milliarcseconds per arcsecond
+
+// A C04 value that an output carries: the data element (from 1) of the output's format
+// that holds it, and its scale.
+struct Carried {
+  double C04Day::*value;
+  double scale;
+  int element;
+};
+
+// Those of write_eops and write_nut, in the order of their items.
+const Carried EOP_CARRIED[] = {{&C04Day::x, 1.0, 2},    {&C04Day::y, 1.0, 3},     {&C04Day::ut1, 1.0, 4},
+                               {&C04Day::dX, MAS, 5},    {&C04Day::dY, MAS, 6},    {&C04Day::ex, 1.0, 7},
+                               {&C04Day::ey, 1.0, 8},    {&C04Day::eut1, 1.0, 9},  {&C04Day::edX, MAS, 10},
+                               {&C04Day::edY, MAS, 11},  {&C04Day::lod, 1.0, 22},  {&C04Day::elod, 1.0, 27}};
+const Carried NUT_CARRIED[] = {{&C04Day::dX, MAS, 3}, {&C04Day::edX, MAS, 4}, {&C04Day::dY, MAS, 5},
+                               {&C04Day::edY, MAS, 6}};
+
+// The k-th data element of a format (from 1) and its first column.
+const rec::Element& data_element(const rec::Format& f, int k, int& first) {
+  int col = 1, n = 0;
+  for (const rec::Element& e : f.elements()) {
+    const bool data = e.kind == rec::Element::I || e.kind == rec::Element::F || e.kind == rec::Element::D ||
+                      e.kind == rec::Element::A;
+    if (data && ++n == k) {
+      first = col;
+      return e;
+    }
+    col += e.kind == rec::Element::Text ? static_cast<int>(e.text.size()) : e.width;
+  }
+  throw std::invalid_argument("format text \"" + f.text() + "\" has no data element " + std::to_string(k));
+}
+
+// Every value that a series carries must fit its field, which would otherwise hold
+// asterisks (a C04 field of 1e300 is a number, but no pole coordinate): refused with
+// the C04 line, its columns and the text there.
+void check_fields(const std::vector<const C04Day*>& chosen, const rec::Format& format, const Carried* carried,
+                  std::size_t count, const std::string& series, const std::string& name, const std::string& c04) {
+  for (std::size_t k = 0; k < count; ++k) {
+    int first = 0;
+    const rec::Element& e = data_element(format, carried[k].element, first);
+    const C04Field* from = nullptr;
+    for (const C04Field& f : C04_FIELDS)
+      if (f.value == carried[k].value) from = &f;
+    for (const C04Day* d : chosen) {
+      std::string text;
+      rec::fields::put_fixed(text, e.width, e.digits, d->*carried[k].value * carried[k].scale);
+      if (text.find('*') == std::string::npos) continue;
+      throw rec::Failure("line " + std::to_string(d->line) + " of C04 file " + rec::shown_text(c04) + ", columns " +
+                         std::to_string(from->col) + "-" + std::to_string(from->col + from->width - 1) + " (" +
+                         from->what + "): the value \"" + rec::fields::shown(d->text.substr(from->col - 1, from->width)) +
+                         "\" does not fit its field in " + series + " " + rec::shown_text(name) + " (F" +
+                         std::to_string(e.width) + "." + std::to_string(e.digits) + ", columns " +
+                         std::to_string(first) + "-" + std::to_string(first + e.width - 1) +
+                         (carried[k].scale == MAS ? ", in milliarcseconds" : "") + "); nothing was written");
+    }
+  }
+}
 
 }  // namespace
 
@@ -171,13 +231,15 @@ void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, con
   const fs::path input = dir / c04;
   const rec::ReplacementSignals signals;
   rec::Replacement e(eops, dir / eops), n(nut, dir / nut);
+  const std::string shown_c04 = rec::shown_text(c04), shown_eops = rec::shown_text(eops),
+                    shown_nut = rec::shown_text(nut);
 
   // Nothing is read or written before the three names are known to be three files.
   const struct {
     const char* what;
     const std::string& name;
     fs::path path;
-  } files[] = {{"C04 file", c04, input}, {"EOP output", eops, e.target}, {"nutation output", nut, n.target}};
+  } files[] = {{"C04 file", shown_c04, input}, {"EOP output", shown_eops, e.target}, {"nutation output", shown_nut, n.target}};
   rec::FileIdentity ids[3];
   for (int k = 0; k < 3; ++k) ids[k] = rec::file_identity(files[k].path);
   for (int a = 0; a < 3; ++a)
@@ -186,49 +248,48 @@ void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, con
         throw rec::Failure(std::string("the ") + files[b].what + " " + files[b].name + " is the " + files[a].what +
                            " " + files[a].name + (files[a].name == files[b].name ? "" : " under another name") +
                            "; nothing was written");
-  for (rec::Replacement* o : {&e, &n}) {
-    std::error_code ec;
-    if (fs::is_directory(o->target, ec))
-      throw rec::Failure("cannot write " + o->name + ": it is a folder, not a file");
-    // A symbolic link is written through: the file it points at is replaced.
-    if (fs::is_symlink(o->target, ec) && fs::exists(o->target, ec)) o->target = fs::canonical(o->target, ec);
-  }
+  // A symbolic link is written through, a device written to, never replaced; a folder,
+  // a FIFO and the files of the process's standard streams are refused.
+  e.prepare();
+  n.prepare();
 
   const std::vector<C04Day> days = read_c04(input.string());
   const std::vector<const C04Day*> eops_days_chosen = eops_records(days);
   const std::vector<const C04Day*> nut_days_chosen = nut_records(days);
+  check_fields(eops_days_chosen, pole::EOP_FORMAT, EOP_CARRIED, std::size(EOP_CARRIED), "the EOP series", eops, c04);
+  check_fields(nut_days_chosen, nutation::SERIES_FORMAT, NUT_CARRIED, std::size(NUT_CARRIED), "the nutation series",
+               nut, c04);
 
   e.create("the EOP series");
   n.create("the nutation series");
-  // The reports of the record layer name the temporary files: the outputs are named
-  // in front of them.
+  // The records go to the temporary files (or a device), which the reports name as the
+  // outputs they stand for.
   const char* writing = "the EOP series ";
-  const std::string* name = &eops;
+  const std::string* name = &shown_eops;
   try {
-    units.open_unit(2, e.temp.string(), rec::Status::UNKNOWN);
-    units.open_unit(3, n.temp.string(), rec::Status::UNKNOWN);
+    units.open_unit(2, e.written().string(), rec::Status::UNKNOWN, eops);
+    units.open_unit(3, n.written().string(), rec::Status::UNKNOWN, nut);
     write_eops(eops_days_chosen, units, 2);
     writing = "the nutation series ";
-    name = &nut;
+    name = &shown_nut;
     write_nut(nut_days_chosen, units, 3);
     units.stop_run();
   } catch (const rec::Failure& f) {
-    throw rec::Failure(std::string("cannot write ") + writing + *name + ": " + f.what() + "; no file was changed");
+    throw rec::Failure(std::string("cannot write ") + writing + *name + ": " + f.what() +
+                       (e.device || n.device ? "" : "; no file was changed"));
   }
   e.sync();
   n.sync();
-  if (std::rename(e.temp.c_str(), e.target.c_str()) != 0)
-    throw rec::Failure("cannot move the EOP series into place as " + eops + ": " + std::strerror(errno) +
+  if (!e.commit())
+    throw rec::Failure("cannot move the EOP series into place as " + shown_eops + ": " + std::strerror(errno) +
                        "; nothing was changed");
-  e.done();
-  if (std::rename(n.temp.c_str(), n.target.c_str()) != 0)
-    throw rec::Failure("cannot move the nutation series into place as " + nut + ": " + std::strerror(errno) +
-                       "; " + eops + " was replaced already, " + nut + " was not changed");
-  n.done();
+  if (!n.commit())
+    throw rec::Failure("cannot move the nutation series into place as " + shown_nut + ": " + std::strerror(errno) +
+                       "; " + shown_eops + " was replaced already, " + shown_nut + " was not changed");
 
   const C04Day &n0 = *nut_days_chosen.front(), &n1 = *nut_days_chosen.back();
-  out << eops << ": " << eops_days_chosen.size() << " records, " << iso_date(eops_days_chosen.front()->mjd)
+  out << shown_eops << ": " << eops_days_chosen.size() << " records, " << iso_date(eops_days_chosen.front()->mjd)
       << " to " << iso_date(eops_days_chosen.back()->mjd) << "\n"
-      << nut << ": " << nut_days_chosen.size() << " records, " << iso_date(n0.mjd) << " to " << iso_date(n1.mjd)
+      << shown_nut << ": " << nut_days_chosen.size() << " records, " << iso_date(n0.mjd) << " to " << iso_date(n1.mjd)
       << ", one every " << (nut_days_chosen[1]->mjd - n0.mjd) << " days\n";
 }

@@ -13,7 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "c04.hpp"
 #include "sampling.hpp"
@@ -193,13 +199,34 @@ TEST(ReadC04, RefusesDamagedLinesWithTheirPlace) {
   short_line += "\n";
   C04Day wrong_date = made_up(45001);
   wrong_date.day += 1;
+  // The x field (columns 20-30) of the line of MJD 45005 holding the given text.
+  const auto with_x = [](const std::string& value) {
+    std::string text = c04_file(45000, 45010);
+    const std::size_t line = text.rfind('\n', text.find("  45005 ")) + 1;
+    text.replace(line + 19, 11, std::string(11 - value.size(), ' ') + value);
+    return text;
+  };
+  const std::string endless = std::string(HEADER) + std::string(rec::MAX_RECORD + 10, '7') + "\n";
   const struct {
     const char* what;
     std::string text;
     const char* report;
+    const char* more = "";
   } cases[] = {
       {"a letter in a value", bad_value, "damaged line 13 of C04 file"},
-      {"the columns of that value", bad_value, "columns 20-30 (x) hold no number: \"1982   2   5  45005   0.23x576"},
+      {"the columns of that value", bad_value,
+       "columns 20-30 (x) hold no decimal number (\"0.23x576\"): \"1982   2   5  45005   0.23x576"},
+      // Forms that strtod takes and no C04 file holds, and a value beyond any double.
+      {"nan", with_x("nan"), "damaged line 13 of C04 file"},
+      {"nan: where", with_x("nan"), "columns 20-30 (x) hold no decimal number (\"nan\")"},
+      {"inf", with_x("-inf"), "columns 20-30 (x) hold no decimal number (\"-inf\")"},
+      {"a hexadecimal value", with_x("0x1p-2"), "columns 20-30 (x) hold no decimal number (\"0x1p-2\")"},
+      {"an exponent without digits", with_x("0.25e"), "columns 20-30 (x) hold no decimal number (\"0.25e\")"},
+      {"1e999", with_x("1e999"), "columns 20-30 (x) hold \"1e999\", beyond the range of a number"},
+      {"control characters shown escaped", with_x("\x1b[2J0.1"),
+       "columns 20-30 (x) hold no decimal number (\"\\x1B[2J0.1\")"},
+      {"a line longer than the record layer's cap", endless,
+       "line 8 of C04 file", "is too long: more than 1048576 characters"},
       {"a short data line", short_line, "the line ends at column 136, before columns 132-143 (dX Err)"},
       {"days out of order", std::string(HEADER) + c04_line(made_up(45001)) + c04_line(made_up(45000)),
        "damaged line 9 of C04 file"},
@@ -217,6 +244,8 @@ TEST(ReadC04, RefusesDamagedLinesWithTheirPlace) {
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const rec::Failure& f) {
       EXPECT_NE(std::string(f.what()).find(c.report), std::string::npos) << c.what << ": " << f.what();
+      EXPECT_NE(std::string(f.what()).find(c.more), std::string::npos) << c.what << ": " << f.what();
+      EXPECT_LT(std::string(f.what()).size(), 700u) << c.what << ": a report too long to read";
     }
   }
 }
@@ -314,6 +343,14 @@ TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
   gap.erase(gap.find(c04_line(made_up(55500))), c04_line(made_up(55500)).size());
   std::string other_layout = good;
   other_layout.replace(other_layout.find("FORMAT("), 7, "FORMAT(3(I4),I3,2X,F8.2,");
+  // A field of the line of MJD 44090 (line 1098, the first EOP record) replaced, right-justified.
+  const auto with_field = [&](int col, int width, const std::string& value) {
+    std::string text = good;
+    const std::size_t at = text.find(c04_line(made_up(44090)));
+    text.replace(at + col - 1, width, std::string(width - value.size(), ' ') + value);
+    return text;
+  };
+  const std::string huge_x = with_field(20, 11, "1e300"), huge_edx = with_field(132, 12, "100.0");
   std::string semicolons = "MJD;Year;Month;Day;x_pole\n";
   for (int m = 43000; m < 43010; ++m) semicolons += std::to_string(m) + ";1976;05;13;0.01\n";
   const struct {
@@ -351,6 +388,17 @@ TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
        "damaged line 2 of C04 file c04.txt: columns 5-8 (month) hold no whole number: \"43000;1976;05;13;0.01\" "
        "(the converter reads the daily layout FORMAT(3(I4),I7,"},
       {"a missing input", good, "", "", "none.txt 2009a.eops nut.dat", "cannot open C04 file none.txt"},
+      // Numbers that the C04 layout holds and the series' fields do not: asterisks.
+      {"a pole coordinate of 1e300", huge_x, "", "", "c04.txt 2009a.eops nut.dat",
+       "line 1098 of C04 file c04.txt, columns 20-30 (x): the value \"1e300\" does not fit its field in the EOP "
+       "series 2009a.eops (F9.6, columns 14-22); nothing was written"},
+      {"an offset uncertainty of 100 arcseconds", huge_edx, "", "", "c04.txt 2009a.eops nut.dat",
+       "columns 132-143 (dX Err): the value \"100.0\" does not fit its field in the EOP series 2009a.eops (F8.3, "
+       "columns 89-96, in milliarcseconds)"},
+      {"a FIFO as output", good, "mkfifo pipe", "", "c04.txt 2009a.eops pipe",
+       "cannot write pipe: it is a FIFO (named pipe), not a file"},
+      {"an endless line", good, "ln -s /dev/zero zero", "", "zero 2009a.eops nut.dat",
+       "line 1 of C04 file zero is too long: more than 1048576 characters"},
   };
   for (const auto& c : cases) {
     ts::TempDir dir;
@@ -380,6 +428,61 @@ TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
   EXPECT_EQ(folder(dir.path()), before);
 }
 
+// Outputs that are not files of the tool's own: the files of its standard streams are
+// refused before anything is read (standard error takes the report), a device node is
+// written to and stays the device node it was.
+TEST(C04eops, StreamsAndDevicesAsOutputs) {
+  const std::string good = c04_file(43000, 60000);
+  const struct {
+    const char* what;
+    const char* redirect;  // the shell's redirection of the tool's streams
+    const char* report;    // the one line of the report, in the file of the error stream
+    const char* report_in;
+  } cases[] = {
+      {"standard output on the EOP output", ">>2009a.eops 2>err.txt",
+       "c04eops: cannot write 2009a.eops: it is the file of standard output, whose contents would be lost; nothing "
+       "was written\n",
+       "err.txt"},
+      {"standard error on the nutation output", ">out.txt 2>>nut.dat",
+       "c04eops: cannot write nut.dat: it is the file of standard error, whose contents would be lost; nothing was "
+       "written\n",
+       "nut.dat"},
+  };
+  for (const auto& c : cases) {
+    ts::TempDir dir;
+    ts::write_file(dir / "c04.txt", good);
+    ts::write_file(dir / "2009a.eops", "old EOP series\n");
+    ts::write_file(dir / "nut.dat", "old nutation series\n");
+    auto before = folder(dir.path());
+    const std::string command = "cd '" + dir.path().string() + "' && '" + std::getenv("SUITE_BIN") +
+                                "/c04eops' c04.txt 2009a.eops nut.dat " + c.redirect;
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << c.what;
+    auto after = folder(dir.path());
+    const std::string earlier = before.count(c.report_in) ? before[c.report_in] : "";
+    EXPECT_EQ(after[c.report_in], earlier + c.report) << c.what;
+    after.erase(c.report_in);
+    before.erase(c.report_in);
+    after.erase(c.report_in == std::string("err.txt") ? "out.txt" : "out.txt");
+    EXPECT_EQ(after, before) << c.what;
+  }
+
+  // A device node of the test's own folder (never the machine's /dev/null): made only
+  // as root.
+  if (geteuid() != 0) GTEST_SKIP() << "a device node needs root to be made; its case is skipped";
+  ts::TempDir dir;
+  ts::write_file(dir / "c04.txt", good);
+  ASSERT_EQ(mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+  const ts::RunResult r = run_tool(dir.path(), "c04.txt 2009a.eops null");
+  EXPECT_EQ(r.status, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(lstat((dir / "null").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node was replaced";
+  EXPECT_EQ(st.st_rdev, makedev(1, 3));
+  EXPECT_EQ(ts::read_lines(dir / "2009a.eops").size(), static_cast<std::size_t>(pole::EOP_RECORDS));
+  EXPECT_EQ(folder(dir.path()).size(), 3u);  // no temporary file left
+}
+
 TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
   ts::TempDir dir;
   ts::write_file(dir / "a.eops", "old\n");
@@ -392,9 +495,14 @@ TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
     const char* err;
   } calls[] = {{"--help", 0, true, ""},
                {"a b -h", 0, true, ""},
-               {"", 2, false, "c04eops: three file names are needed, 0 were given\nusage: c04eops C04-FILE"},
-               {"c04.txt a.eops", 2, false, "c04eops: three file names are needed, 2 were given\n"},
-               {"-x c04.txt a.eops n.dat", 2, false, "c04eops: unknown option -x\nusage: c04eops C04-FILE"}};
+               {"", 2, false,
+                "c04eops: missing C04-FILE EOPS-FILE NUT-FILE (0 of the 3 operands needed were given)\n"
+                "usage: c04eops C04-FILE"},
+               {"c04.txt a.eops", 2, false, "c04eops: missing NUT-FILE (2 of the 3 operands needed were given)\n"},
+               {"c04.txt a.eops n.dat more", 2, false,
+                "c04eops: too many operands: \"more\" after NUT-FILE (at most 3)\n"},
+               {"-x c04.txt a.eops n.dat", 2, false, "c04eops: unknown option \"-x\"\nusage: c04eops C04-FILE"},
+               {"\"$(printf '%s\\033[2J' --)\" c04.txt a.eops n.dat", 2, false, "c04eops: unknown option \"--\\x1B[2J\"\n"}};
   for (const auto& c : calls) {
     const ts::RunResult r = run_tool(dir.path(), c.args);
     EXPECT_EQ(r.status, c.status) << c.args;

@@ -1,7 +1,11 @@
 // lovenum: reading the run, solving the surface conditions, writing love.dat.
 #include "lovenum.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <istream>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
@@ -9,7 +13,10 @@
 
 #include "model_files.hpp"
 #include "model_reader.hpp"
+#include "file_identity.hpp"
+#include "love_file.hpp"
 #include "replacement.hpp"
+#include "tool_line.hpp"
 #include "series.hpp"
 
 namespace earth {
@@ -63,32 +70,58 @@ LoveRun love_run(rec::Units& units, const std::string& model, const fs::path& fo
 
   const fs::path fsolns = folder / SOLUTIONS_FILE;
   units.open_unit(2, fsolns.string(), rec::Status::OLD);
-  out.header = read_fsolns(units, 2, fsolns.string());
+  out.header = read_fsolns(units, 2, rec::shown_text(fsolns.string()));
   const RunHeader& h = out.header;
   if (joined(h.title) != joined(title))
     throw rec::Failure("the Earth model file " + file + " is not the one of the run: its title is \"" +
-                       joined(title) + "\", fsolns.dat holds \"" + joined(h.title) + "\"");
+                       rec::shown_text(joined(title)) + "\", fsolns.dat holds \"" + rec::shown_text(joined(h.title)) +
+                       "\"");
   if (h.degree < 2)
-    throw rec::Failure(fsolns.string() + ": the run is of degree " + std::to_string(h.degree) +
+    throw rec::Failure(rec::shown_text(fsolns.string()) + ": the run is of degree " + std::to_string(h.degree) +
                        "; Love numbers are defined from degree 2 (degree 1 moves the body as a whole, "
                        "degree 0 has no tangential part)");
   check_leading_terms(h, run, file);
 
   const int unit[3] = {3, 4, 7};
   Mat63 Z;
+  long records[3] = {};
   for (int j = 1; j <= 3; ++j) {
     const fs::path path = folder / SOLUTION_FILES[j - 1];
+    const std::string shown = rec::shown_text(path.string());
     units.open_unit(unit[j - 1], path.string(), rec::Status::OLD);
-    const SolutionRecord last = read_last_record(units, unit[j - 1], path);
+    const SolutionTable table = read_solution_table(units, unit[j - 1], path);
+    records[j - 1] = table.records;
+    // The first record holds the leading series terms that fsolns.dat holds to eight
+    // digits (D14.6 against D15.8: they agree to 6e-6): another degree or another run
+    // gives others.
+    for (int i = 1; i <= 6; ++i) {
+      const double a = table.first.z[i - 1], b = h.terms[0](i, j);
+      if (std::fabs(a - b) <= 1e-5 * std::max(std::fabs(a), std::fabs(b))) continue;
+      char buf[320];
+      std::snprintf(buf, sizeof buf,
+                    ", record 1: component %d of solution %d at the centre is %.6E, fsolns.dat holds %.8E for it "
+                    "(the run of degree %d): the solution files and fsolns.dat are not of one run",
+                    i, j, a, b, h.degree);
+      throw rec::Failure(shown + buf);
+    }
+    const SolutionRecord& last = table.last;
     // F7.2 keeps the radius to 10 m: a record at the surface lies within 5 m of it.
     if (!(std::fabs(last.km * 1000.0 - run.RSURF) <= 5.0 + 1e-9 * run.RSURF)) {
       char buf[160];
       std::snprintf(buf, sizeof buf, ": the last record lies at %.2f km, not at the surface radius %.2f km of the model ",
                     last.km, run.RSURF * 0.001);
-      throw rec::Failure(path.string() + buf + file + "; the integration did not reach the surface");
+      throw rec::Failure(shown + buf + file + "; the integration did not reach the surface");
     }
     for (int i = 1; i <= 6; ++i) Z(i, j) = last.z[i - 1];
   }
+  // brindor writes one record to each solution file at every radius it reaches.
+  for (int j = 2; j <= 3; ++j)
+    if (records[j - 1] != records[0])
+      throw rec::Failure(rec::shown_text((folder / SOLUTION_FILES[j - 1]).string()) + " holds " +
+                         std::to_string(records[j - 1]) + " records and " +
+                         rec::shown_text((folder / SOLUTION_FILES[0]).string()) + " " + std::to_string(records[0]) +
+                         ": brindor writes a record to each solution file at every radius, so they are not the "
+                         "files of one run");
   out.love = love_numbers(Z, h.degree, out.radius, out.gravity, run.GCONST, run.PI);
   out.rounding = rounding_bound(Z, h.degree, out.radius, out.gravity, run.GCONST, run.PI);
   return out;
@@ -119,24 +152,16 @@ LoveNumbers rounding_bound(const Mat63& Z, int n, double a, double g, double GCO
   return b;
 }
 
-void write_love_file(const fs::path& folder, const LoveRun& run) {
-  const rec::ReplacementSignals signals;
-  rec::Replacement love((folder / LOVE_FILE).string(), folder / LOVE_FILE);
+void write_love_file(rec::Units& units, rec::Replacement& love, const LoveRun& run) {
   love.create("the Love numbers");
-  std::istringstream none;
-  std::ostringstream console;
-  rec::Units units(none, console, folder);
-  units.open_unit(2, love.temp.filename().string(), rec::Status::UNKNOWN);
+  units.open_unit(2, love.written().string(), rec::Status::UNKNOWN, love.name);
   const LoveNumbers& L = run.love;
   units.write_formatted(2, LOVE_RECORD,
                         {run.header.degree, run.header.period, run.header.mazim, L.h, L.k, L.l, L.h_load, L.k_load,
                          L.l_load});
   units.stop_run();
   love.sync();
-  std::error_code ec;
-  fs::rename(love.temp, love.target, ec);
-  if (ec) throw rec::Failure("cannot write " + love.name + ": " + ec.message());
-  love.done();
+  if (!love.commit()) throw rec::Failure("cannot write " + rec::shown_text(love.name) + ": " + std::strerror(errno));
 }
 
 void print_love(std::ostream& out, const LoveRun& run) {
@@ -164,70 +189,65 @@ namespace {
 
 const char kUsage[] =
     "usage: lovenum MODEL-FILE [FOLDER]\n"
+    "       lovenum -h | --help\n"
     "  The Love numbers h, k, l (tidal forcing) and h', k', l' (surface loading) of the\n"
     "  brindor run in FOLDER (default: the working folder), from fsolns.dat and the last\n"
     "  records of fs1.dat, fs2.dat and fs3.dat; MODEL-FILE is the Earth model file of the\n"
     "  run. Prints them and writes love.dat in FOLDER: degree, period (s), azimuthal\n"
-    "  number, h, k, l, h', k', l'.\n"
+    "  number, h, k, l, h', k', l'. love.dat is replaced only when it is complete.\n"
+    "  --          ends the options (a MODEL-FILE whose name begins with -)\n"
     "  -h, --help  this text\n"
     "Manual: man lovenum (installed) or docs/lovenum.md of the suite.\n";
 
+namespace fs = std::filesystem;
+
+void run_lovenum(const rec::ToolCall& call, rec::Units& units, const rec::ToolConsole& console) {
+  const std::string& model = call.operands[0];
+  const fs::path folder = call.operands.size() == 2 ? fs::path(call.operands[1]) : fs::path();
+  const fs::path love_path = folder / earth::LOVE_FILE;
+  const rec::ReplacementSignals signals;
+  rec::Replacement love(love_path.string(), folder.empty() ? fs::path(".") / earth::LOVE_FILE : love_path);
+  // Before anything is read: love.dat must be none of the run's files (a model file
+  // named love.dat, a link), and a file that may be replaced.
+  const struct {
+    std::string what;
+    fs::path path;
+  } inputs[] = {{"the Earth model file '" + rec::shown_text(model) + "'", model},
+                {earth::SOLUTIONS_FILE, folder / earth::SOLUTIONS_FILE},
+                {earth::SOLUTION_FILES[0], folder / earth::SOLUTION_FILES[0]},
+                {earth::SOLUTION_FILES[1], folder / earth::SOLUTION_FILES[1]},
+                {earth::SOLUTION_FILES[2], folder / earth::SOLUTION_FILES[2]}};
+  const rec::FileIdentity out_id = rec::file_identity(love.target);
+  for (const auto& in : inputs)
+    if (rec::same_file(out_id, rec::file_identity(in.path)))
+      throw rec::Failure("the output " + rec::shown_text(love.name) + " is " + in.what +
+                         " of the run; nothing was written");
+  love.prepare();
+
+  const earth::LoveRun run = earth::love_run(units, model, folder);
+  units.stop_run();
+  earth::write_love_file(units, love, run);
+  earth::print_love(console.out, run);
+  // A number that the rounding of the files leaves uncertain by more than 1 %.
+  const double v[6] = {run.love.h, run.love.k, run.love.l, run.love.h_load, run.love.k_load, run.love.l_load};
+  const double r[6] = {run.rounding.h, run.rounding.k, run.rounding.l, run.rounding.h_load, run.rounding.k_load,
+                       run.rounding.l_load};
+  const char* name[6] = {"h", "k", "l", "h'", "k'", "l'"};
+  for (int i = 0; i < 6; ++i)
+    if (r[i] > 0.01 * std::fabs(v[i]))
+      console.err << "lovenum: warning: " << name[i] << " is uncertain by "
+                  << std::lround(100.0 * r[i] / std::fabs(v[i])) << " % through the six digits of the fs files\n";
+}
+
+const rec::ToolLine kLine{"lovenum", kUsage, {}, {"MODEL-FILE", "FOLDER"}, 1};
+
 }  // namespace
 
+int lovenum(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  return rec::tool_main(kLine, argc, argv, in, out, err, run_lovenum);
+}
+
 int lovenum(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> args;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (options && (a == "-h" || a == "--help")) {
-      out << kUsage;
-      return 0;
-    }
-    if (options && a == "--") {
-      options = false;
-      continue;
-    }
-    if (options && a.size() > 1 && a[0] == '-') {
-      err << "lovenum: unknown option " << a << "\n" << kUsage;
-      return 2;
-    }
-    args.push_back(a);
-  }
-  if (args.empty() || args.size() > 2) {
-    err << "lovenum: " << (args.empty() ? "no model file given" : "too many arguments") << "\n" << kUsage;
-    return 2;
-  }
-  const std::filesystem::path folder = args.size() == 2 ? std::filesystem::path(args[1]) : ".";
   std::istringstream none;
-  std::ostringstream console;
-  rec::Units units(none, console, ".");
-  try {
-    const earth::LoveRun run = earth::love_run(units, args[0], folder);
-    units.close_all();
-    earth::write_love_file(folder, run);
-    earth::print_love(out, run);
-    out.flush();
-    // A number that the rounding of the files leaves uncertain by more than 1 %.
-    const double v[6] = {run.love.h, run.love.k, run.love.l, run.love.h_load, run.love.k_load, run.love.l_load};
-    const double r[6] = {run.rounding.h, run.rounding.k, run.rounding.l, run.rounding.h_load, run.rounding.k_load,
-                         run.rounding.l_load};
-    const char* name[6] = {"h", "k", "l", "h'", "k'", "l'"};
-    for (int i = 0; i < 6; ++i)
-      if (r[i] > 0.01 * std::fabs(v[i]))
-        err << "lovenum: warning: " << name[i] << " is uncertain by " << std::lround(100.0 * r[i] / std::fabs(v[i]))
-            << " % through the six digits of the fs files\n";
-    if (!out) {
-      err << "lovenum: cannot write to standard output\n";
-      return 2;
-    }
-    return 0;
-  } catch (const rec::Failure& f) {
-    units.close_all();
-    err << "lovenum: " << f.what() << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    units.close_all();
-    err << "lovenum: program fault: " << e.what() << "\n";
-    return 3;
-  }
+  return lovenum(argc, argv, none, out, err);
 }

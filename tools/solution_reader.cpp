@@ -7,6 +7,7 @@
 
 #include "model_files.hpp"
 #include "record_fields.hpp"
+#include "text_lines.hpp"
 
 namespace earth {
 
@@ -129,15 +130,51 @@ RunHeader read_fsolns(rec::Units& units, int unit, const std::string& file) {
   return h;
 }
 
-SolutionRecord read_last_record(rec::Units& units, int unit, const std::filesystem::path& path) {
+namespace {
+
+// The columns of a solution record: the widths of SOLUTION_RECORD's fields.
+int record_columns() {
+  int n = 0;
+  for (const rec::Element& e : SOLUTION_RECORD.elements()) n += e.width;
+  return n;
+}
+
+// The count of records of a solution file and the lengths of its first and last, read
+// under the record layer's cap; a torn first or last record is refused.
+long scan_records(std::istream& in, const std::string& shown) {
+  rec::LineReader lines(in, "solution file " + shown);
+  std::string line;
+  long records = 0;
+  std::size_t first = 0, last = 0;
+  while (lines.next(line)) {
+    if (++records == 1) first = line.size();
+    last = line.size();
+  }
+  if (records == 0) throw rec::Failure("solution file " + shown + " holds no record");
+  const std::size_t need = static_cast<std::size_t>(record_columns());
+  const auto torn = [&](long record, std::size_t length, const char* which) {
+    return rec::Failure("solution file " + shown + ", record " + std::to_string(record) + " (the " + which +
+                        "): the record is torn, it holds " + std::to_string(length) + " of the " +
+                        std::to_string(need) + " columns of a solution record (radius and six components)");
+  };
+  if (first < need) throw torn(1, first, "first");
+  if (last < need) throw torn(records, last, "last");
+  return records;
+}
+
+}  // namespace
+
+SolutionTable read_solution_table(rec::Units& units, int unit, const std::filesystem::path& path) {
   // The record layer has no test for the end of a file: count the records first.
   std::ifstream in(path, std::ios::binary);
-  long records = 0;
-  for (std::string line; std::getline(in, line);) ++records;
-  if (records == 0) throw rec::Failure("solution file " + path.string() + " holds no record");
-  SolutionRecord s;
-  for (long n = 0; n < records; ++n) units.read_formatted(unit, SOLUTION_RECORD, {s.km, s.z});
-  return s;
+  SolutionTable t;
+  t.records = scan_records(in, rec::shown_text(path.string()));
+  for (long n = 0; n < t.records; ++n) {
+    SolutionRecord& s = n == 0 ? t.first : t.last;
+    units.read_formatted(unit, SOLUTION_RECORD, {s.km, s.z});
+  }
+  if (t.records == 1) t.last = t.first;
+  return t;
 }
 
 }  // namespace earth

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -192,11 +199,15 @@ TEST(Lovenum, CommandLine) {
   }
   struct Wrong {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   };
-  for (const Wrong& w : {Wrong{{}, "lovenum: no model file given\nusage: lovenum"},
-                         Wrong{{m, d, "third"}, "lovenum: too many arguments\nusage: lovenum"},
-                         Wrong{{"-x", m, d}, "lovenum: unknown option -x\nusage: lovenum"}}) {
+  const std::string typed = "--\x1b]0;t\x07" + std::string(200, 'y');
+  const std::string shown = "\"--\\x1B]0;t\\x07" + std::string(66, 'y') + "...[cut, 208 characters in all]\"";
+  for (const Wrong& w : {Wrong{{}, "lovenum: missing MODEL-FILE (0 of the 1 operands needed were given)\nusage: lovenum"},
+                         Wrong{{m, d, "third"}, "lovenum: too many operands: \"third\" after FOLDER (at most 2)\nusage: lovenum"},
+                         Wrong{{"-x", m, d}, "lovenum: unknown option \"-x\"\nusage: lovenum"},
+                         Wrong{{"--model=x", m}, "lovenum: unknown option \"--model=x\"\n"},
+                         Wrong{{m, typed}, "lovenum: unknown option " + shown + "\nusage: lovenum"}}) {
     const Tool t = run_lovenum(w.args);
     EXPECT_EQ(t.status, 2);
     EXPECT_EQ(t.out, "");
@@ -220,6 +231,7 @@ TEST(Lovenum, Refusals) {
     int degree;
     std::function<void(BrindorRun&, std::string& model)> spoil;
     const char* message;
+    const char* more = "";
   };
   auto last_line_of = [](const fs::path& p) { return ts::read_lines(p).back(); };
   auto set_lines = [](const fs::path& p, const std::vector<std::string>& lines) {
@@ -264,6 +276,42 @@ TEST(Lovenum, Refusals) {
        },
        "surface conditions of degree 2 (y2, y4 and the potential condition on the three solutions at the surface): "
        "linsol: the 3 x 3 matrix is singular"},
+      // Damaged or mixed run files: a torn record, files of two runs.
+      {"a torn last record of fs1.dat", 2,
+       [&](BrindorRun& r, std::string&) {
+         std::vector<std::string> lines = ts::read_lines(r.dir / "fs1.dat");
+         lines.back().resize(40);
+         set_lines(r.dir / "fs1.dat", lines);
+       },
+       "(the last): the record is torn, it holds 40 of the 91 columns of a solution record"},
+      {"fs3.dat cut inside its last record", 2,
+       [](BrindorRun& r, std::string&) { fs::resize_file(r.dir / "fs3.dat", fs::file_size(r.dir / "fs3.dat") - 30); },
+       "fs3.dat, record", "(the last): the record is torn, it holds 62 of the 91 columns"},
+      {"fs2.dat of a run of degree 3", 2,
+       [](BrindorRun& r, std::string&) {
+         BrindorRun other("homogeneous.mod", 3);
+         fs::copy_file(other.dir / "fs2.dat", r.dir / "fs2.dat", fs::copy_options::overwrite_existing);
+       },
+       "fs2.dat, record 1: component", "(the run of degree 2): the solution files and fsolns.dat are not of one run"},
+      {"fsolns.dat of a run of degree 3", 2,
+       [](BrindorRun& r, std::string&) {
+         BrindorRun other("homogeneous.mod", 3);
+         fs::copy_file(other.dir / "fsolns.dat", r.dir / "fsolns.dat", fs::copy_options::overwrite_existing);
+       },
+       "fs1.dat, record 1: component", "(the run of degree 3): the solution files and fsolns.dat are not of one run"},
+      {"a record more in fs3.dat", 2,
+       [&](BrindorRun& r, std::string&) {
+         std::vector<std::string> lines = ts::read_lines(r.dir / "fs3.dat");
+         lines.push_back(lines.back());
+         set_lines(r.dir / "fs3.dat", lines);
+       },
+       ": brindor writes a record to each solution file at every radius, so they are not the files of one run"},
+      {"an endless fs1.dat", 2,
+       [](BrindorRun& r, std::string&) {
+         fs::remove(r.dir / "fs1.dat");
+         fs::create_symlink("/dev/zero", r.dir / "fs1.dat");
+       },
+       "line 1 of solution file", "fs1.dat is too long: more than 1048576 characters"},
       {"a file that brindor did not write", 2,
        [](BrindorRun& r, std::string&) { ts::write_file(r.dir / "fsolns.dat", "title\n\n     something else\n\n\n\n"); },
        "fsolns.dat, record 3, columns 6-47: \"something else\" where brindor writes \"Degree of computed"},
@@ -280,6 +328,8 @@ TEST(Lovenum, Refusals) {
       EXPECT_EQ(t.out, "");
       EXPECT_EQ(t.err.rfind("lovenum: ", 0), 0u) << t.err;
       EXPECT_NE(t.err.find(c.message), std::string::npos) << t.err;
+      EXPECT_NE(t.err.find(c.more), std::string::npos) << t.err;
+      EXPECT_EQ(t.err.find(".partial-"), std::string::npos) << "a report that names a temporary file: " << t.err;
       EXPECT_EQ(t.err.find('\n'), t.err.size() - 1) << t.err;
       if (older)
         EXPECT_EQ(ts::read_file(run.dir / "love.dat"), "an older love.dat\n");
@@ -289,6 +339,82 @@ TEST(Lovenum, Refusals) {
         EXPECT_EQ(e.path().filename().string().rfind(".love", 0), std::string::npos) << e.path();
     }
   }
+}
+
+// The files of the folder, a non-regular one by its kind (a FIFO is never opened).
+std::map<std::string, std::string> folder_state(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const fs::file_status st = fs::symlink_status(e.path());
+    files[e.path().filename().string()] = fs::is_symlink(st)    ? "<link to " + fs::read_symlink(e.path()).string() + ">"
+                                          : fs::is_regular_file(st) ? ts::read_file(e.path())
+                                                                    : "<not a file>";
+  }
+  return files;
+}
+
+// love.dat that is not lovenum's to replace: a file of the run (the model named
+// love.dat, a link to fsolns.dat), the file of standard output or error, a FIFO, a
+// folder. Each is refused before anything is read, with every file as it was (the
+// stream's file holding what the shell and the report put there); a device node is
+// written to and stays a device node.
+TEST(Lovenum, OutputsThatAreNotItsOwn) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& dir)> setup;
+    std::vector<std::string> args;  // after the model, in the run's folder
+    ts::Streams streams;
+    std::string report;
+    std::string love;  // what love.dat holds afterwards, when it is a file of the test's
+  } cases[] = {
+      {"the model named love.dat",
+       [](const fs::path& d) { fs::copy_file(d / "homogeneous.mod", d / "love.dat"); }, {"love.dat"}, {},
+       "lovenum: the output love.dat is the Earth model file 'love.dat' of the run; nothing was written\n", ""},
+      {"love.dat a link to fsolns.dat", [](const fs::path& d) { fs::create_symlink("fsolns.dat", d / "love.dat"); },
+       {"homogeneous.mod"}, {}, "lovenum: the output love.dat is fsolns.dat of the run; nothing was written\n", ""},
+      {"standard output on love.dat", {}, {"homogeneous.mod"}, {"love.dat", ""},
+       "lovenum: cannot write love.dat: it is the file of standard output, whose contents would be lost; nothing "
+       "was written\n",
+       ""},
+      {"standard error on love.dat", {}, {"homogeneous.mod"}, {"", "love.dat"},
+       "lovenum: cannot write love.dat: it is the file of standard error, whose contents would be lost; nothing "
+       "was written\n",
+       "lovenum: cannot write love.dat: it is the file of standard error, whose contents would be lost; nothing "
+       "was written\n"},
+      {"love.dat a FIFO", [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "love.dat").c_str(), 0644), 0); },
+       {"homogeneous.mod"}, {}, "lovenum: cannot write love.dat: it is a FIFO (named pipe), not a file\n", ""},
+      {"love.dat a folder", [](const fs::path& d) { fs::create_directory(d / "love.dat"); }, {"homogeneous.mod"},
+       {}, "lovenum: cannot write love.dat: it is a folder, not a file\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BrindorRun run("homogeneous.mod", 2);
+    if (c.setup) c.setup(run.dir.path());
+    auto before = folder_state(run.dir.path());
+    const ts::RunResult r = ts::run_executable("lovenum", run.dir.path(), "", c.args, 0, c.streams);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.report);
+    auto after = folder_state(run.dir.path());
+    if (!c.streams.out.empty() || !c.streams.err.empty()) {
+      EXPECT_EQ(after["love.dat"], c.love);
+      after.erase("love.dat");
+    }
+    EXPECT_EQ(after, before);
+  }
+
+  // A device node in the test's own folder (never the machine's), made only as root.
+  if (geteuid() != 0) GTEST_SKIP() << "a device node needs root to be made; its case is skipped";
+  BrindorRun run("homogeneous.mod", 2);
+  ASSERT_EQ(mknod((run.dir / "love.dat").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+  const ts::RunResult r = ts::run_executable("lovenum", run.dir.path(), "", {"homogeneous.mod"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Love numbers of degree 2", 0), 0u) << r.out;
+  struct stat st {};
+  ASSERT_EQ(lstat((run.dir / "love.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node was replaced";
+  EXPECT_EQ(st.st_rdev, makedev(1, 3));
+  for (const auto& e : fs::directory_iterator(run.dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".partial-"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "love_file.hpp"
 #include "love_numbers.hpp"
 #include "record.hpp"
+#include "replacement.hpp"
 #include "solution_reader.hpp"
 
 namespace earth {
@@ -40,14 +41,18 @@ struct LoveRun {
 // surface conditions.
 // Refused with a report: a missing or malformed file; a degree below 2; a model file
 // that is not the run's (another title in fsolns.dat, or leading series terms that its
-// central values do not give); a solution file whose last record is not at the model's
-// surface radius; a singular surface system.
+// central values do not give); solution files that are not of the run of fsolns.dat
+// (their first records, the leading terms, not those of fsolns.dat: another degree or
+// another run; record counts that differ); a torn first or last record of a solution
+// file; a solution file whose last record is not at the model's surface radius; a
+// singular surface system.
 LoveRun love_run(rec::Units& units, const std::string& model, const std::filesystem::path& folder);
 
-// write_love_file(folder, run): love.dat in folder, written to a new temporary file there
-// and renamed over love.dat only when complete, so that a failure leaves an existing
-// love.dat as it was.
-void write_love_file(const std::filesystem::path& folder, const LoveRun& run);
+// write_love_file(units, love, run): love.dat, the output love stands for, written
+// through unit 2 to its temporary file (reports name love.dat) and moved over love.dat
+// only when complete, so that a failure leaves an existing love.dat as it was; a device
+// is written to.
+void write_love_file(rec::Units& units, rec::Replacement& love, const LoveRun& run);
 
 // rounding_bound(Z, n, a, g, GCONST, PI): LoveRun::rounding for the surface values Z as
 // the fs files hold them (D14.6: half a unit of the sixth digit).
@@ -58,6 +63,11 @@ void print_love(std::ostream& out, const LoveRun& run);
 
 }  // namespace earth
 
-// The whole tool on its command line: returns the exit status (0 done or help, 2 a
-// wrong call or a refused input, 3 a fault of the program).
+// The whole tool on its command line (tool_line.hpp), on the given console, in the
+// current working folder: returns the exit status (0 done or help, 2 a wrong call or a
+// refused input, 3 a fault of the program). Before anything is read, love.dat is refused
+// when it is one of the run's files (a model file named love.dat) or the file of a
+// standard stream, a folder or a FIFO; a device is written to, never replaced.
+int lovenum(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
+// The same with an empty console input.
 int lovenum(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

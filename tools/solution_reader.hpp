@@ -36,9 +36,18 @@ struct SolutionRecord {
   double z[6] = {};
 };
 
-// read_last_record(units, unit, path): reads the solution file at path, connected to
-// unit (opened OLD), to its end and returns its last record.
-// Refused: an empty file, a malformed record.
-SolutionRecord read_last_record(rec::Units& units, int unit, const std::filesystem::path& path);
+// What a solution file holds for lovenum: its count of records, the first (the leading
+// series terms at the centre) and the last (at the surface, when the run reached it).
+struct SolutionTable {
+  long records = 0;
+  SolutionRecord first, last;
+};
+
+// read_solution_table(units, unit, path): reads the solution file at path, connected to
+// unit (opened OLD), to its end.
+// Refused: an empty file; a line longer than rec::MAX_RECORD; a first or last record
+// shorter than the solution record (a torn record: a copy or a disk that stopped in it);
+// a malformed record.
+SolutionTable read_solution_table(rec::Units& units, int unit, const std::filesystem::path& path);
 
 }  // namespace earth

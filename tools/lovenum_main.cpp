@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     return love::lovenum_solve(args, std::cout, std::cerr);
   }
-  return lovenum(argc, argv, std::cout, std::cerr);
+  return lovenum(argc, argv, std::cin, std::cout, std::cerr);
 }
