@@ -161,8 +161,9 @@ TEST(Polespec, BadInputChangesNothing) {
   };
   const std::string damaged = c04_text(400, -1, 30, "   0.1x2345"), nan = c04_text(400, -1, 31, "        nan");
   const std::vector<Case> cases = {
-      {"damaged line", damaged, {}, "damaged line 35 of C04 file in.c04: columns 20-30 (x) hold no number"},
-      {"not finite", nan, {}, "line 36 of in.c04: x is not a finite number"},
+      {"damaged line", damaged, {},
+       "damaged line 35 of C04 file in.c04: columns 20-30 (x) hold no decimal number (\"0.1x2345\")"},
+      {"not finite", nan, {}, "damaged line 36 of C04 file in.c04: columns 20-30 (x) hold no decimal number (\"nan\")"},
       {"from before", c04_text(400), {"--from", "1950-01-01"}, "--from 1950-01-01 lies outside in.c04, which runs from 1982-01-01 to 1983-02-04"},
       {"to after", c04_text(400), {"--to", "2030-01-01"}, "lies outside"},
       {"not a date", c04_text(400), {"--from", "1982-02-30"}, "--from 1982-02-30 is not a date YYYY-MM-DD"},
