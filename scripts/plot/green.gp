@@ -41,9 +41,9 @@ plot f using 1:2 with lines lw 2 lc rgb blue title "this model", \
 
 set title "horizontal displacement v (positive away from the load)"
 set ylabel "10^{12} a{/Symbol q} v"
-set key at graph 0.97, graph 0.25 right
+set key at graph 0.97, graph 0.3 right
 plot f using 1:3 with lines lw 2 lc rgb blue notitle, \
-     -scale * nlinf with lines dt 2 lc rgb "#888888" title sprintf("half-space: -10^{12} a^2 (n l')_∞/M_e = %.2f", -scale * nlinf)
+     -scale * nlinf with lines dt 2 lc rgb "#888888" title sprintf("half-space limit %.2f", -scale * nlinf)
 unset key
 
 set title "gravity g: change of the outward radial component (negative: stronger)"
