@@ -223,6 +223,18 @@ TEST(Lovenum, CommandLine) {
   EXPECT_TRUE(run.has_love());
 }
 
+// The files of the folder, a non-regular one by its kind (a FIFO is never opened).
+std::map<std::string, std::string> folder_state(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const fs::file_status st = fs::symlink_status(e.path());
+    files[e.path().filename().string()] = fs::is_symlink(st)    ? "<link to " + fs::read_symlink(e.path()).string() + ">"
+                                          : fs::is_regular_file(st) ? ts::read_file(e.path())
+                                                                    : "<not a file>";
+  }
+  return files;
+}
+
 // Each refusal: status 2, one line on the error stream with its message, and no
 // love.dat (nor a temporary file) left behind; an existing love.dat stays as it was.
 TEST(Lovenum, Refusals) {
@@ -323,6 +335,7 @@ TEST(Lovenum, Refusals) {
       std::string model = run.model;
       c.spoil(run, model);
       if (older) ts::write_file(run.dir / "love.dat", "an older love.dat\n");
+      const auto before = folder_state(run.dir.path());
       const Tool t = run_lovenum({model, run.dir.path().string()});
       EXPECT_EQ(t.status, 2);
       EXPECT_EQ(t.out, "");
@@ -337,20 +350,9 @@ TEST(Lovenum, Refusals) {
         EXPECT_FALSE(run.has_love());
       for (const auto& e : fs::directory_iterator(run.dir.path()))
         EXPECT_EQ(e.path().filename().string().rfind(".love", 0), std::string::npos) << e.path();
+      EXPECT_TRUE(folder_state(run.dir.path()) == before) << "a file of the folder was changed";
     }
   }
-}
-
-// The files of the folder, a non-regular one by its kind (a FIFO is never opened).
-std::map<std::string, std::string> folder_state(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const fs::file_status st = fs::symlink_status(e.path());
-    files[e.path().filename().string()] = fs::is_symlink(st)    ? "<link to " + fs::read_symlink(e.path()).string() + ">"
-                                          : fs::is_regular_file(st) ? ts::read_file(e.path())
-                                                                    : "<not a file>";
-  }
-  return files;
 }
 
 // love.dat that is not lovenum's to replace: a file of the run (the model named
