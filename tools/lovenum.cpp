@@ -197,6 +197,11 @@ const char kUsage[] =
     "  number, h, k, l, h', k', l'. love.dat is replaced only when it is complete.\n"
     "  --          ends the options (a MODEL-FILE whose name begins with -)\n"
     "  -h, --help  this text\n"
+    "The Love numbers, load Green's functions and Chandler period of a model solved in\n"
+    "memory (each with --help for its options):\n"
+    "       lovenum --degrees LIST [OPTIONS] MODEL\n"
+    "       lovenum --green THETAS [OPTIONS] MODEL\n"
+    "       lovenum --chandler [OPTIONS] MODEL\n"
     "Manual: man lovenum (installed) or docs/lovenum.md of the suite.\n";
 
 namespace fs = std::filesystem;
