@@ -14,6 +14,7 @@
 #include "failure.hpp"
 #include "love_internal.hpp"
 #include "replacement.hpp"
+#include "tool_line.hpp"
 
 namespace love {
 
@@ -205,112 +206,77 @@ const char kUsage[] =
     "  --threads N              degrees solved in parallel (default: every processor;\n"
     "                           the results do not depend on it)\n"
     "  -h, --help               this text\n"
-    "usage: lovenum MODEL-FILE [FOLDER]   (the Love numbers of a brindor run; see the manual)\n"
-    "Manual: man lovenum (installed) or docs/lovenum.md of the suite.\n";
+    "Other calls: lovenum MODEL-FILE [FOLDER] (the Love numbers of a brindor run),\n"
+    "  lovenum --green ... and lovenum --chandler ... (their own --help tells).\n"
+    "Manual: man lovenum (installed) or docs/love-solver.md of the suite.\n";
 
 }  // namespace
 
-int lovenum_solve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+const rec::ToolLine& solver_line() {
+  static const rec::ToolLine line{"lovenum",
+                                  kUsage,
+                                  {{"--degrees", "LIST"},
+                                   {"--tidal", ""},
+                                   {"--load", ""},
+                                   {"--both", ""},
+                                   {"--frame", "CE|CM|CF"},
+                                   {"--gravitational-constant", "G"},
+                                   {"--rotation", "HOURS,M,INERTIAL,CORIOLIS"},
+                                   {"--threads", "N"},
+                                   {"--out", "FILE"}},
+                                  {"MODEL"},
+                                  1};
+  return line;
+}
+
+namespace {
+
+// The run of one call that parsed: the values checked, the table solved, then written.
+void run_solver(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& console) {
   TableRequest q;
-  std::string file;
-  bool have_degrees = false, options = true, have_out = false;
-  int which = 0;
-  std::vector<std::string> operands;
-  auto wrong = [&](const std::string& what) {
-    err << "lovenum: " << what << "\n" << kUsage;
-    return 2;
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string a = args[i];
-    if (options && (a == "-h" || a == "--help")) {
-      out << kUsage;
-      return 0;
-    }
+  int kinds = 0;
+  for (const char* k : {"--tidal", "--load", "--both"}) kinds += call.given(k) ? 1 : 0;
+  if (kinds > 1) throw rec::Failure("--tidal, --load and --both exclude one another");
+  if (!call.given("--degrees")) throw rec::Failure("--degrees LIST is needed: the degrees to solve");
+  auto value = [&](const char* name) { return call.given(name) ? call.options.at(name) : std::string(); };
+  q.degrees = value("--degrees");
+  if (call.given("--frame")) q.frame = value("--frame");
+  q.G = value("--gravitational-constant");
+  q.rotation = value("--rotation");
+  q.threads = value("--threads");
+  q.tidal = !call.given("--load");
+  q.load = !call.given("--tidal");
+  q.model = call.operands.at(0);
+  const std::string file = value("--out");
+  if (call.given("--out") && file.empty()) throw rec::Failure("--out: the file name is empty");
+  // Every value is checked, and the whole table made, before anything is written.
+  const std::string table = love_table(q);
+  if (!call.given("--out")) {
+    console.out << table;
+    console.out.flush();
+    if (!console.out) throw rec::Failure("cannot write to standard output");
+    return;
   }
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string a = args[i], value;
-    if (!options || a.size() < 2 || a[0] != '-' || a == "-") {
-      operands.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      options = false;
-      continue;
-    }
-    const std::size_t eq = a.find('=');
-    const bool inline_value = eq != std::string::npos;
-    if (inline_value) {
-      value = a.substr(eq + 1);
-      a = a.substr(0, eq);
-    }
-    if (a == "--tidal" || a == "--load" || a == "--both") {
-      if (inline_value) return wrong(a + " takes no value");
-      if (which != 0 && which != (a == "--tidal" ? 1 : a == "--load" ? 2 : 3))
-        return wrong("--tidal, --load and --both exclude one another");
-      which = a == "--tidal" ? 1 : a == "--load" ? 2 : 3;
-      continue;
-    }
-    if (a == "--degrees" || a == "--frame" || a == "--gravitational-constant" || a == "--rotation" ||
-        a == "--threads" || a == "--out") {
-      if (!inline_value) {
-        if (i + 1 >= args.size()) return wrong(a + " needs a value");
-        value = args[++i];
-      }
-      if (a == "--degrees") q.degrees = value, have_degrees = true;
-      if (a == "--frame") q.frame = value;
-      if (a == "--gravitational-constant") q.G = value;
-      if (a == "--rotation") q.rotation = value;
-      if (a == "--threads") q.threads = value;
-      if (a == "--out") file = value, have_out = true;
-      continue;
-    }
-    return wrong("unknown option " + a);
+  const rec::ReplacementSignals signals;
+  rec::Replacement r(file, file);
+  r.create("the table of Love numbers");
+  {
+    std::ofstream f(r.temp, std::ios::binary | std::ios::trunc);
+    f << table;
+    f.flush();
+    if (!f) throw rec::Failure("cannot write " + file);
   }
-  if (!have_degrees) return wrong("--degrees is needed");
-  if (operands.empty()) return wrong("no model given");
-  if (operands.size() > 1) return wrong("too many arguments");
-  if (have_out && file.empty()) return wrong("--out needs a file name");
-  q.model = operands[0];
-  q.tidal = which != 2;
-  q.load = which != 1;
-  try {
-    // The values are checked before anything is solved or written.
-    parse_degrees(q.degrees);
-    const std::string table = love_table(q);
-    if (!have_out) {
-      out << table;
-      out.flush();
-      if (!out) {
-        err << "lovenum: cannot write to standard output\n";
-        return 2;
-      }
-      return 0;
-    }
-    const rec::ReplacementSignals signals;
-    rec::Replacement r(file, file);
-    r.create("the table of Love numbers");
-    {
-      std::ofstream f(r.temp, std::ios::binary | std::ios::trunc);
-      f << table;
-      f.flush();
-      if (!f) throw rec::Failure("cannot write " + file);
-    }
-    r.sync();
-    std::error_code ec;
-    std::filesystem::rename(r.temp, r.target, ec);
-    if (ec) throw rec::Failure("cannot write " + file + ": " + ec.message());
-    r.done();
-    return 0;
-  } catch (const rec::Failure& f) {
-    err << "lovenum: " << f.what() << "\n";
-    return 2;
-  } catch (const std::bad_alloc&) {
-    err << "lovenum: not enough memory\n";
-    return 2;
-  } catch (const std::exception& e) {
-    err << "lovenum: program fault: " << e.what() << "\n";
-    return 3;
-  }
+  r.sync();
+  std::error_code ec;
+  std::filesystem::rename(r.temp, r.target, ec);
+  if (ec) throw rec::Failure("cannot write " + file + ": " + ec.message());
+  r.done();
+}
+
+}  // namespace
+
+int lovenum_solve(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  return rec::tool_main(solver_line(), argc, argv, in, out, err, run_solver);
 }
 
 }  // namespace love

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "love_solver.hpp"
+#include "tool_line.hpp"
 
 namespace love {
 
@@ -18,7 +19,7 @@ namespace love {
 // rec::Failure for anything else (an empty item, a sign, a range that runs down, a
 // degree beyond MAX_DEGREE, more than MAX_DEGREES in all).
 constexpr int MAX_DEGREE = 10000000;
-constexpr std::size_t MAX_DEGREES = 10000000;
+constexpr std::size_t MAX_DEGREES = 1000000;
 std::vector<int> parse_degrees(const std::string& list);
 
 // The request of one call, as its options give it (values still text).
@@ -37,9 +38,12 @@ struct TableRequest {
 // exponent. rec::Failure for a bad value or model (naming it) or a failed solve.
 std::string love_table(const TableRequest& request);
 
-// What lovenum --degrees ... does: the table on out, or into FILE (replaced only when
-// complete); returns the exit status (0, 2 for a wrong call or a failure, 3 for a fault).
-int lovenum_solve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// What lovenum --degrees ... does, on the suite's tool command line (tool_line.hpp):
+// the table on out, or into FILE (replaced only when complete); returns the exit status
+// (0; 2 for a wrong call, with the usage, or a refused value, model or degree, in one
+// line; 3 for a fault of the program). solver_line() is its list of options.
+const rec::ToolLine& solver_line();
+int lovenum_solve(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
 
 // Whether a call of lovenum asks for the solver (it has --degrees).
 bool wants_solver(int argc, const char* const* argv);

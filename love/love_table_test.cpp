@@ -21,9 +21,12 @@ struct Call {
 };
 
 Call lovenum(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"lovenum"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in;
   std::ostringstream out, err;
   Call c;
-  c.status = love::lovenum_solve(args, out, err);
+  c.status = love::lovenum_solve(static_cast<int>(argv.size()), argv.data(), in, out, err);
   c.out = out.str();
   c.err = err.str();
   return c;
@@ -90,12 +93,12 @@ TEST(LoveTable, Refusals) {
     const char* report;
   };
   const Case cases[] = {
-      {{"prem"}, "lovenum: --degrees is needed"},
-      {{"--degrees", "2"}, "lovenum: no model given"},
-      {{"--degrees", "2", "prem", "more"}, "lovenum: too many arguments"},
-      {{"--degrees"}, "lovenum: --degrees needs a value"},
+      {{"prem"}, "lovenum: --degrees LIST is needed"},
+      {{"--degrees", "2"}, "lovenum: missing MODEL"},
+      {{"--degrees", "2", "prem", "more"}, "lovenum: too many operands"},
+      {{"--degrees"}, "lovenum: the option --degrees needs a value"},
       {{"--degrees", "2", "--tidal", "--load", "prem"}, "lovenum: --tidal, --load and --both exclude one another"},
-      {{"--degrees", "2", "--speed", "prem"}, "lovenum: unknown option --speed"},
+      {{"--degrees", "2", "--speed", "prem"}, "lovenum: unknown option"},
       {{"--degrees", "2,x", "prem"}, "lovenum: --degrees \"2,x\": \"x\" is not a degree"},
       {{"--degrees", "2", "--frame", "XY", "prem"}, "lovenum: --frame \"XY\": the frame is CE, CM or CF"},
       {{"--degrees", "2", "--gravitational-constant", "-1", "prem"},
@@ -103,6 +106,7 @@ TEST(LoveTable, Refusals) {
       {{"--degrees", "2", "--rotation", "12,2,1", "prem"}, "lovenum: --rotation \"12,2,1\": four values are needed"},
       {{"--degrees", "2", "--rotation", "12,2,1,1", "prem"}, "lovenum: --rotation is for a solid model in brindor's layout"},
       {{"--degrees", "2", "--threads", "0", "prem"}, "lovenum: --threads: \"0\" is not a positive count"},
+      {{"--degrees", "2", "--tidal=yes", "prem"}, "lovenum: the option --tidal takes no value"},
   };
   for (const Case& c : cases) {
     const Call r = lovenum(c.args);

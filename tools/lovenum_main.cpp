@@ -11,9 +11,6 @@
 // the Love numbers of a brindor run from its files.
 int main(int argc, char** argv) {
   if (love::is_uses_call(argc, argv)) return love::uses_cli(argc, argv, std::cout, std::cerr);
-  if (love::wants_solver(argc, argv)) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return love::lovenum_solve(args, std::cout, std::cerr);
-  }
+  if (love::wants_solver(argc, argv)) return love::lovenum_solve(argc, argv, std::cin, std::cout, std::cerr);
   return lovenum(argc, argv, std::cin, std::cout, std::cerr);
 }
