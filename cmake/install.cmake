@@ -154,6 +154,13 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "."
   "The package holds the programs, the tools and the scripts, a manual page"
   "for each program and tool, the pages of the programs and the bundled data.")
+if(TARGET rotation_suite_core)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\n.\n"
+    "The Python package rotation_suite reads every file of the suite into numpy\n"
+    "arrays and calls the suite's routines in process (the decomposition, the\n"
+    "polar motion spectrum, Love numbers, Green's functions, the Chandler\n"
+    "period); its sweeps over many models run on a Dask cluster.")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
