@@ -235,7 +235,7 @@ set ylabel "power (mas^2 per cycle per year)"
 set x2label "period (days)"
 set xtics nomirror
 set x2range [-3:3]
-set x2tics ("-182.6" -2.0002, "-365" -1, "433" 365.25636/433, "-1000" -365.25636/1000, "1000" 365.25636/1000, "-121.8" -3, "121.8" 3, "-243" -1.5, "243" 1.5, "-730" -0.5, "730" 0.5)
+set x2tics ("-121.8" -3, "-182.6" -2.0002, "-243" -1.5, "-365" -1, "-730" -0.5, "730" 0.5, "433" 365.25636/433, "243" 1.5, "182.6" 2.0002, "121.8" 3)
 set grid x2tics ytics lc rgb "#dddddd"
 set key top left
 set datafile commentschars "#"
