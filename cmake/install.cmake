@@ -122,7 +122,8 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
                      --repo ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR}
                      --programs ${programs_arg} --doc-dir ${SUITE_DOCDIR}
                      --man-pages ${man_arg})
-    set_tests_properties(install PROPERTIES TIMEOUT 600 LABELS e2e)
+    # About 20 s in a Release build, 70 s under the sanitizers on a busy machine.
+    set_tests_properties(install PROPERTIES TIMEOUT 300 LABELS e2e)
   endif()
 endif()
 
