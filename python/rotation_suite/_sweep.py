@@ -55,7 +55,7 @@ def sweep(function, parameters, client=None):
                    for i, p in enumerate(parameters)]
         if sys.stderr.isatty():
             n = len(futures)
-            for k, _ in enumerate(distributed.as_completed(futures), 1):
+            for k, _ in enumerate(distributed.as_completed(futures, loop=client.loop), 1):
                 sys.stderr.write("\rsweep: %d of %d done" % (k, n))
                 sys.stderr.flush()
             sys.stderr.write("\n")

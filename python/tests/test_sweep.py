@@ -93,3 +93,34 @@ def test_refused_arguments(function, params, error):
 def test_a_failing_task_ends_the_sweep_with_its_exception(cluster):
     with pytest.raises(ValueError, match="square"):
         rs.sweep(rs.svd, [dict(A=np.eye(2)), dict(A=np.zeros((2, 3)))], client=cluster.scheduler_address)
+
+
+PROGRESS_CHILD = """
+import sys, numpy as np, rotation_suite as rs
+rs.sweep(rs.svd, [dict(A=np.eye(3) * k) for k in range(1, 4)], client=sys.argv[1])
+"""
+
+
+def test_progress_only_on_a_terminal(cluster):
+    import pty
+    import subprocess
+    import sys
+    master, slave = pty.openpty()
+    with open(os.devnull, "rb") as devnull:
+        on_tty = subprocess.run([sys.executable, "-c", PROGRESS_CHILD, cluster.scheduler_address], stdin=devnull,
+                                stdout=subprocess.PIPE, stderr=slave, timeout=120)
+    os.close(slave)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    assert on_tty.returncode == 0 and b"sweep: 3 of 3 done" in shown, shown.decode(errors="replace")[-2000:]
+    piped = subprocess.run([sys.executable, "-c", PROGRESS_CHILD, cluster.scheduler_address],
+                           capture_output=True, timeout=120)
+    assert piped.returncode == 0 and b"sweep:" not in piped.stderr
