@@ -295,7 +295,8 @@ TEST_P(SvdFast, RepeatedPauseOnABlockThatNeverSplits) {
 }
 
 // Orders below 1, leading dimensions below the order and arrays too small for the block
-// are refused by both routines before they touch anything.
+// are refused by both routines before they touch anything; svd_fast refuses fewer than
+// one thread.
 TEST(SvdArguments, BadOrdersAndSizesAreRefused) {
   struct Case {
     int n, np;
@@ -314,7 +315,11 @@ TEST(SvdArguments, BadOrdersAndSizesAreRefused) {
         EXPECT_THROW(svd_fast(a, u, s, vh, c.n, c.np, pause), std::invalid_argument) << c.n << " " << c.np;
       EXPECT_EQ(a, Matrix(c.size, Complex(1.0, 0.0)));
     }
-  }
+  }  // And a thread count below 1.
+  Matrix a(16, Complex(1.0, 0.0)), u(16), vh(16);
+  std::vector<Real> s(4);
+  for (int threads : {0, -3})
+    EXPECT_THROW(svd_fast(a, u, s, vh, 4, 4, [](std::string_view) {}, nullptr, threads), std::invalid_argument);
 }
 
 // The pool runs every part of a job once, on distinct threads, part 0 on the caller;
