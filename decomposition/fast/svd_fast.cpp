@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,17 +35,19 @@ std::size_t to_line(const double* p) {
 // pass over them takes some tens of microseconds, against a few for starting the part.
 constexpr long PART_ELEMENTS = 32768;
 
-// f(lo, hi) on the parts of a .. b-1 that the threads of pool take, as many as the
-// elements (each of `width` more) allow. The inner bounds are multiples of 8 counted
-// from origin: rows cut at multiples of 8 from 0 start on the cache line boundaries of
-// the columns of the planes, columns cut at 8 m from the first leave no block of a
-// kernel's columns divided. Every part makes the same operations on each of its rows or
-// columns as the whole range would, so the split changes no bit.
+// f(lo, hi) on parts of a .. b-1 (each of `width` elements more), as many as the
+// elements allow and up to four per thread of pool, so that the threads that come first
+// take the parts of one that comes late. The inner bounds are multiples of 8 counted from
+// origin: rows cut at multiples of 8 from 0 start on the cache line boundaries of the
+// columns of the planes, columns cut at 8 m from the first leave no block of a kernel's
+// columns divided. Every part makes the same operations on each of its rows or columns
+// as the whole range would, so the split changes no bit.
 template <class F>
 void split(WorkerPool& pool, int a, int b, long width, int origin, const F& f) {
   if (b <= a) return;
   const long per = std::max<long>(1, PART_ELEMENTS / std::max<long>(1, width));
-  const int parts = static_cast<int>(std::min<long>(pool.size(), (b - a + per - 1) / per));
+  const int parts = static_cast<int>(
+      std::min<long>(pool.size() == 1 ? 1 : 4L * pool.size(), (b - a + per - 1) / per));
   if (parts <= 1) {
     f(a, b);
     return;
@@ -55,28 +58,22 @@ void split(WorkerPool& pool, int a, int b, long width, int origin, const F& f) {
     const long x = a - origin + static_cast<long>(b - a) * p / parts;
     return static_cast<int>(std::min<long>(b, origin + (x + 7) / 8 * 8));
   };
-  pool.run([&](int t) {
-    if (t >= parts) return;
-    const int lo = cut(t), hi = cut(t + 1);
+  pool.run(parts, [&](int p) {
+    const int lo = cut(p), hi = cut(p + 1);
     if (lo < hi) f(lo, hi);
   });
 }
 
-// f(i) for i = 0 .. n-1, in contiguous parts one per thread of pool; after each item
-// of part 0, report(items done so far by all threads) on the calling thread.
+// f(i) for i = 0 .. n-1 shared among the threads of pool, one item a part; after each
+// item done on the calling thread, report(items done so far by all threads) there.
 template <class F, class Report>
 void share(WorkerPool& pool, int n, const F& f, const Report& report) {
-  const int parts = std::min(pool.size(), n);
+  const std::thread::id caller = std::this_thread::get_id();
   std::atomic<int> done{0};
-  pool.run([&](int t) {
-    if (t >= parts) return;
-    const int lo = static_cast<int>(static_cast<long>(n) * t / parts);
-    const int hi = static_cast<int>(static_cast<long>(n) * (t + 1) / parts);
-    for (int i = lo; i < hi; ++i) {
-      f(i);
-      const int d = done.fetch_add(1, std::memory_order_relaxed) + 1;
-      if (t == 0) report(d);
-    }
+  pool.run(n, [&](int i) {
+    f(i);
+    const int d = done.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (std::this_thread::get_id() == caller) report(d);
   });
 }
 

@@ -322,35 +322,31 @@ TEST(SvdArguments, BadOrdersAndSizesAreRefused) {
     EXPECT_THROW(svd_fast(a, u, s, vh, 4, 4, [](std::string_view) {}, nullptr, threads), std::invalid_argument);
 }
 
-// The pool runs every part of a job once, on distinct threads, part 0 on the caller;
-// an exception of any part comes back from run after every part ended, and the pool
-// serves the next job.
+// The pool runs every part of a job once, part of them on the caller; an exception of
+// any part comes back from run after every part ended, and the pool serves the next job.
 TEST(WorkerPool, RunsEachPartOnceAndPassesExceptionsOn) {
   for (int threads : {1, 2, 7}) {
     svdfast::WorkerPool pool(threads);
-    for (int job = 0; job < 50; ++job) {
-      std::vector<int> runs(threads, 0);
-      std::vector<std::thread::id> ids(threads);
-      pool.run([&](int t) {
-        ++runs[t];
-        ids[t] = std::this_thread::get_id();
-      });
-      EXPECT_EQ(runs, std::vector<int>(threads, 1));
-      EXPECT_EQ(ids[0], std::this_thread::get_id());
-      for (int t = 1; t < threads; ++t) EXPECT_NE(ids[t], ids[0]);
-    }
-    for (int thrower : {0, threads - 1}) {
-      std::atomic<int> ended{0};
-      EXPECT_THROW(pool.run([&](int t) {
-        ++ended;
-        if (t == thrower) throw std::runtime_error("part failed");
-      }),
-                   std::runtime_error);
-      EXPECT_EQ(ended.load(), threads);
+    for (int parts : {1, 2, 7, 30}) {
+      for (int job = 0; job < 20; ++job) {
+        std::vector<std::atomic<int>> runs(parts);
+        pool.run(parts, [&](int p) { ++runs[p]; });
+        for (int p = 0; p < parts; ++p) EXPECT_EQ(runs[p].load(), 1) << threads << " " << parts << " " << p;
+      }
+      for (int thrower : {0, parts - 1}) {
+        std::atomic<int> ended{0};
+        EXPECT_THROW(pool.run(parts,
+                              [&](int p) {
+                                ++ended;
+                                if (p == thrower) throw std::runtime_error("part failed");
+                              }),
+                     std::runtime_error);
+        EXPECT_EQ(ended.load(), parts);
+      }
     }
     std::atomic<int> after{0};
-    pool.run([&](int) { ++after; });
-    EXPECT_EQ(after.load(), threads);
+    pool.run(5, [&](int) { ++after; });
+    EXPECT_EQ(after.load(), 5);
   }
   EXPECT_THROW(svdfast::WorkerPool(0), std::invalid_argument);
 }

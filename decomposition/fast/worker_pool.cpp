@@ -16,6 +16,14 @@ inline void relax() {
 #endif
 }
 
+constexpr std::uint64_t FIELD = (1u << 20) - 1;
+constexpr std::uint32_t GEN_MASK = (1u << 24) - 1;
+
+std::uint64_t pack(std::uint32_t gen, int parts, int next) {
+  return (static_cast<std::uint64_t>(gen & GEN_MASK) << 40) | (static_cast<std::uint64_t>(parts) << 20) |
+         static_cast<std::uint64_t>(next);
+}
+
 }  // namespace
 
 WorkerPool::WorkerPool(int threads) : size_(threads) {
@@ -23,13 +31,11 @@ WorkerPool::WorkerPool(int threads) : size_(threads) {
     throw std::invalid_argument("WorkerPool: " + std::to_string(threads) + " threads");
   threads_.reserve(threads - 1);
   try {
-    for (int t = 1; t < threads; ++t) threads_.emplace_back([this, t] { work(t); });
+    for (int t = 1; t < threads; ++t) threads_.emplace_back([this] { work(); });
   } catch (...) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
-      job_ = nullptr;
-      generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     for (std::thread& th : threads_) th.join();
@@ -41,68 +47,76 @@ WorkerPool::~WorkerPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
-    job_ = nullptr;
-    generation_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
   for (std::thread& th : threads_) th.join();
 }
 
-void WorkerPool::dispatch(const void* job, Call call) {
+void WorkerPool::dispatch(int parts, const void* job, Call call) {
+  if (static_cast<std::uint64_t>(parts) > FIELD)
+    throw std::invalid_argument("WorkerPool: " + std::to_string(parts) + " parts");
+  std::uint32_t gen;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = job;
     call_ = call;
     error_ = nullptr;
-    remaining_.store(size_ - 1, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
+    done_parts_.store(0, std::memory_order_relaxed);
+    gen = (generation_.load(std::memory_order_relaxed) + 1) & GEN_MASK;
+    ticket_.store(pack(gen, parts, 0), std::memory_order_release);
+    generation_.store(gen, std::memory_order_release);
   }
   wake_.notify_all();
-  std::exception_ptr own;
-  try {
-    call(job, 0);
-  } catch (...) {
-    own = std::current_exception();
-  }
-  for (int s = 0; s < SPIN && remaining_.load(std::memory_order_acquire) != 0; ++s) relax();
-  if (remaining_.load(std::memory_order_acquire) != 0) {
+  take_parts(gen);
+  for (int s = 0; s < SPIN && done_parts_.load(std::memory_order_acquire) != parts; ++s) relax();
+  if (done_parts_.load(std::memory_order_acquire) != parts) {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return remaining_.load(std::memory_order_acquire) == 0; });
+    done_.wait(lock, [&] { return done_parts_.load(std::memory_order_acquire) == parts; });
   }
   std::exception_ptr error;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    error = own ? own : error_;
+    error = error_;
     error_ = nullptr;
   }
   if (error) std::rethrow_exception(error);
 }
 
-void WorkerPool::work(int t) {
-  unsigned seen = 0;
+void WorkerPool::take_parts(std::uint32_t gen) {
+  for (;;) {
+    std::uint64_t t = ticket_.load(std::memory_order_acquire);
+    if ((t >> 40) != gen) return;  // a job after it: this one is done
+    const int parts = static_cast<int>((t >> 20) & FIELD);
+    const int next = static_cast<int>(t & FIELD);
+    if (next >= parts) return;
+    if (!ticket_.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+      continue;
+    // The job stays as it is until this part is counted done.
+    try {
+      call_(job_, next);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!error_) error_ = std::current_exception();
+    }
+    if (done_parts_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_one();
+    }
+  }
+}
+
+void WorkerPool::work() {
+  std::uint32_t seen = 0;
   for (;;) {
     for (int s = 0; s < SPIN && generation_.load(std::memory_order_acquire) == seen; ++s) relax();
-    // The job was stored before the rise of the generation (release), which this thread
-    // has seen (acquire) when it does not sleep.
     if (generation_.load(std::memory_order_acquire) == seen) {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stop_ || generation_.load(std::memory_order_acquire) != seen; });
       if (stop_) return;
     }
+    if (stop_.load(std::memory_order_acquire)) return;
     seen = generation_.load(std::memory_order_acquire);
-    const void* job = job_;
-    const Call call = call_;
-    if (job == nullptr) return;  // the pool ends
-    try {
-      call(job, t);
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!error_) error_ = std::current_exception();
-    }
-    if (remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_.notify_one();
-    }
+    take_parts(seen);
   }
 }
 
