@@ -13,3 +13,8 @@
 // Watch for: samples outside the interval (|a| > 1) keep the outer formula and get a
 // negative weight (|a| = 1.5 gives -0.25); callers keep their samples inside.
 void window(double x, double c, double L, double& w);
+
+// window_normalised_power(P, TL): the power P of a series of length TL tapered by the
+// window, divided by the window's mean square 151/560 and by the length, in that form:
+// (P * 560) / (TL * 151).
+inline double window_normalised_power(double P, double TL) { return (P * 560.0) / (TL * 151.0); }

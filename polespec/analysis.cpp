@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "centred_power.hpp"
 #include "constants.hpp"
 #include "dates.hpp"
 #include "failure.hpp"
@@ -113,8 +114,6 @@ const std::vector<Band>& wobble_bands() {
 }
 
 Spectrum spectrum_of(const double* t, Complex* z, int n, double tc, double tl, double dt, const Options& options) {
-  const double pi = suite::PI;
-  const double twopi = pi + pi;
   const int pad = options.pad;
   const int L = n * pad;
 
@@ -165,17 +164,8 @@ Spectrum spectrum_of(const double* t, Complex* z, int n, double tc, double tl, d
   for (int k = kmin; k <= kmax; ++k) {
     const double f = k / ptl;
     const Complex c = k >= 0 ? X[k] : X[k + L];
-    const double phi = ((twopi / L) * k) * NH;
-    const double cs = std::cos(phi), sn = std::sin(phi);
-    double gr = cs * c.real() - sn * c.imag();
-    double gi = cs * c.imag() + sn * c.real();
-    gr = dt * gr;
-    gi = dt * gi;
-    double P = gr * gr + gi * gi;
-    if (options.taper == Taper::Parzen)
-      P = (P * 560.0) / (tl * 151.0);
-    else
-      P = P / tl;
+    double P = centred_power(c, k, L, NH, dt);
+    P = options.taper == Taper::Parzen ? window_normalised_power(P, tl) : P / tl;
     s.freq.push_back(f);
     s.power.push_back(P);
   }

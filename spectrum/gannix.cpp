@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "centred_power.hpp"
 #include "constants.hpp"
 #include "fft.hpp"
 #include "pole_series.hpp"
@@ -26,8 +27,6 @@ static_assert(N <= NMAX);
 
 void run_gannix(rec::Units& units) {
   const double DT = TL / N;
-  const double pi = suite::PI;
-  const double twopi = pi + pi;
 
   units.open_unit(1, pole::INTERPOLATED_FILE, rec::Status::OLD);
   units.open_unit(2, pole::SPECTRUM_FILE, rec::Status::UNKNOWN);
@@ -65,14 +64,7 @@ void run_gannix(rec::Units& units) {
     const int k = j - NH - 1;
     const double f = k / TL;
     const Complex z = k >= 0 ? GT[k] : GT[k + N];
-    const double phi = ((twopi / N) * k) * NH;
-    const double c = std::cos(phi), s = std::sin(phi);
-    double gr = c * z.real() - s * z.imag();
-    double gi = c * z.imag() + s * z.real();
-    gr = DT * gr;
-    gi = DT * gi;
-    double P = gr * gr + gi * gi;
-    P = (P * 560.0) / (TL * 151.0);
+    const double P = window_normalised_power(centred_power(z, k, N, NH, DT), TL);
     freq[j - 1] = f;
     power[j - 1] = P;
     units.write_formatted(2, pole::SPECTRUM_FORMAT, {freq[j - 1], power[j - 1]});
