@@ -75,6 +75,32 @@ void interior_row(int n, const double* x, const Operator& r, double* out) {
   out[m + 1] = s;
 }
 
+// tridiagonal(n, t, sub, dia, sup): the system of the interior moments M(2 .. n-1) of the
+// not-a-knot spline through the knots t(1 .. n), in rows 1 .. n-2 (index 0 unused):
+// row i holds sub(i) M(i), dia(i) M(i+1), sup(i) M(i+2), with the not-a-knot end
+// conditions folded into the first and the last row. Both the set-up of the inverse and
+// the band solve start from it, so the two see the same entries bit for bit.
+void tridiagonal(int n, const double* t, std::vector<double>& sub, std::vector<double>& dia,
+                 std::vector<double>& sup) {
+  auto T = [t](int i) { return t[i - 1]; };
+  const int m = n - 2;
+  sub.assign(m + 1, 0.0);
+  dia.assign(m + 1, 0.0);
+  sup.assign(m + 1, 0.0);
+  for (int i = 1; i <= m; ++i) {
+    dia[i] = 2.0 * (T(i + 2) - T(i));
+    if (1 < i && i < m) {
+      sub[i] = T(i + 1) - T(i);
+      sup[i] = T(i + 2) - T(i + 1);
+    }
+  }
+  // The not-a-knot end conditions, in the first and the last row.
+  sup[1] = (T(3) - T(2)) - (T(2) - T(1)) * (T(2) - T(1)) / (T(3) - T(2));
+  sub[m] = (T(n - 1) - T(n - 2)) - (T(n) - T(n - 1)) * (T(n) - T(n - 1)) / (T(n - 1) - T(n - 2));
+  dia[1] = (T(3) - T(1)) * (T(2) - T(1)) / (T(3) - T(2)) + dia[1];
+  dia[m] = (T(n) - T(n - 1)) * (T(n) - T(n - 2)) / (T(n - 1) - T(n - 2)) + dia[m];
+}
+
 // The set-up of C's rows 2 .. n-1 from the sweeps over [A | I], A the tridiagonal
 // interior system with the end conditions folded in.
 //
@@ -97,21 +123,9 @@ void interior_row(int n, const double* x, const Operator& r, double* out) {
 // row capacity ldb.
 void setup(int n, const double* t, double* C, std::size_t ldc, double* W, double* B,
            std::size_t ldb) {
-  auto T = [t](int i) { return t[i - 1]; };
   const int m = n - 2;
-  std::vector<double> sub(m + 1, 0.0), dia(m + 1, 0.0), sup(m + 1, 0.0);
-  for (int i = 1; i <= m; ++i) {
-    dia[i] = 2.0 * (T(i + 2) - T(i));
-    if (1 < i && i < m) {
-      sub[i] = T(i + 1) - T(i);
-      sup[i] = T(i + 2) - T(i + 1);
-    }
-  }
-  // The not-a-knot end conditions, in the first and the last row.
-  sup[1] = (T(3) - T(2)) - (T(2) - T(1)) * (T(2) - T(1)) / (T(3) - T(2));
-  sub[m] = (T(n - 1) - T(n - 2)) - (T(n) - T(n - 1)) * (T(n) - T(n - 1)) / (T(n - 1) - T(n - 2));
-  dia[1] = (T(3) - T(1)) * (T(2) - T(1)) / (T(3) - T(2)) + dia[1];
-  dia[m] = (T(n) - T(n - 1)) * (T(n) - T(n - 2)) / (T(n - 1) - T(n - 2)) + dia[m];
+  std::vector<double> sub, dia, sup;
+  tridiagonal(n, t, sub, dia, sup);
 
   double* cur = W;
   double* prev = cur + m;
@@ -307,18 +321,8 @@ void spline_moments_band(int n, const double* t, const double* y, double* M) {
   check_knots("spline_moments_band", n);
   auto T = [t](int i) { return t[i - 1]; };
   const int m = n - 2;
-  std::vector<double> sub(m + 1, 0.0), dia(m + 1, 0.0), sup(m + 1, 0.0), rhs(m + 1, 0.0);
-  for (int i = 1; i <= m; ++i) {
-    dia[i] = 2.0 * (T(i + 2) - T(i));
-    if (1 < i && i < m) {
-      sub[i] = T(i + 1) - T(i);
-      sup[i] = T(i + 2) - T(i + 1);
-    }
-  }
-  sup[1] = (T(3) - T(2)) - (T(2) - T(1)) * (T(2) - T(1)) / (T(3) - T(2));
-  sub[m] = (T(n - 1) - T(n - 2)) - (T(n) - T(n - 1)) * (T(n) - T(n - 1)) / (T(n - 1) - T(n - 2));
-  dia[1] = (T(3) - T(1)) * (T(2) - T(1)) / (T(3) - T(2)) + dia[1];
-  dia[m] = (T(n) - T(n - 1)) * (T(n) - T(n - 2)) / (T(n - 1) - T(n - 2)) + dia[m];
+  std::vector<double> sub, dia, sup, rhs(m + 1, 0.0);
+  tridiagonal(n, t, sub, dia, sup);
   const Operator r = right_hand_side(m, t);
   for (int i = 1; i <= m; ++i) rhs[i] = r.a[i] * y[i - 1] + r.b[i] * y[i] + r.c[i] * y[i + 1];
   // Forward sweep: row i+1 less f times row i, with f = sub(i+1) / dia(i).
