@@ -275,6 +275,14 @@ TEST(LoveSolver, BadModelsAreRefused) {
       EXPECT_EQ(m.find('\n'), std::string::npos) << m;
     }
   }
+  // A line over the record layer's cap is refused before the rest is read.
+  const std::string path = layered_file(dir, "endless.txt", "0 5000 8000 4000\n" + std::string(1048586, '7') + "\n");
+  try {
+    love::read_model(path);
+    ADD_FAILURE() << "an endless line: accepted";
+  } catch (const rec::Failure& f) {
+    EXPECT_STREQ(f.what(), ("line 2 of model file '" + path + "' is too long: more than 1048576 characters").c_str());
+  }
 }
 
 // The two paths: brindor's run of a bundled solid model with its rotation (the

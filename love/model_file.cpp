@@ -19,6 +19,7 @@
 #include "love_solver.hpp"
 #include "model_reader.hpp"
 #include "record.hpp"
+#include "text_lines.hpp"
 
 namespace love {
 
@@ -202,7 +203,8 @@ Model read_model(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw rec::Failure("model file '" + path + "' cannot be opened");
   std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) lines.push_back(s);
+  rec::LineReader reader(in, "model file '" + path + "'");
+  for (std::string s; reader.next(s);) lines.push_back(s);
   if (in.bad()) throw rec::Failure("model file '" + path + "' cannot be read");
   if (looks_like_brindor(lines)) return read_brindor(path);
 

@@ -14,6 +14,7 @@
 #include "oskarn.hpp"
 #include "pole_series.hpp"
 #include "record.hpp"
+#include "text_lines.hpp"
 
 namespace polespec {
 
@@ -31,9 +32,10 @@ void refuse_folder(const std::string& name) {
 int count_lines(const std::string& name) {
   std::ifstream in(name);
   if (!in) throw rec::Failure("cannot open " + name + ": " + std::strerror(errno));
+  rec::LineReader lines(in, name);
   std::string line;
   int n = 0;
-  while (std::getline(in, line)) ++n;
+  while (lines.next(line)) ++n;
   return n;
 }
 
@@ -57,9 +59,9 @@ Layout detect_layout(const std::string& name) {
   refuse_folder(name);
   std::ifstream in(name);
   if (!in) throw rec::Failure("cannot open " + name + ": " + std::strerror(errno));
+  rec::LineReader lines(in, name);
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (lines.next(line)) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     // A C04 file begins with its header text or with a year in column 1.
     const std::string front = line.substr(0, 30);

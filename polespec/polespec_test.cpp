@@ -172,6 +172,10 @@ TEST(Polespec, BadInputChangesNothing) {
       {"too short", c04_text(3), {}, "the spline needs at least 4"},
       {"empty", "", {}, "in.c04 holds no data"},
       {"transform too long", c04_text(5000), {"--pad", "1000", "--out", "new"}, "more than 4194304"},
+      {"endless line", c04_text(400) + std::string(1048586, '7') + "\n", {},
+       "line 405 of C04 file in.c04 is too long: more than 1048576 characters"},
+      {"endless line in an EOP series", " 44089.5\n" + std::string(1048586, '7') + "\n", {},
+       "line 2 of in.c04 is too long: more than 1048576 characters"},
   };
   for (const Case& c : cases) {
     TempDir dir;
