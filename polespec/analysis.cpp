@@ -47,10 +47,13 @@ double median(std::vector<double> v) {
 
 // Least squares: the coefficients c of the columns a (n rows each) that fit z best, by
 // the normal equations solved with partial pivoting; the residual replaces z when asked.
-std::vector<Complex> least_squares(const std::vector<std::vector<Complex>>& a, const Complex* z, int n,
-                                   std::vector<Complex>* residual) {
+// The normal equations G x = b of the columns a (each of n samples) against z:
+// G(r, c) = sum_j conj(a_r(j)) a_c(j), b(r) = sum_j conj(a_r(j)) z(j), G by rows.
+void normal_equations(const std::vector<std::vector<Complex>>& a, const Complex* z, int n,
+                      std::vector<Complex>& g, std::vector<Complex>& b) {
   const int p = static_cast<int>(a.size());
-  std::vector<Complex> g(p * p), b(p);
+  g.assign(p * p, Complex(0.0, 0.0));
+  b.assign(p, Complex(0.0, 0.0));
   for (int r = 0; r < p; ++r) {
     for (int c = 0; c < p; ++c) {
       Complex s(0.0, 0.0);
@@ -61,6 +64,12 @@ std::vector<Complex> least_squares(const std::vector<std::vector<Complex>>& a, c
     for (int j = 0; j < n; ++j) s += std::conj(a[r][j]) * z[j];
     b[r] = s;
   }
+}
+
+// Solves G x = b (order p, G by rows) by elimination with partial pivoting, in place of
+// G and b; returns false, leaving x empty, when a pivot is zero.
+bool solve_pivoted(std::vector<Complex>& g, std::vector<Complex>& b, int p, std::vector<Complex>& x) {
+  x.clear();
   for (int k = 0; k < p; ++k) {
     int best = k;
     for (int r = k + 1; r < p; ++r)
@@ -69,19 +78,28 @@ std::vector<Complex> least_squares(const std::vector<std::vector<Complex>>& a, c
       for (int c = 0; c < p; ++c) std::swap(g[k * p + c], g[best * p + c]);
       std::swap(b[k], b[best]);
     }
-    if (std::abs(g[k * p + k]) == 0.0) throw rec::Failure("the wobbles cannot be fitted: the stretch is too short");
+    if (std::abs(g[k * p + k]) == 0.0) return false;
     for (int r = k + 1; r < p; ++r) {
       const Complex f = g[r * p + k] / g[k * p + k];
       for (int c = k; c < p; ++c) g[r * p + c] -= f * g[k * p + c];
       b[r] -= f * b[k];
     }
   }
-  std::vector<Complex> x(p);
+  x.assign(p, Complex(0.0, 0.0));
   for (int k = p - 1; k >= 0; --k) {
     Complex s = b[k];
     for (int c = k + 1; c < p; ++c) s -= g[k * p + c] * x[c];
     x[k] = s / g[k * p + k];
   }
+  return true;
+}
+
+std::vector<Complex> least_squares(const std::vector<std::vector<Complex>>& a, const Complex* z, int n,
+                                   std::vector<Complex>* residual) {
+  const int p = static_cast<int>(a.size());
+  std::vector<Complex> g, b, x;
+  normal_equations(a, z, n, g, b);
+  if (!solve_pivoted(g, b, p, x)) throw rec::Failure("the wobbles cannot be fitted: the stretch is too short");
   if (residual) {
     residual->assign(z, z + n);
     for (int c = 0; c < p; ++c)
@@ -226,17 +244,8 @@ Wobbles fit_wobbles(const Complex* z, int n, double dt, const Options& options) 
   cols.push_back(circle(n, dt, fa));
   cols.push_back(circle(n, dt, -fa));
   const int p0 = static_cast<int>(cols.size());
-  std::vector<Complex> gram(p0 * p0), fz(p0);
-  for (int r = 0; r < p0; ++r) {
-    for (int c = 0; c < p0; ++c) {
-      Complex s(0.0, 0.0);
-      for (int j = 0; j < n; ++j) s += std::conj(cols[r][j]) * cols[c][j];
-      gram[r * p0 + c] = s;
-    }
-    Complex s(0.0, 0.0);
-    for (int j = 0; j < n; ++j) s += std::conj(cols[r][j]) * z[j];
-    fz[r] = s;
-  }
+  std::vector<Complex> gram, fz;
+  normal_equations(cols, z, n, gram, fz);
   // The power that the fit with a circle of frequency f added explains: b^H x for the
   // normal equations G x = b of all columns, formed from the fixed parts and the sums of
   // the new column.
@@ -261,27 +270,8 @@ Wobbles fit_wobbles(const Complex* z, int n, double dt, const Options& options) 
     Complex s(0.0, 0.0);
     for (int j = 0; j < n; ++j) s += std::conj(c[j]) * z[j];
     b[p0] = s;
-    // Solve by elimination with partial pivoting.
-    std::vector<Complex> G = g, B = b;
-    for (int k = 0; k < p; ++k) {
-      int best = k;
-      for (int r = k + 1; r < p; ++r)
-        if (std::abs(G[r * p + k]) > std::abs(G[best * p + k])) best = r;
-      for (int q = 0; q < p; ++q) std::swap(G[k * p + q], G[best * p + q]);
-      std::swap(B[k], B[best]);
-      if (std::abs(G[k * p + k]) == 0.0) return 0.0;
-      for (int r = k + 1; r < p; ++r) {
-        const Complex m = G[r * p + k] / G[k * p + k];
-        for (int q = k; q < p; ++q) G[r * p + q] -= m * G[k * p + q];
-        B[r] -= m * B[k];
-      }
-    }
-    std::vector<Complex> x(p);
-    for (int k = p - 1; k >= 0; --k) {
-      Complex t = B[k];
-      for (int q = k + 1; q < p; ++q) t -= G[k * p + q] * x[q];
-      x[k] = t / G[k * p + k];
-    }
+    std::vector<Complex> G = g, B = b, x;
+    if (!solve_pivoted(G, B, p, x)) return 0.0;
     double e = 0.0;
     for (int r = 0; r < p; ++r) e += (std::conj(b[r]) * x[r]).real();
     return e;
