@@ -36,18 +36,21 @@ std::size_t to_line(const double* p) {
 constexpr long PART_ELEMENTS = 32768;
 
 // f(lo, hi) on parts of a .. b-1 (each of `width` elements more), as many as the
-// elements allow and up to four per thread of pool, so that the threads that come first
-// take the parts of one that comes late. The inner bounds are multiples of 8 counted from
+// elements allow and up to per_thread per thread of pool, so that the threads that come
+// first take the parts of one that comes late. The row sums take one part per thread:
+// a part of rows reads a short piece of every column, and at order 2000 on 8 threads
+// the pieces of 32 parts took 0.77 ns an element against 0.61 for those of 8 (each
+// piece starts on a page of its own). The inner bounds are multiples of 8 counted from
 // origin: rows cut at multiples of 8 from 0 start on the cache line boundaries of the
 // columns of the planes, columns cut at 8 m from the first leave no block of a kernel's
 // columns divided. Every part makes the same operations on each of its rows or columns
 // as the whole range would, so the split changes no bit.
 template <class F>
-void split(WorkerPool& pool, int a, int b, long width, int origin, const F& f) {
+void split(WorkerPool& pool, int a, int b, long width, int origin, const F& f, int per_thread = 4) {
   if (b <= a) return;
   const long per = std::max<long>(1, PART_ELEMENTS / std::max<long>(1, width));
-  const int parts = static_cast<int>(
-      std::min<long>(pool.size() == 1 ? 1 : 4L * pool.size(), (b - a + per - 1) / per));
+  const int parts = static_cast<int>(std::min<long>(
+      pool.size() == 1 ? 1 : static_cast<long>(per_thread) * pool.size(), (b - a + per - 1) / per));
   if (parts <= 1) {
     f(a, b);
     return;
@@ -219,9 +222,9 @@ void reduce(const svdfast::Kernels& kern, WorkerPool& pool, std::span<const Comp
     }
     sup[k] = x[k + 1];
     const svdfast::RowSumArrays sums{{S.wr.data(), S.wi.data()}, {pr.data(), pi.data()}};
-    split(pool, k + 1, N, N - k - 1, 0, [&](int i0, int i1) {
-      kern.row_sums(A, i0, i1, k + 1, N, pending, sums);
-    });
+    split(
+        pool, k + 1, N, N - k - 1, 0,
+        [&](int i0, int i1) { kern.row_sums(A, i0, i1, k + 1, N, pending, sums); }, 1);
     // Right update of step k: column k+1 first, which the next left reflection needs
     // whole (written to A: no later pass reads it); then the other columns, each with
     // the sums and the left update of step k+1.

@@ -305,6 +305,7 @@ bool thread_table(const std::vector<int>& orders, const std::vector<int>& counts
       }
       std::printf("%6d %4d %10.3f %10s %9s %10.2f %10s %9.0f %9s %12s", M, T, f.seconds, dsec, ratio,
                   first_f / f.seconds, dx, f.peak_mb, dmb, same ? "yes" : "NO");
+      std::printf("   %.2f %.2f %.2f %.2f", f.parts[0], f.parts[1], f.parts[2], f.parts[3]);
       if (crashes > 0) std::printf("   (zgesdd crashed %d times)", crashes);
       std::printf("\n");
       std::fflush(stdout);

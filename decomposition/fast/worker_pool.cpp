@@ -1,19 +1,35 @@
 #include "worker_pool.hpp"
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
 namespace svdfast {
 namespace {
 
-// Rounds of a wait that spin before the thread sleeps: some tens of microseconds, about
-// the time between two jobs of the reduction's passes on a matrix of order 1000.
-constexpr int SPIN = 4000;
+// How long a waiting thread spins before it sleeps: longer than the gap between two
+// jobs of the reduction (the serial work of a step, some microseconds to some tens), so
+// that a thread goes to sleep only when the pool has no work for a while. Waking a
+// sleeping thread costs tens of microseconds and more on a virtual machine, which made
+// the threaded passes no faster than one thread when the spin was counted in a few
+// thousand pauses.
+constexpr auto SPIN_TIME = std::chrono::microseconds(2000);
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
+}
+
+// Spins until done() or SPIN_TIME has passed; returns done().
+template <class Done>
+bool spin_until(const Done& done) {
+  const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
+  for (int s = 1;; ++s) {
+    if (done()) return true;
+    relax();
+    if (s % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
+  }
 }
 
 constexpr std::uint64_t FIELD = (1u << 20) - 1;
@@ -68,8 +84,7 @@ void WorkerPool::dispatch(int parts, const void* job, Call call) {
   }
   wake_.notify_all();
   take_parts(gen);
-  for (int s = 0; s < SPIN && done_parts_.load(std::memory_order_acquire) != parts; ++s) relax();
-  if (done_parts_.load(std::memory_order_acquire) != parts) {
+  if (!spin_until([&] { return done_parts_.load(std::memory_order_acquire) == parts; })) {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return done_parts_.load(std::memory_order_acquire) == parts; });
   }
@@ -108,8 +123,7 @@ void WorkerPool::take_parts(std::uint32_t gen) {
 void WorkerPool::work() {
   std::uint32_t seen = 0;
   for (;;) {
-    for (int s = 0; s < SPIN && generation_.load(std::memory_order_acquire) == seen; ++s) relax();
-    if (generation_.load(std::memory_order_acquire) == seen) {
+    if (!spin_until([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stop_ || generation_.load(std::memory_order_acquire) != seen; });
       if (stop_) return;

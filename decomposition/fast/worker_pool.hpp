@@ -8,8 +8,9 @@
 // parts end). The parts go to the threads as they come for them, so a thread that the
 // system does not schedule for a while (a machine busier than its processors) holds up
 // no more than the part it took: the others, the caller among them, do the rest.
-// Waiting threads spin briefly, then sleep, so that a short job is not dominated by
-// waking them and an idle pool takes no processor time.
+// Waiting threads spin for about two milliseconds, then sleep, so that the jobs of a
+// reduction, some microseconds apart, never wait for a thread to wake, and an idle pool
+// takes no processor time.
 //
 // Watch for: one job at a time, from one thread; a part must not call run.
 #pragma once
