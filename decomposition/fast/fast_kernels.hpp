@@ -8,7 +8,8 @@
 // hold independent elements (rows, columns or whole columns of U), never parts of one
 // sum, and no multiply is fused with an add. The kernels are compiled in versions for
 // AVX-512, AVX2 (x86 processors only) and the baseline; every version gives the same bits,
-// and the caller chooses one by name (best_variant() is the fastest this processor runs).
+// and the caller chooses one by name (best_variant() is the widest this processor runs)
+// or takes the fastest of each kernel as measured here (calibration.hpp).
 #pragma once
 
 #include <cstddef>
@@ -124,7 +125,7 @@ using ReplayReflections = void (*)(double* blk, double* blk2, const Reflections&
 // All rotations of R.
 using ReplayRotations = void (*)(double* blk, const Rotations& R);
 
-// One version of the kernels.
+// A table of the kernels: those of one version, or of several (calibration.hpp).
 struct Kernels {
   RowSums row_sums;
   ColumnPass column_pass;

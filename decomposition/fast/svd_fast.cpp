@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "calibration.hpp"
 #include "fast_kernels.hpp"
 #include "hholder.hpp"
 #include "qr_sweep.hpp"
@@ -425,21 +426,35 @@ class RotationRecord {
   Rotations RU_, RV_;
 };
 
+void check_arguments(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
+                     std::span<Complex> VH, int N, int NP, int threads) {
+  check_svd_arguments("svd_fast", A, U, S, VH, N, NP);
+  if (threads < 1)
+    throw std::invalid_argument("svd_fast: " + std::to_string(threads) + " threads");
+}
+
 }  // namespace
 
 void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
               std::span<Complex> VH, int N, int NP, const PauseFn& pause,
               const SvdProgressFn& progress, int threads) {
-  svd_fast(svdfast::best_variant(), A, U, S, VH, N, NP, pause, progress, threads);
+  check_arguments(A, U, S, VH, N, NP, threads);  // before anything is measured
+  const svdfast::Kernels& kern = N >= svdfast::CALIBRATE_FROM
+                                     ? svdfast::calibrated_kernels().kernels
+                                     : svdfast::kernels(svdfast::best_variant());
+  svd_fast(kern, A, U, S, VH, N, NP, pause, progress, threads);
 }
 
 void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex> U,
               std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
               const SvdProgressFn& progress, int threads) {
-  check_svd_arguments("svd_fast", A, U, S, VH, N, NP);
-  if (threads < 1)
-    throw std::invalid_argument("svd_fast: " + std::to_string(threads) + " threads");
-  const svdfast::Kernels& kern = svdfast::kernels(variant);
+  svd_fast(svdfast::kernels(variant), A, U, S, VH, N, NP, pause, progress, threads);
+}
+
+void svd_fast(const svdfast::Kernels& kern, std::span<Complex> A, std::span<Complex> U,
+              std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
+              const SvdProgressFn& progress, int threads) {
+  check_arguments(A, U, S, VH, N, NP, threads);
   Reflections RU, RV;
   std::vector<Real> Sv, Ev;
   // Working storage: the vectors of the reflections in A (or a buffer), the blocks of the

@@ -57,9 +57,18 @@ void svd_fast(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
               std::span<Complex> VH, int N, int NP, const PauseFn& pause,
               const SvdProgressFn& progress = nullptr, int threads = 1);
 
-// The same with the kernels of the given version (fast_kernels.hpp); the form above uses
-// the widest version that this processor runs. A version that cannot run here falls back
-// to the baseline kernels. Every version gives the same bits.
+// The same with the kernels of the given version (fast_kernels.hpp). The form above takes,
+// from order svdfast::CALIBRATE_FROM (512) on, the version of each kernel measured fastest
+// on this machine at the first such call of the process (calibration.hpp: some tens of
+// milliseconds, once), and below it the widest version that this processor runs. A
+// version that cannot run here falls back to the baseline kernels. Every version gives
+// the same bits, so the choice changes the time only.
 void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex> U,
+              std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
+              const SvdProgressFn& progress = nullptr, int threads = 1);
+
+// The same with a table of kernels, whose entries may come from different versions (each
+// must be one that runs here), as the measured table may.
+void svd_fast(const svdfast::Kernels& kernels, std::span<Complex> A, std::span<Complex> U,
               std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
               const SvdProgressFn& progress = nullptr, int threads = 1);

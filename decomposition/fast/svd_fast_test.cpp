@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "calibration.hpp"
 #include "normal_matrix.hpp"
 #include "svd.hpp"
 #include "svd_fast.hpp"
@@ -148,18 +150,8 @@ class SvdFast : public testing::TestWithParam<Config> {
   void expect_identical(const Matrix& a0, int n, int np, const std::string& what) const;
 };
 
-// svd_fast with the given kernels and threads against svd on a0.
-void expect_identical(svdfast::Variant variant, int threads, const Matrix& a0, int n, int np,
-                      const std::string& what) {
-  SCOPED_TRACE(what + ", order " + std::to_string(n) + ", " + svdfast::variant_name(variant) +
-               " kernels, " + std::to_string(threads) + " threads");
-  const Result& plain = plain_result(a0, n, np, what);
-  const Result fast = run(
-      [&](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
-          int N, int NP, const PauseFn& pause) {
-        svd_fast(variant, A, U, S, VH, N, NP, pause, nullptr, threads);
-      },
-      a0, n, np);
+// The results of svd_fast against those of svd, bit for bit.
+void expect_same(const Result& plain, const Result& fast, int n, int np) {
   EXPECT_TRUE(same_bits(plain.S.data(), fast.S.data(), n * sizeof(Real)));
   EXPECT_TRUE(same_bits(plain.U.data(), fast.U.data(), plain.U.size() * sizeof(Complex)))
       << "U differs first at " << first_difference(plain.U, fast.U, np);
@@ -178,6 +170,23 @@ void expect_identical(svdfast::Variant variant, int threads, const Matrix& a0, i
             << "A(" << i + 1 << "," << j + 1 << "): " << p << " vs " << f;
     }
   }
+}
+
+// svd_fast with the given kernels (a version or a table) and threads against svd on a0.
+template <class K>
+void expect_identical(const K& kern, const std::string& kernel_names, int threads, const Matrix& a0, int n,
+                      int np, const std::string& what) {
+  SCOPED_TRACE(what + ", order " + std::to_string(n) + ", " + kernel_names + " kernels, " +
+               std::to_string(threads) + " threads");
+  const Result fast = run(
+      [&](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH,
+          int N, int NP, const PauseFn& pause) { svd_fast(kern, A, U, S, VH, N, NP, pause, nullptr, threads); },
+      a0, n, np);
+  expect_same(plain_result(a0, n, np, what), fast, n, np);
+}
+void expect_identical(svdfast::Variant variant, int threads, const Matrix& a0, int n, int np,
+                      const std::string& what) {
+  expect_identical(variant, svdfast::variant_name(variant), threads, a0, n, np, what);
 }
 
 // Orders on both sides of the blocks of rows (4, 8, 16, 32) and of columns (8) of the
@@ -221,6 +230,62 @@ TEST(SvdFastLarge, RotationsReplayedInTheMiddleOfTheIteration) {
   for (svdfast::Variant v : svdfast::ALL_VARIANTS) {
     if (!svdfast::can_run(v)) continue;
     for (int threads : {1, 2, 3, 7}) expect_identical(v, threads, a0, n, n, "random, replayed mid-iteration");
+  }
+}
+
+// The form of svd_fast without a version: from order CALIBRATE_FROM on it takes the
+// kernels measured fastest here, measured once per process even when several threads
+// ask first (a single run below that order measures nothing), and gives the bits of svd.
+// Tables that mix the versions do too: each kernel in turn from each version that runs.
+TEST(SvdFastCalibration, MeasuredOnceAndMixedTablesChangeNoBit) {
+  const int before = svdfast::calibrations_run();
+  {
+    const Matrix a0 = random_matrix(7, 7, 3);
+    run([](auto&&... args) { svd_fast(args...); }, a0, 7, 7);
+    EXPECT_EQ(svdfast::calibrations_run(), before);
+  }
+  const int n = 520;
+  static_assert(n >= svdfast::CALIBRATE_FROM);
+  const Matrix a0 = random_matrix(n, n, n);
+  const Result& plain = plain_result(a0, n, n, "random, calibrated");
+  std::vector<Result> fast(3);
+  std::vector<std::thread> callers;
+  for (Result& r : fast)
+    callers.emplace_back([&] { r = run([](auto&&... args) { svd_fast(args...); }, a0, n, n); });
+  for (std::thread& t : callers) t.join();
+  for (const Result& r : fast) expect_same(plain, r, n, n);
+  EXPECT_EQ(svdfast::calibrations_run(), 1);
+
+  const svdfast::Calibration& c = svdfast::calibrated_kernels();
+  EXPECT_EQ(&c, &svdfast::calibrated_kernels());
+  using Entry = const void*;
+  auto entries = [](const svdfast::Kernels& k) {
+    return std::vector<Entry>{reinterpret_cast<Entry>(k.row_sums), reinterpret_cast<Entry>(k.column_pass),
+                              reinterpret_cast<Entry>(k.replay_reflections),
+                              reinterpret_cast<Entry>(k.replay_rotations)};
+  };
+  for (int k = 0; k < svdfast::KERNEL_COUNT; ++k) {
+    EXPECT_TRUE(svdfast::can_run(c.chosen[k])) << svdfast::KERNEL_NAMES[k];
+    EXPECT_EQ(entries(c.kernels)[k], entries(svdfast::kernels(c.chosen[k]))[k]) << svdfast::KERNEL_NAMES[k];
+  }
+  std::cout << c.description << "\n";
+
+  std::vector<svdfast::Variant> runnable;
+  for (svdfast::Variant v : svdfast::ALL_VARIANTS)
+    if (svdfast::can_run(v)) runnable.push_back(v);
+  for (std::size_t shift = 0; shift < runnable.size(); ++shift) {
+    svdfast::Kernels mixed{};
+    std::string names;
+    for (int k = 0; k < svdfast::KERNEL_COUNT; ++k) {
+      const svdfast::Variant v = runnable[(k + shift) % runnable.size()];
+      const svdfast::Kernels& from = svdfast::kernels(v);
+      if (k == 0) mixed.row_sums = from.row_sums;
+      if (k == 1) mixed.column_pass = from.column_pass;
+      if (k == 2) mixed.replay_reflections = from.replay_reflections;
+      if (k == 3) mixed.replay_rotations = from.replay_rotations;
+      names += std::string(k ? "/" : "") + svdfast::variant_name(v);
+    }
+    expect_identical(mixed, names, 2, a0, n, n, "random, calibrated");
   }
 }
 
