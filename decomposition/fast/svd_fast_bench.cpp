@@ -5,7 +5,9 @@
 // Usage: svd_fast_bench [--kernels NAME] [--without-zgesvd] [--openblas LIB] [--repeat K]
 //                       [--threads LIST] [ORDER...]
 //   ORDER     orders to decompose (default 1000 2000 3513)
-//   NAME      a version of the kernels (default: the widest this processor runs)
+//   NAME      a version of the kernels, for every kernel (default: as svd_fast chooses
+//             them, from order 512 the fastest version of each as measured here; the
+//             measurement runs once, before the children, and its line is printed first)
 //   LIB       the OpenBLAS library (default: Debian's, under openblas-pthread, which
 //             `. scripts/deps.sh && need_bench_packages` installs)
 //   K         rounds of svd_fast and zgesdd, one after the other, for each order (default
@@ -16,8 +18,10 @@
 // is its own. For each order it prints the three times, the ratios svd_fast / zgesdd and
 // svd_fast / zgesvd (lower is better), the peak resident sets, and the largest difference
 // of the singular values from those of zgesdd relative to the largest; it fails (exit 1)
-// if that exceeds 1e-10. OPENBLAS_NUM_THREADS is set to 1 before the library is loaded; the
-// first line names the kernels OpenBLAS runs (OPENBLAS_CORETYPE, when set, chooses them).
+// if that exceeds 1e-10. OPENBLAS_NUM_THREADS is set to 1 before the library is loaded.
+// Unless --kernels names a version, the first line gives the version that the measurement
+// chose for each kernel of svd_fast, with its times; the next names the kernels of
+// svd_fast and those OpenBLAS runs (OPENBLAS_CORETYPE, when set, chooses them).
 // Then, for each order, where the time of svd_fast went, timed at its progress calls:
 // the reduction steps, the replay of the reflections, the iteration (its sweeps and the
 // runs of rotations replayed during it) and the last run of rotations with the output.
@@ -42,10 +46,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "calibration.hpp"
 #include "normal_matrix.hpp"
 #include "svd_fast.hpp"
 
@@ -76,6 +82,9 @@ struct Lapack {
 
 enum class Method { fast, gesdd, gesvd };
 
+// The version of the kernels that --kernels names, or none: svd_fast chooses.
+using Choice = std::optional<svdfast::Variant>;
+
 // The parts of the time of svd_fast.
 constexpr int PARTS = 4;
 const char* const PART_NAMES[PARTS] = {"reduction", "reflections", "iteration", "last run"};
@@ -89,7 +98,7 @@ std::uint64_t fnv1a(const void* p, std::size_t n, std::uint64_t h = 146959810393
   return h;
 }
 
-double decompose(Method m, int M, svdfast::Variant variant, int threads, const Lapack& lapack,
+double decompose(Method m, int M, Choice variant, int threads, const Lapack& lapack,
                  std::vector<double>& S, double (&parts)[PARTS], std::uint64_t& hash) {
   std::vector<Complex> A = normal_matrix(M);
   const std::size_t mm = static_cast<std::size_t>(M) * M;
@@ -106,11 +115,13 @@ double decompose(Method m, int M, svdfast::Variant variant, int threads, const L
       if (p.phase == SvdProgress::Accumulation) mark[1] = t;
       if (p.phase == SvdProgress::Iteration) mark[2] = t;
     };
-    svd_fast(variant, A, U, S, VH, M, M,
-             [](std::string_view msg) {
-               std::fprintf(stderr, "%.*s\n", static_cast<int>(msg.size()), msg.data());
-             },
-             progress, threads);
+    const PauseFn pause = [](std::string_view msg) {
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(msg.size()), msg.data());
+    };
+    if (variant)
+      svd_fast(*variant, A, U, S, VH, M, M, pause, progress, threads);
+    else
+      svd_fast(A, U, S, VH, M, M, pause, progress, threads);
     const double t = seconds_since(t0);
     mark[3] = t;
     for (int k = 0; k < PARTS; ++k) parts[k] = mark[k] - (k > 0 ? mark[k - 1] : 0.0);
@@ -176,7 +187,7 @@ bool load_lapack(const std::string& lib, int threads, Lapack& lapack, void** han
 
 // decompose() in a child process: its time, its singular values and its peak resident set.
 // With lib given, the child loads OpenBLAS itself, on `threads` threads.
-Measured in_child(Method m, int M, svdfast::Variant variant, int threads, const Lapack& lapack,
+Measured in_child(Method m, int M, Choice variant, int threads, const Lapack& lapack,
                   const std::string& lib = "") {
   Measured r;
   int fd[2];
@@ -260,7 +271,7 @@ bool parse_threads(const std::string& text, std::vector<int>& out) {
 // crash in its threaded zgemv on some processors); if every try crashes, the row says so
 // and the run fails.
 bool thread_table(const std::vector<int>& orders, const std::vector<int>& counts, int rounds,
-                  svdfast::Variant variant, const std::string& lib) {
+                  Choice variant, const std::string& lib) {
   std::printf("%6s %4s %10s %10s %9s %10s %10s %9s %9s %12s\n", "order", "T", "svd_fast s",
               "zgesdd s", "/zgesdd", "fast x", "gesdd x", "fast MB", "gesdd MB", "bits as T1");
   bool ok = true;
@@ -318,7 +329,7 @@ bool thread_table(const std::vector<int>& orders, const std::vector<int>& counts
 
 int main(int argc, char** argv) {
   std::vector<int> orders;
-  svdfast::Variant variant = svdfast::best_variant();
+  Choice variant;
   bool with_gesvd = true;
   int rounds = 1;
   std::vector<int> thread_counts;
@@ -347,10 +358,19 @@ int main(int argc, char** argv) {
     }
   }
   if (orders.empty()) orders = {1000, 2000, 3513};
-  if (!svdfast::can_run(variant)) {
+  if (variant && !svdfast::can_run(*variant)) {
     std::fprintf(stderr, "svd_fast_bench: the %s kernels cannot run on this processor\n",
-                 svdfast::variant_name(variant));
+                 svdfast::variant_name(*variant));
     return 1;
+  }
+  // The kernels as svd_fast chooses them are measured here, once, and the children
+  // inherit the table: no child's time includes the measurement.
+  std::string kernel_names = variant ? svdfast::variant_name(*variant) : "";
+  if (!variant) {
+    std::printf("svd_fast kernels measured here: %s\n", svdfast::calibrated_kernels().description.c_str());
+    std::fflush(stdout);
+    kernel_names = std::string("as measured from order ") + std::to_string(svdfast::CALIBRATE_FROM) +
+                   ", below it " + svdfast::variant_name(svdfast::best_variant());
   }
 
   if (!thread_counts.empty()) {
@@ -364,7 +384,7 @@ int main(int argc, char** argv) {
       using Corename = char* (*)();
       const auto corename = reinterpret_cast<Corename>(dlsym(h, "openblas_get_corename"));
       std::printf("svd_fast kernels: %s; LAPACK: %s, its kernels: %s; %d processors online\n",
-                  svdfast::variant_name(variant), lib.c_str(), corename ? corename() : "unknown",
+                  kernel_names.c_str(), lib.c_str(), corename ? corename() : "unknown",
                   static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
       std::fflush(stdout);
       _exit(0);
@@ -384,7 +404,7 @@ int main(int argc, char** argv) {
   const auto corename = reinterpret_cast<Corename>(dlsym(h, "openblas_get_corename"));
   const char* coretype = std::getenv("OPENBLAS_CORETYPE");
   std::printf("svd_fast kernels: %s; LAPACK: %s, one thread, its kernels: %s%s%s\n",
-              svdfast::variant_name(variant), lib.c_str(), corename ? corename() : "unknown",
+              kernel_names.c_str(), lib.c_str(), corename ? corename() : "unknown",
               coretype && *coretype ? " (forced by OPENBLAS_CORETYPE=" : "",
               coretype && *coretype ? (std::string(coretype) + ")").c_str() : "");
   std::printf("%6s %10s %10s %10s %9s %9s %9s %9s %9s %11s\n", "order", "svd_fast s", "zgesdd s",
