@@ -4,6 +4,7 @@
 //
 // Usage: svd_fast_bench [--kernels NAME] [--without-zgesvd] [--openblas LIB] [--repeat K]
 //                       [--threads LIST] [ORDER...]
+//        svd_fast_bench --ceiling --threads LIST
 //   ORDER     orders to decompose (default 1000 2000 3513)
 //   NAME      a version of the kernels, for every kernel (default: as svd_fast chooses
 //             them, from order 512 the fastest version of each as measured here; the
@@ -31,7 +32,10 @@
 // in that child only, before it loads the library; zgesvd is left out), K rounds each, the
 // fastest of each; the speed-up of each over its own time at the first count of LIST;
 // and whether S, U and VH of svd_fast at T are bit for bit those at the first count
-// (compared by a 64-bit FNV-1a hash of their bytes, made in the child).
+// (compared by a 64-bit FNV-1a hash of their bytes, made in the child); then where the time
+// of each row went, as above.
+// --ceiling --threads LIST: instead, what the machine allows T threads: the speed-up of T
+// copies of a loop of arithmetic alone over one copy, and the read bandwidth of T threads.
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,6 +53,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calibration.hpp"
@@ -245,7 +250,8 @@ int usage() {
     names += (names.empty() ? "" : "|") + std::string(svdfast::variant_name(v));
   std::fprintf(stderr,
                "usage: svd_fast_bench [--kernels %s] [--without-zgesvd] "
-               "[--openblas LIB] [--repeat K] [--threads LIST] [ORDER...]\n",
+               "[--openblas LIB] [--repeat K] [--threads LIST] [ORDER...]\n"
+               "       svd_fast_bench --ceiling --threads LIST\n",
                names.c_str());
   return 2;
 }
@@ -272,8 +278,9 @@ bool parse_threads(const std::string& text, std::vector<int>& out) {
 // and the run fails.
 bool thread_table(const std::vector<int>& orders, const std::vector<int>& counts, int rounds,
                   Choice variant, const std::string& lib) {
-  std::printf("%6s %4s %10s %10s %9s %10s %10s %9s %9s %12s\n", "order", "T", "svd_fast s",
-              "zgesdd s", "/zgesdd", "fast x", "gesdd x", "fast MB", "gesdd MB", "bits as T1");
+  std::printf("%6s %4s %10s %10s %9s %10s %10s %9s %9s %12s   %s\n", "order", "T", "svd_fast s",
+              "zgesdd s", "/zgesdd", "fast x", "gesdd x", "fast MB", "gesdd MB", "bits as T1",
+              "svd_fast s: reduction, reflections, iteration, last run");
   bool ok = true;
   for (int M : orders) {
     double first_f = -1.0, first_d = -1.0;
@@ -325,6 +332,58 @@ bool thread_table(const std::vector<int>& orders, const std::vector<int>& counts
   return ok;
 }
 
+// What T threads of this machine can do at most, for each count of the list: the
+// speed-up of T copies of a loop of arithmetic alone (no memory traffic) over one copy,
+// and the bandwidth of T threads reading a 1 GiB buffer, each its own contiguous part.
+// On a virtual machine whose host is shared these stay below T and below T times the
+// bandwidth of one thread; no threaded code can gain more.
+void machine_ceiling(const std::vector<int>& counts) {
+  using clock = std::chrono::steady_clock;
+  auto arithmetic = [](int T) {
+    std::vector<double> out(static_cast<std::size_t>(T) * 8);
+    const auto t0 = clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < T; ++t)
+      threads.emplace_back([&out, t] {
+        double x = 1.0;
+        for (long i = 0; i < 400000000; ++i) x = x * 1.0000001 + 1e-9;
+        out[static_cast<std::size_t>(t) * 8] = x;
+      });
+    for (std::thread& th : threads) th.join();
+    return seconds_since(t0);
+  };
+  const std::size_t n = (std::size_t{1} << 30) / sizeof(double);
+  std::vector<double> buffer(n, 1.0);
+  auto bandwidth = [&](int T) {
+    typedef double v4 __attribute__((vector_size(32)));
+    std::vector<double> out(static_cast<std::size_t>(T) * 8);
+    const int rounds = 5;
+    const auto t0 = clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < T; ++t)
+      threads.emplace_back([&, t] {
+        const std::size_t lo = n * t / T / 8 * 8, hi = n * (t + 1) / T / 8 * 8;
+        v4 a = {0, 0, 0, 0}, b = a;
+        for (int r = 0; r < rounds; ++r)
+          for (std::size_t i = lo; i < hi; i += 8) {
+            v4 x, y;
+            std::memcpy(&x, &buffer[i], sizeof x);
+            std::memcpy(&y, &buffer[i + 4], sizeof y);
+            a += x;
+            b += y;
+          }
+        const v4 z = a + b;
+        out[static_cast<std::size_t>(t) * 8] = z[0] + z[1] + z[2] + z[3];
+      });
+    for (std::thread& th : threads) th.join();
+    return static_cast<double>(n * sizeof(double)) * rounds / seconds_since(t0) / 1e9;
+  };
+  const double one = arithmetic(1);
+  std::printf("%4s %22s %18s\n", "T", "arithmetic speed-up", "read GB/s");
+  for (int T : counts)
+    std::printf("%4d %22.2f %18.1f\n", T, T == 1 ? 1.0 : T * one / arithmetic(T), bandwidth(T));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -333,6 +392,7 @@ int main(int argc, char** argv) {
   bool with_gesvd = true;
   int rounds = 1;
   std::vector<int> thread_counts;
+  bool ceiling = false;
   std::string lib = "/usr/lib/x86_64-linux-gnu/openblas-pthread/libopenblas.so.0";
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
@@ -342,6 +402,8 @@ int main(int argc, char** argv) {
       for (svdfast::Variant v : svdfast::ALL_VARIANTS)
         if (name == svdfast::variant_name(v)) variant = v, found = true;
       if (!found) return usage();
+    } else if (a == "--ceiling") {
+      ceiling = true;
     } else if (a == "--without-zgesvd") {
       with_gesvd = false;
     } else if (a == "--repeat" && k + 1 < argc) {
@@ -356,6 +418,11 @@ int main(int argc, char** argv) {
     } else {
       return usage();
     }
+  }
+  if (ceiling) {
+    if (thread_counts.empty()) return usage();
+    machine_ceiling(thread_counts);
+    return 0;
   }
   if (orders.empty()) orders = {1000, 2000, 3513};
   if (variant && !svdfast::can_run(*variant)) {
