@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -233,10 +234,20 @@ RunResult run_executable_on_terminal(const std::string& program, const fs::path&
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
   const std::string slave = ptsname(master);
+  // This process holds the terminal open too, so that a read of the master never ends
+  // with EIO before the program has opened it, nor drops what the program wrote just
+  // before it closed it: the screen is read until the program has ended and nothing is
+  // left to read.
+  const int held = open(slave.c_str(), O_RDWR | O_NOCTTY);
+  if (held < 0) {
+    close(master);
+    throw std::runtime_error("no pseudo-terminal");
+  }
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     close(master);
+    close(held);
     const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
     if (fd < 0 || dup2(fd, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
     close(fd);
@@ -244,21 +255,26 @@ RunResult run_executable_on_terminal(const std::string& program, const fs::path&
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Read the terminal until the program has closed it (read fails with EIO then).
   std::string screen;
   char buf[4096];
-  for (;;) {
-    const ssize_t n = read(master, buf, sizeof buf);
-    if (n > 0) {
-      screen.append(buf, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  bool ended = false;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    const int ready = poll(&p, 1, ended ? 0 : 20);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && (p.revents & POLLIN)) {
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) {
+        screen.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+    }
+    if (ended) break;  // the program has ended and its terminal holds nothing more
+    if (waitpid(pid, &wstatus, WNOHANG) == pid) ended = true;
+  }
+  close(held);
   close(master);
   RunResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
