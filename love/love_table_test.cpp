@@ -15,21 +15,10 @@ namespace {
 
 namespace ts = testing_support;
 
-struct Call {
-  int status = -1;
-  std::string out, err;
-};
+using Call = ts::RunResult;
 
 Call lovenum(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"lovenum"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
-  std::ostringstream out, err;
-  Call c;
-  c.status = love::lovenum_solve(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  c.out = out.str();
-  c.err = err.str();
-  return c;
+  return ts::call_tool("lovenum", love::lovenum_solve, args);
 }
 
 TEST(LoveTable, DegreeLists) {

@@ -36,20 +36,11 @@ namespace ts = testing_support;
 const char kHours[] = "12.4206012";
 const char kSwitches[] = " 2 1 1\n";
 
-struct Tool {
-  int status = -1;
-  std::string out, err;
-};
+using Tool = ts::RunResult;
 
+// lovenum's form with a console input.
 Tool run_lovenum(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"lovenum"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  Tool t;
-  t.status = lovenum(static_cast<int>(argv.size()), argv.data(), out, err);
-  t.out = out.str();
-  t.err = err.str();
-  return t;
+  return ts::call_tool("lovenum", static_cast<ts::ToolEntry>(lovenum), args);
 }
 
 // A folder with a bundled model and the files of one brindor run on it.

@@ -100,6 +100,18 @@ std::string case_name(std::size_t index, std::string_view text) {
   return name;
 }
 
+RunResult call_tool(const char* program, ToolEntry entry, const std::vector<std::string>& args) {
+  std::vector<const char*> argv{program};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in;
+  std::ostringstream out, err;
+  RunResult r;
+  r.status = entry(static_cast<int>(argv.size()), argv.data(), in, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
 RunResult run_in(const char* program, rec::RunFunction run, const fs::path& dir,
                  const std::string& console_input) {
   std::istringstream in(console_input);

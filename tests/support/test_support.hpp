@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,14 @@ struct RunResult {
   std::string out;  // console output
   std::string err;  // error stream
 };
+
+// A tool's entry point as its main calls it: the command line, then the console input,
+// output and error streams; returns the exit status.
+using ToolEntry = int (*)(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+                          std::ostream& err);
+
+// Calls entry in-process with the command line "program args..." and no console input.
+RunResult call_tool(const char* program, ToolEntry entry, const std::vector<std::string>& args);
 
 // Runs a program's run function in-process in folder dir, with the given console input.
 RunResult run_in(const char* program, rec::RunFunction run, const std::filesystem::path& dir,
