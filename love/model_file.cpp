@@ -19,6 +19,7 @@
 #include "love_solver.hpp"
 #include "model_reader.hpp"
 #include "record.hpp"
+#include "spline.hpp"
 #include "text_lines.hpp"
 
 namespace love {
@@ -42,50 +43,13 @@ std::string num(double v) {
   return buf;
 }
 
-// The not-a-knot spline's second derivatives M at the knots t of the values y (4 or
-// more knots): the interior equations with the end conditions folded into the first
-// and last, solved as a tridiagonal system.
-std::vector<double> moments(const std::vector<double>& t, const std::vector<double>& y) {
-  const int m = static_cast<int>(t.size()) - 1;  // intervals, >= 3
-  std::vector<double> h(m), D(m), M(m + 1, 0.0);
-  for (int i = 0; i < m; ++i) {
-    h[i] = t[i + 1] - t[i];
-    D[i] = (y[i + 1] - y[i]) / h[i];
-  }
-  const int k = m - 1;  // unknowns M_1 .. M_{m-1}
-  std::vector<double> lo(k, 0.0), di(k, 0.0), up(k, 0.0), rhs(k, 0.0);
-  for (int e = 0; e < k; ++e) {
-    const int i = e + 1;
-    lo[e] = h[i - 1];
-    di[e] = 2.0 * (h[i - 1] + h[i]);
-    up[e] = h[i];
-    rhs[e] = 6.0 * (D[i] - D[i - 1]);
-  }
-  // M_0 = M_1 - (h0 / h1)(M_2 - M_1); M_m = M_{m-1} + (h_{m-1} / h_{m-2})(M_{m-1} - M_{m-2}).
-  const double r0 = h[0] / h[1], r1 = h[m - 1] / h[m - 2];
-  di[0] = di[0] + h[0] * (1.0 + r0);
-  up[0] = up[0] - h[0] * r0;
-  di[k - 1] = di[k - 1] + h[m - 1] * (1.0 + r1);
-  lo[k - 1] = lo[k - 1] - h[m - 1] * r1;
-  for (int e = 1; e < k; ++e) {
-    const double f = lo[e] / di[e - 1];
-    di[e] = di[e] - f * up[e - 1];
-    rhs[e] = rhs[e] - f * rhs[e - 1];
-  }
-  M[k] = rhs[k - 1] / di[k - 1];
-  for (int e = k - 2; e >= 0; --e) M[e + 1] = (rhs[e] - up[e] * M[e + 2]) / di[e];
-  M[0] = M[1] - r0 * (M[2] - M[1]);
-  M[m] = M[m - 1] + r1 * (M[m - 1] - M[m - 2]);
-  return M;
-}
-
 // The cubics of one property over the intervals of a layer, in u = (r - t_i) / h_i.
 std::vector<Cubic> spline(const std::vector<double>& t, const std::vector<double>& y) {
   const int m = static_cast<int>(t.size()) - 1;
   std::vector<Cubic> out(m);
   std::vector<double> M(m + 1, 0.0);
   if (m >= 3) {
-    M = moments(t, y);
+    spline_moments_band(m + 1, t.data(), y.data(), M.data());
   } else if (m == 2) {
     // A parabola through the three rows: the second derivative is constant.
     const double d0 = (y[1] - y[0]) / (t[1] - t[0]), d1 = (y[2] - y[1]) / (t[2] - t[1]);
