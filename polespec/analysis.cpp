@@ -166,7 +166,7 @@ Spectrum spectrum_of(const double* t, Complex* z, int n, double tc, double tl, d
 
   std::vector<Complex> X(L, Complex(0.0, 0.0));
   std::copy(z, z + n, X.begin());
-  transform(L, X, -1);
+  fft_any(L, X, -1);
 
   Spectrum s;
   s.samples = n;

@@ -114,7 +114,7 @@ std::vector<Window> polar_sliding(const Analysis& whole, const Options& options,
 // spectrum_of(t, z, n, tc, tl, dt, options): the spectrum of n samples z at times t
 // (years; only the taper reads them), with the window centred at tc over tl: the mean
 // (sum / n) or the least-squares line removed, the Parzen taper applied, pad - 1 times
-// n zeros appended, transform(length, sign -1), and for k = -((L-1)/2) .. L/2 the
+// n zeros appended, fft_any(length, sign -1), and for k = -((L-1)/2) .. L/2 the
 // coefficient turned to the centre sample (n-1)/2 as time origin,
 // G = dt ((cos phi + i sin phi) Z(k)), phi = ((2 pi / L) k) ((n - 1) / 2), and
 // P = |G|^2 (the sum of the squares), then (P 560) / (tl 151) with the taper (the

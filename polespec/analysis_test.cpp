@@ -44,7 +44,7 @@ TEST(Transform, AnyLengthAgreesWithTheDirectSum) {
     std::vector<Complex> x(n);
     for (Complex& v : x) v = Complex(g(rng), g(rng));
     std::vector<Complex> X = x;
-    polespec::transform(n, X, -1);
+    fft_any(n, X, -1);
     std::vector<long long> ks;
     if (n <= 1024) {
       for (long long k = 0; k < n; ++k) ks.push_back(k);
@@ -58,7 +58,7 @@ TEST(Transform, AnyLengthAgreesWithTheDirectSum) {
       EXPECT_NEAR(X[k].real(), static_cast<double>(d.real()), tol * std::sqrt(n)) << "n " << n << " k " << k;
       EXPECT_NEAR(X[k].imag(), static_cast<double>(d.imag()), tol * std::sqrt(n)) << "n " << n << " k " << k;
     }
-    polespec::transform(n, X, 1);
+    fft_any(n, X, 1);
     double worst = 0.0;
     for (int j = 0; j < n; ++j) worst = std::max(worst, std::abs(X[j] - x[j]));
     EXPECT_LT(worst, 1e-12 * std::log2(2.0 * n)) << "n " << n;

@@ -24,7 +24,8 @@ void fft2n(int m, std::span<std::complex<double>> x, int sign);
 // evaluated with three fft2n transforms of length m, the smallest power of two not
 // less than 3n - 2, which is returned in m. w1 and w2 are work arrays of at least m
 // entries each, supplied by the caller (fftn_size tells how many); their contents on
-// return are of no use. n may go up to 46341, so that (n - 1)^2 fits an int.
+// return are of no use. n may go up to FFTN_MAX, so that (n - 1)^2 fits an int.
+constexpr int FFTN_MAX = 46341;
 void fftn(int n, std::span<std::complex<double>> x, int sign, int& m,
           std::span<std::complex<double>> w1, std::span<std::complex<double>> w2);
 

@@ -7,13 +7,9 @@
 #include "constants.hpp"
 #include "fft.hpp"
 
-namespace polespec {
-
 using Complex = std::complex<double>;
 
 namespace {
-
-constexpr int FFTN_LIMIT = 46341;  // fftn forms (n - 1)^2 as an int
 
 bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -23,7 +19,7 @@ Complex times(Complex a, Complex b) {
 
 }  // namespace
 
-void chirp_long(int n, std::span<Complex> x, int sign) {
+void fftn_long(int n, std::span<Complex> x, int sign) {
   const double theta = (sign * suite::PI) / n;
   const double s = (sign == 1) ? 1.0 / n : 1.0;
   int m = 1;
@@ -47,16 +43,15 @@ void chirp_long(int n, std::span<Complex> x, int sign) {
   for (int j = 0; j < n; ++j) x[j] = times(x[j], w1[j]);
 }
 
-void transform(int n, std::span<Complex> x, int sign) {
+void fft_any(int n, std::span<Complex> x, int sign) {
   if (power_of_two(n)) {
     fft2n(n, x, sign);
-  } else if (n <= FFTN_LIMIT) {
+  } else if (n <= FFTN_MAX) {
     std::vector<Complex> w1(fftn_size(n)), w2(fftn_size(n));
     int m = 0;
     fftn(n, x, sign, m, w1, w2);
   } else {
-    chirp_long(n, x, sign);
+    fftn_long(n, x, sign);
   }
 }
 
-}  // namespace polespec
