@@ -14,8 +14,10 @@ need_packages() {
 }
 
 # The Python package rotation_suite: its module (pybind11, the interpreter's headers,
-# numpy) and its tests (pytest, Dask's distributed scheduler).
-PYTHON_PACKAGES=(python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed)
+# numpy), its tests (pytest, Dask's distributed scheduler), and its build as a Python
+# user makes it (pip into a virtual environment, a wheel by python3 -m build).
+PYTHON_PACKAGES=(python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed
+                 python3-setuptools python3-wheel python3-pybind11 python3-venv python3-pip python3-build)
 
 # The packages the build and the tests need (python3 runs the end-to-end checks; pandoc
 # makes the manual pages, groff and man check them; gnuplot draws the plots that the

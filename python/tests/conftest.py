@@ -15,3 +15,7 @@ DATA = os.path.join(REPO, "data")
 @pytest.fixture(scope="session")
 def paths():
     return {"repo": REPO, "build": BUILD, "bin": BIN, "expected": EXPECTED, "data": DATA}
+
+# Against a package installed by pip (check_pip_install.py), the check of the build's own
+# install rules has nothing to test.
+collect_ignore = ["test_installed.py"] if os.environ.get("SUITE_INSTALLED") else []
