@@ -113,13 +113,11 @@ void check_fields(const std::vector<const C04Day*>& chosen, const rec::Format& f
   for (std::size_t k = 0; k < count; ++k) {
     int first = 0;
     const rec::Element& e = data_element(format, carried[k].element, first);
-    const C04Field* from = nullptr;
-    for (const C04Field& f : C04_FIELDS)
-      if (f.value == carried[k].value) from = &f;
     for (const C04Day* d : chosen) {
       std::string text;
       rec::fields::put_fixed(text, e.width, e.digits, d->*carried[k].value * carried[k].scale);
       if (text.find('*') == std::string::npos) continue;
+      const C04Field* from = c04_field(*d, carried[k].value);
       throw rec::Failure("line " + std::to_string(d->line) + " of C04 file " + rec::shown_text(c04) + ", columns " +
                          std::to_string(from->col) + "-" + std::to_string(from->col + from->width - 1) + " (" +
                          from->what + "): the value \"" + rec::fields::shown(d->text.substr(from->col - 1, from->width)) +
@@ -139,9 +137,13 @@ std::string c04eops_usage() {
   u << "usage: c04eops C04-FILE EOPS-FILE NUT-FILE\n"
        "       c04eops -h | --help\n"
        "Makes the EOP series EOPS-FILE (e.g. 2009a.eops) and the nutation series NUT-FILE\n"
-       "(e.g. nut.dat) of the suite from a daily IERS C04 file in the layout\n"
+       "(e.g. nut.dat) of the suite from a daily IERS C04 file in the 14 C04 layout\n"
        "  "
     << C04_LAYOUT
+    << "\n"
+       "or in the 20 C04 layout (a header of lines beginning with #, then)\n"
+       "  "
+    << C04_20_LAYOUT
     << "\n"
        "The programs of the chain read fixed record counts, so the C04 file must hold:\n"
        "  for EOPS-FILE ("
