@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "failure.hpp"
+#include "record.hpp"
 
 namespace love {
 
@@ -14,7 +15,7 @@ namespace {
 constexpr std::size_t MAX_ANGLES = 100000;
 
 [[noreturn]] void refuse(const std::string& text, const std::string& item, const std::string& why) {
-  throw rec::Failure("the angle list \"" + text + "\": \"" + item + "\" " + why);
+  throw rec::Failure("the angle list \"" + rec::shown_text(text) + "\": \"" + rec::shown_text(item) + "\" " + why);
 }
 
 // A whole field as a finite number, or false.
@@ -36,7 +37,7 @@ double angle(const std::string& text, const std::string& item, const std::string
 
 void add(std::vector<double>& out, const std::string& text, double x) {
   if (out.size() >= MAX_ANGLES)
-    throw rec::Failure("the angle list \"" + text + "\" holds more than 100000 angles");
+    throw rec::Failure("the angle list \"" + rec::shown_text(text) + "\" holds more than 100000 angles");
   out.push_back(x);
 }
 
@@ -81,7 +82,7 @@ std::vector<double> angle_list(const std::string& text) {
         if (!parse_number(rest.substr(mark + 1), step) || !(step > 0.0))
           refuse(text, item, "needs a positive step after ':'");
         if ((b - a) / step > static_cast<double>(MAX_ANGLES))
-          throw rec::Failure("the angle list \"" + text + "\" holds more than 100000 angles");
+          throw rec::Failure("the angle list \"" + rec::shown_text(text) + "\" holds more than 100000 angles");
         for (long j = 0;; ++j) {
           const double x = a + static_cast<double>(j) * step;
           if (!(x < b - 1e-12 * step)) break;
