@@ -48,7 +48,8 @@ std::string e17(double v) {
 
 std::vector<int> parse_degrees(const std::string& list) {
   std::vector<int> out;
-  if (list.empty()) throw rec::Failure("--degrees: the list is empty");
+  if (list.empty())
+    throw rec::Failure("--degrees takes a list of degrees and ranges A-B (2,3,10 or 1-10000), not an empty value");
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = list.find(',', start);
