@@ -39,15 +39,6 @@ std::string help_call(const ToolLine& line) {
   throw Failure(option + " takes " + takes + ", not " + (text.empty() ? "an empty value" : in_quotes(text)));
 }
 
-// The number of text, when the whole of it is one (a leading '+' allowed).
-bool read_number(const std::string& text, double& v) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+' && ++b != e && *b == '-') return false;
-  const auto r = std::from_chars(b, e, v, std::chars_format::general);
-  return b != e && r.ec == std::errc() && r.ptr == e && std::isfinite(v);
-}
-
 // The report of a tool's run: every byte outside printable ASCII escaped, cut at
 // REPORT_LENGTH characters.
 void run_shown(const ToolCall& call, Units& units, const ToolConsole& console, const ToolRun& run) {
@@ -206,6 +197,14 @@ int tool_main(const std::vector<ToolMode>& modes, int argc, const char* const* a
 }
 
 // The readers of option values.
+
+bool read_number(const std::string& text, double& v) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+' && ++b != e && *b == '-') return false;
+  const auto r = std::from_chars(b, e, v, std::chars_format::general);
+  return b != e && r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
 
 double number_value(const std::string& option, const std::string& text) {
   double v = 0.0;

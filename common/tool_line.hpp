@@ -121,6 +121,9 @@ int tool_main(const std::vector<ToolMode>& modes, int argc, const char* const* a
 // An empty value is refused by every reader. Numbers are decimal ("6.674e-11", "+2",
 // "-0.5"), without blanks, finite; whole numbers without a point or an exponent.
 
+// read_number(text, v): whether the whole of text is a finite number (as number_value
+// takes it); sets v when it is. For the parsers of values with items of their own.
+bool read_number(const std::string& text, double& v);
 // A finite number.
 double number_value(const std::string& option, const std::string& text);
 // A finite number above 0.
