@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <stdexcept>
 
 #include "record_fields.hpp"
 
@@ -40,12 +41,17 @@ std::string help_call(const ToolLine& line) {
 }
 
 // The report of a tool's run: every byte outside printable ASCII escaped, cut at
-// REPORT_LENGTH characters.
+// REPORT_LENGTH characters; a program fault's too (a file system error names paths),
+// still a fault (status 3). Storage refused passes as it is.
 void run_shown(const ToolCall& call, Units& units, const ToolConsole& console, const ToolRun& run) {
   try {
     run(call, units, console);
   } catch (const Failure& f) {
     throw Failure(fields::escaped_line(f.what(), REPORT_LENGTH));
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw std::logic_error(fields::escaped_line(e.what(), REPORT_LENGTH));
   }
 }
 

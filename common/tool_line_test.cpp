@@ -210,6 +210,8 @@ TEST(ToolModes, ReportsOfTheRun) {
        "tool: --red takes a whole number from 1 to 9, not \"a\\x1B]0;x\\x07\\x0D\\x0A\\xFFyyy"},
       {[](const rec::ToolCall&) { throw std::bad_alloc(); }, 2, "tool: out of memory"},
       {[](const rec::ToolCall&) { throw std::logic_error("a fault"); }, 3, "tool: program fault: a fault\n"},
+      {[&](const rec::ToolCall&) { throw std::runtime_error("filesystem error: " + raw); }, 3,
+       "tool: program fault: filesystem error: a\\x1B]0;x\\x07\\x0D\\x0A\\xFFyyy"},
   };
   for (const auto& c : cases) {
     const Tool::Result r = t.call({"--red", raw.c_str(), "f"}, c.body);
