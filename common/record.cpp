@@ -597,15 +597,20 @@ int run_program(const char* program, const RunFunction& run, std::istream& in, s
   }
 }
 
-int print_help(const char* program, std::string_view help, std::ostream& out, std::ostream& err) {
+int print_text(const char* program, std::string_view what, std::string_view text, std::ostream& out,
+               std::ostream& err) {
   errno = 0;
-  out << help;
+  out << text;
   out.flush();
   if (out) return 0;
   const int e = errno;
-  err << program << ": cannot write the help text to standard output: " << error_text(e) << '\n';
+  err << program << ": cannot write " << what << " to standard output: " << error_text(e) << '\n';
   err.flush();
   return 2;
+}
+
+int print_help(const char* program, std::string_view help, std::ostream& out, std::ostream& err) {
+  return print_text(program, "the help text", help, out, err);
 }
 
 int print_help(const char* program, std::string_view help) { return print_help(program, help, std::cout, std::cerr); }

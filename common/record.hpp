@@ -254,6 +254,9 @@ int program_main(int argc, char** argv, const char* program, const char* help, c
 // help text to standard output: <reason>" and returns 2.
 int print_help(const char* program, std::string_view help);
 int print_help(const char* program, std::string_view help, std::ostream& out, std::ostream& err);
+// The same for any text, what naming it in the report ("the version").
+int print_text(const char* program, std::string_view what, std::string_view text, std::ostream& out,
+               std::ostream& err);
 
 // Removes the trailing blanks of a fixed-length character item.
 std::string trimmed(std::string_view text);

@@ -356,14 +356,18 @@ std::string shown(std::string_view field) {
   return escaped(field.substr(b, e - b + 1));
 }
 
-std::string escaped(std::string_view text) {
+namespace {
+
+// The escapes of shown() and escaped_line(): bytes outside printable ASCII as \xNN,
+// with quotes also '"' and '\' behind a backslash; cut after limit characters.
+std::string escape(std::string_view text, std::size_t limit, bool quotes) {
   std::string s;
   std::size_t used = 0;
   for (char c : text) {
-    if (s.size() >= kShownLength) break;
+    if (s.size() >= limit) break;
     ++used;
     unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (quotes && (c == '"' || c == '\\')) {
       s += '\\';
       s += c;
     } else if (u < 0x20 || u >= 0x7f) {
@@ -378,5 +382,11 @@ std::string escaped(std::string_view text) {
   if (used < text.size()) s += "...[cut, " + std::to_string(text.size()) + " characters in all]";
   return s;
 }
+
+}  // namespace
+
+std::string escaped(std::string_view text) { return escape(text, kShownLength, true); }
+
+std::string escaped_line(std::string_view text, std::size_t limit) { return escape(text, limit, false); }
 
 }  // namespace rec::fields

@@ -62,4 +62,9 @@ std::string shown(std::string_view field);
 // report.
 std::string escaped(std::string_view text);
 
+// The escapes of characters outside printable ASCII alone ('"' and '\' kept as they
+// are), cut after limit characters with the same mark: a whole report line, whose
+// quoted parts are shown already (they hold printable ASCII only and pass unchanged).
+std::string escaped_line(std::string_view text, std::size_t limit);
+
 }  // namespace rec::fields

@@ -27,31 +27,15 @@ bool all_digits(const std::string& s) {
   return true;
 }
 
+std::string quoted(const std::string& text) { return "\"" + rec::shown_text(text) + "\""; }
+
 int degree_value(const std::string& item, const std::string& list) {
   if (!all_digits(item))
-    throw rec::Failure("--degrees \"" + list + "\": \"" + item +
-                       "\" is not a degree (a list is degrees and ranges A-B, comma-separated: 2,3,10 or 1-10000)");
+    throw rec::Failure("--degrees " + quoted(list) + ": " + quoted(item) +
+                       " is not a degree (a list is degrees and ranges A-B, comma-separated: 2,3,10 or 1-10000)");
   if (item.size() > 9 || std::stol(item) > MAX_DEGREE)
-    throw rec::Failure("--degrees \"" + list + "\": degree " + item + " is beyond " + std::to_string(MAX_DEGREE));
+    throw rec::Failure("--degrees " + quoted(list) + ": degree " + item + " is beyond " + std::to_string(MAX_DEGREE));
   return static_cast<int>(std::stol(item));
-}
-
-double positive_number(const std::string& option, const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || errno != 0 || !std::isfinite(v) || !(v > 0.0))
-    throw rec::Failure(option + " \"" + text + "\" is not a positive number");
-  return v;
-}
-
-int integer(const std::string& option, const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || end != text.c_str() + text.size() || errno != 0 || v < -1000000 || v > 1000000)
-    throw rec::Failure(option + ": \"" + text + "\" is not an integer");
-  return static_cast<int>(v);
 }
 
 std::string e17(double v) {
@@ -64,7 +48,8 @@ std::string e17(double v) {
 
 std::vector<int> parse_degrees(const std::string& list) {
   std::vector<int> out;
-  if (list.empty()) throw rec::Failure("--degrees: the list is empty");
+  if (list.empty())
+    throw rec::Failure("--degrees takes a list of degrees and ranges A-B (2,3,10 or 1-10000), not an empty value");
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = list.find(',', start);
@@ -75,55 +60,51 @@ std::vector<int> parse_degrees(const std::string& list) {
     } else {
       const int a = degree_value(item.substr(0, dash), list), b = degree_value(item.substr(dash + 1), list);
       if (b < a)
-        throw rec::Failure("--degrees \"" + list + "\": the range " + item + " runs down");
+        throw rec::Failure("--degrees " + quoted(list) + ": the range " + item + " runs down");
       if (out.size() + static_cast<std::size_t>(b - a) + 1 > MAX_DEGREES)
-        throw rec::Failure("--degrees \"" + list + "\": more than " + std::to_string(MAX_DEGREES) + " degrees");
+        throw rec::Failure("--degrees " + quoted(list) + ": more than " + std::to_string(MAX_DEGREES) + " degrees");
       for (int n = a; n <= b; ++n) out.push_back(n);
     }
     if (out.size() > MAX_DEGREES)
-      throw rec::Failure("--degrees \"" + list + "\": more than " + std::to_string(MAX_DEGREES) + " degrees");
+      throw rec::Failure("--degrees " + quoted(list) + ": more than " + std::to_string(MAX_DEGREES) + " degrees");
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
   return out;
 }
 
+int threads_value(const std::string& text) {
+  return static_cast<int>(rec::count_value("--threads", text, 1, MAX_THREADS));
+}
+
 std::string love_table(const TableRequest& q) {
   Options o;
-  if (q.frame == "CE")
-    o.frame = Frame::CE;
-  else if (q.frame == "CM")
-    o.frame = Frame::CM;
-  else if (q.frame == "CF")
-    o.frame = Frame::CF;
-  else
-    throw rec::Failure("--frame \"" + q.frame + "\": the frame is CE, CM or CF");
-  if (!q.G.empty()) o.G = positive_number("--gravitational-constant", q.G);
-  if (!q.rotation.empty()) {
-    std::vector<std::string> f;
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t c = q.rotation.find(',', start);
-      f.push_back(q.rotation.substr(start, c == std::string::npos ? std::string::npos : c - start));
-      if (c == std::string::npos) break;
-      start = c + 1;
-    }
-    if (f.size() != 4)
-      throw rec::Failure("--rotation \"" + q.rotation + "\": four values are needed, HOURS,M,INERTIAL,CORIOLIS");
-    o.rotation = Rotation{positive_number("--rotation period", f[0]), integer("--rotation m", f[1]),
-                          integer("--rotation inertial switch", f[2]), integer("--rotation Coriolis switch", f[3])};
+  const Frame frames[] = {Frame::CE, Frame::CM, Frame::CF};
+  o.frame = frames[rec::choice_value("--frame", q.frame, {"CE", "CM", "CF"})];
+  if (q.G) o.G = rec::positive_value("--gravitational-constant", *q.G);
+  if (q.rotation) {
+    const std::vector<std::string> f =
+        rec::list_value("--rotation", *q.rotation, 4, "four values HOURS,M,INERTIAL,CORIOLIS");
+    o.rotation = Rotation{rec::period_value("--rotation HOURS", f[0], "hours"),
+                          static_cast<int>(rec::count_value("--rotation M", f[1], -MAX_DEGREE, MAX_DEGREE)),
+                          static_cast<int>(rec::count_value("--rotation INERTIAL", f[2], -1000000, 1000000)),
+                          static_cast<int>(rec::count_value("--rotation CORIOLIS", f[3], -1000000, 1000000))};
   }
   o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (!q.threads.empty()) {
-    o.threads = integer("--threads", q.threads);
-    if (o.threads < 1) throw rec::Failure("--threads: \"" + q.threads + "\" is not a positive count");
-  }
+  if (q.threads) o.threads = threads_value(*q.threads);
   const std::vector<int> degrees = parse_degrees(q.degrees);
+  // The spherical harmonics of degree n have azimuthal numbers -n to n.
+  if (o.rotation)
+    for (int n : degrees)
+      if (o.rotation->m > n || o.rotation->m < -n)
+        throw rec::Failure("the azimuthal number " + std::to_string(o.rotation->m) +
+                           " of --rotation is larger in size than the degree " + std::to_string(n) +
+                           " of --degrees: a spherical harmonic of degree N has an azimuthal number from -N to N");
   const bool builtin = is_builtin_model(q.model);
   const Model m = builtin ? builtin_model(q.model) : read_model(q.model);
   if (o.rotation && !m.brindor)
     throw rec::Failure("--rotation is for a solid model in brindor's layout (the cross-check with brindor's path); " +
-                       q.model + " is not one");
+                       rec::shown_text(q.model) + " is not one");
   const std::vector<LoveNumbers> L = love_numbers(m, degrees, o);
 
   std::ostringstream t;
@@ -179,15 +160,6 @@ std::string love_table(const TableRequest& q) {
   return t.str();
 }
 
-bool wants_solver(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--") return false;
-    if (a == "--degrees" || a.rfind("--degrees=", 0) == 0) return true;
-  }
-  return false;
-}
-
 namespace {
 
 const char kUsage[] =
@@ -206,6 +178,7 @@ const char kUsage[] =
     "  --threads N              degrees solved in parallel (default: every processor;\n"
     "                           the results do not depend on it)\n"
     "  -h, --help               this text\n"
+    "  --version                the version of the suite\n"
     "Other calls: lovenum MODEL-FILE [FOLDER] (the Love numbers of a brindor run),\n"
     "  lovenum --green ... and lovenum --chandler ... (their own --help tells).\n"
     "Manual: man lovenum (installed) or docs/love-solver.md of the suite.\n";
@@ -225,7 +198,8 @@ const rec::ToolLine& solver_line() {
                                    {"--threads", "N"},
                                    {"--out", "FILE"}},
                                   {"MODEL"},
-                                  1};
+                                  1,
+                                  "--degrees"};
   return line;
 }
 
@@ -238,17 +212,16 @@ void run_solver(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& 
   for (const char* k : {"--tidal", "--load", "--both"}) kinds += call.given(k) ? 1 : 0;
   if (kinds > 1) throw rec::Failure("--tidal, --load and --both exclude one another");
   if (!call.given("--degrees")) throw rec::Failure("--degrees LIST is needed: the degrees to solve");
-  auto value = [&](const char* name) { return call.given(name) ? call.options.at(name) : std::string(); };
-  q.degrees = value("--degrees");
-  if (call.given("--frame")) q.frame = value("--frame");
-  q.G = value("--gravitational-constant");
-  q.rotation = value("--rotation");
-  q.threads = value("--threads");
+  q.degrees = *call.value("--degrees");
+  if (call.given("--frame")) q.frame = *call.value("--frame");
+  q.G = call.value("--gravitational-constant");
+  q.rotation = call.value("--rotation");
+  q.threads = call.value("--threads");
   q.tidal = !call.given("--load");
   q.load = !call.given("--tidal");
   q.model = call.operands.at(0);
-  const std::string file = value("--out");
-  if (call.given("--out") && file.empty()) throw rec::Failure("--out: the file name is empty");
+  const std::optional<std::string> out_file = call.value("--out");
+  const std::string file = out_file ? rec::text_value("--out", *out_file, "a file name") : std::string();
   // Every value is checked, and the whole table made, before anything is written.
   const std::string table = love_table(q);
   if (!call.given("--out")) {
@@ -274,6 +247,8 @@ void run_solver(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& 
 }
 
 }  // namespace
+
+rec::ToolMode solver_mode() { return {&solver_line(), run_solver}; }
 
 int lovenum_solve(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
   return rec::tool_main(solver_line(), argc, argv, in, out, err, run_solver);

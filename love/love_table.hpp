@@ -7,6 +7,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,15 @@ struct TableRequest {
   std::string degrees;           // LIST
   bool tidal = true, load = true;
   std::string frame = "CE";
-  std::string G;                 // empty: the suite's constant
-  std::string rotation;          // empty: none
-  std::string threads;           // empty: every processor
+  std::optional<std::string> G;         // none: the suite's constant
+  std::optional<std::string> rotation;  // none: no rotation
+  std::optional<std::string> threads;   // none: every processor
 };
+
+// The value of --threads of every mode of lovenum: a whole number from 1 to MAX_THREADS
+// (rec::Failure otherwise, as the readers of tool_line.hpp say it).
+constexpr long MAX_THREADS = 256;
+int threads_value(const std::string& text);
 
 // The whole table: '#' header lines naming the model, G, the frame and the columns,
 // then one line per degree, every number with 17 significant digits and an E
@@ -43,9 +49,7 @@ std::string love_table(const TableRequest& request);
 // (0; 2 for a wrong call, with the usage, or a refused value, model or degree, in one
 // line; 3 for a fault of the program). solver_line() is its list of options.
 const rec::ToolLine& solver_line();
+rec::ToolMode solver_mode();
 int lovenum_solve(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
-
-// Whether a call of lovenum asks for the solver (it has --degrees).
-bool wants_solver(int argc, const char* const* argv);
 
 }  // namespace love

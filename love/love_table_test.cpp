@@ -83,18 +83,23 @@ TEST(LoveTable, Refusals) {
   };
   const Case cases[] = {
       {{"prem"}, "lovenum: --degrees LIST is needed"},
-      {{"--degrees", "2"}, "lovenum: missing MODEL"},
+      {{"--degrees", "2"}, "lovenum: missing MODEL (0 of the 1 operands needed were given) (see lovenum --degrees --help)"},
       {{"--degrees", "2", "prem", "more"}, "lovenum: too many operands"},
       {{"--degrees"}, "lovenum: the option --degrees needs a value"},
       {{"--degrees", "2", "--tidal", "--load", "prem"}, "lovenum: --tidal, --load and --both exclude one another"},
       {{"--degrees", "2", "--speed", "prem"}, "lovenum: unknown option"},
       {{"--degrees", "2,x", "prem"}, "lovenum: --degrees \"2,x\": \"x\" is not a degree"},
-      {{"--degrees", "2", "--frame", "XY", "prem"}, "lovenum: --frame \"XY\": the frame is CE, CM or CF"},
+      {{"--degrees", "2", "--frame", "XY", "prem"}, "lovenum: --frame takes CE, CM or CF, not \"XY\""},
       {{"--degrees", "2", "--gravitational-constant", "-1", "prem"},
-       "lovenum: --gravitational-constant \"-1\" is not a positive number"},
-      {{"--degrees", "2", "--rotation", "12,2,1", "prem"}, "lovenum: --rotation \"12,2,1\": four values are needed"},
+       "lovenum: --gravitational-constant takes a positive number, not \"-1\""},
+      {{"--degrees", "2", "--rotation", "12,2,1", "prem"},
+       "lovenum: --rotation takes four values HOURS,M,INERTIAL,CORIOLIS, not \"12,2,1\""},
       {{"--degrees", "2", "--rotation", "12,2,1,1", "prem"}, "lovenum: --rotation is for a solid model in brindor's layout"},
-      {{"--degrees", "2", "--threads", "0", "prem"}, "lovenum: --threads: \"0\" is not a positive count"},
+      // An azimuthal number larger in size than a degree of the list, refused as brindor refuses it.
+      {{"--degrees", "2,3", "--rotation", "12,-3,1,1", "prem"},
+       "lovenum: the azimuthal number -3 of --rotation is larger in size than the degree 2 of --degrees: a spherical "
+       "harmonic of degree N has an azimuthal number from -N to N"},
+      {{"--degrees", "2", "--threads", "0", "prem"}, "lovenum: --threads takes a whole number from 1 to 256, not \"0\""},
       {{"--degrees", "2", "--tidal=yes", "prem"}, "lovenum: the option --tidal takes no value"},
   };
   for (const Case& c : cases) {

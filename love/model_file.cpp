@@ -165,14 +165,14 @@ Model read_brindor(const std::string& path) {
 
 Model read_model(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw rec::Failure("model file '" + path + "' cannot be opened");
+  if (!in) throw rec::Failure("model file '" + rec::shown_text(path) + "' cannot be opened");
   std::vector<std::string> lines;
-  rec::LineReader reader(in, "model file '" + path + "'");
+  rec::LineReader reader(in, "model file '" + rec::shown_text(path) + "'");
   for (std::string s; reader.next(s);) lines.push_back(s);
-  if (in.bad()) throw rec::Failure("model file '" + path + "' cannot be read");
+  if (in.bad()) throw rec::Failure("model file '" + rec::shown_text(path) + "' cannot be read");
   if (looks_like_brindor(lines)) return read_brindor(path);
 
-  const std::string where = "model file '" + path + "'";
+  const std::string where = "model file '" + rec::shown_text(path) + "'";
   auto at_line = [&](int line, double r) { return where + ", line " + std::to_string(line) + " (radius " + km(r) + "): "; };
   bool velocities = true, rows_seen = false;
   std::vector<Row> rows;

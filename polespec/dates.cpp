@@ -6,6 +6,7 @@
 
 #include "caldat.hpp"
 #include "constants.hpp"
+#include "tool_line.hpp"
 
 namespace polespec {
 
@@ -32,17 +33,9 @@ std::string date_text(double t) {
 }
 
 bool day_start(const std::string& text, double& t) {
-  int y = 0, m = 0, d = 0, used = 0;
-  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) != 3 || used != 10)
-    return false;
-  for (std::size_t k : {4u, 7u})
-    if (text[k] != '-') return false;
-  if (y < 1583 || m < 1 || m > 12 || d < 1 || d > 31) return false;
-  const long long j = day_number(y, m, d);
-  std::int32_t mm = 0, dd = 0, yy = 0;
-  caldat(static_cast<std::int32_t>(j), mm, dd, yy);
-  if (yy != y || mm != m || dd != d) return false;
-  t = (static_cast<double>(j) - 0.5) - suite::JULIAN_OFFSET;
+  rec::ToolDate date;
+  if (!rec::read_date(text, date)) return false;
+  t = (static_cast<double>(day_number(date.year, date.month, date.day)) - 0.5) - suite::JULIAN_OFFSET;
   return true;
 }
 

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 
 #include "dates.hpp"
 #include "failure.hpp"
@@ -21,134 +20,117 @@
 #include "pole_series.hpp"
 #include "record.hpp"
 #include "replacement.hpp"
+#include "tool_line.hpp"
 #include "veltrop.hpp"
 
 namespace fs = std::filesystem;
 
 namespace polespec {
 
-std::string usage() {
-  return "usage: polespec [OPTIONS] [--] INPUT\n"
-         "       polespec --chain [--out FOLDER] EOPS-FILE\n"
-         "       polespec -h | --help\n"
-         "The spectrum of the polar motion x - i y (prograde at positive frequencies) of any span of\n"
-         "INPUT: a daily C04 file, an EOP series in the layout of 2009a.eops, or a dated pole file\n"
-         "(the layout of ppy2009a.dat), of any length.\n"
-         "  --layout c04|eops|dated  the layout of INPUT (default: told from its first line)\n"
-         "  --from DATE, --to DATE   the span, YYYY-MM-DD, both days included (default: all)\n"
-         "  --bridge-gaps            resample across gaps (default: a gap is refused)\n"
-         "  --step DAYS              grid step (default: the median step of the span)\n"
-         "  --detrend mean|linear    remove the mean (default) or a least-squares line\n"
-         "  --window parzen|none     the suite's data window over the span (default) or none\n"
-         "  --pad K                  transform K times the samples (zeros): K times finer\n"
-         "  --peaks N                list the N largest peaks and every named wobble (default 12)\n"
-         "  --sliding LENGTH,SHIFT   also windows of LENGTH years every SHIFT years\n"
-         "  --dated FILE             also write the span as a dated pole file (for quaskel)\n"
-         "  --out FOLDER             where the outputs go (default: the working folder)\n"
-         "  --no-plot                draw no plots\n"
-         "  --chain                  the chain's span, grid, mean removal and window on an EOP\n"
-         "                           series: writes FOLDER/gannix.dat, bit for bit what oskarn,\n"
-         "                           marlune, veltrop and gannix write\n"
-         "Outputs in FOLDER: spectrum.txt, peaks.txt, wobbles.txt, spectrum.png; with --sliding\n"
-         "sliding_spectrum.txt, sliding_wobbles.txt, spectrogram.png, wobbles_through_time.png.\n"
-         "They are replaced only when all are complete; on any failure every file stays as it was.\n"
-         "Manual: man polespec (installed) or docs/polespec.md of the suite.\n";
-}
-
 namespace {
 
-[[noreturn]] void wrong(const std::string& what) { throw std::runtime_error(what); }
-
-double positive_number(const std::string& option, const std::string& text) {
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(v) || !(v > 0.0))
-    wrong(option + " takes a positive number, not \"" + text + "\"");
-  return v;
-}
+const char kUsage[] =
+    "usage: polespec [OPTIONS] [--] INPUT\n"
+    "       polespec --chain [--out FOLDER] EOPS-FILE\n"
+    "       polespec -h | --help | --version\n"
+    "The spectrum of the polar motion x - i y (prograde at positive frequencies) of any span of\n"
+    "INPUT: a daily C04 file, an EOP series in the layout of 2009a.eops, or a dated pole file\n"
+    "(the layout of ppy2009a.dat), of any length.\n"
+    "  --layout c04|eops|dated  the layout of INPUT (default: told from its first line)\n"
+    "  --from DATE, --to DATE   the span, YYYY-MM-DD, both days included (default: all)\n"
+    "  --bridge-gaps            resample across gaps (default: a gap is refused)\n"
+    "  --step DAYS              grid step (default: the median step of the span)\n"
+    "  --detrend mean|linear    remove the mean (default) or a least-squares line\n"
+    "  --window parzen|none     the suite's data window over the span (default) or none\n"
+    "  --pad K                  transform K times the samples (zeros): K times finer\n"
+    "  --peaks N                list the N largest peaks and every named wobble (default 12)\n"
+    "  --sliding LENGTH,SHIFT   also windows of LENGTH years every SHIFT years\n"
+    "  --dated FILE             also write the span as a dated pole file (for quaskel)\n"
+    "  --out FOLDER             where the outputs go (default: the working folder)\n"
+    "  --no-plot                draw no plots\n"
+    "  --chain                  the chain's span, grid, mean removal and window on an EOP\n"
+    "                           series: writes FOLDER/gannix.dat, bit for bit what oskarn,\n"
+    "                           marlune, veltrop and gannix write\n"
+    "  -h, --help               this text\n"
+    "  --version                the version of the suite\n"
+    "Outputs in FOLDER: spectrum.txt, peaks.txt, wobbles.txt, spectrum.png; with --sliding\n"
+    "sliding_spectrum.txt, sliding_wobbles.txt, spectrogram.png, wobbles_through_time.png.\n"
+    "They are replaced only when all are complete; on any failure every file stays as it was.\n"
+    "Manual: man polespec (installed) or docs/polespec.md of the suite.\n";
 
 }  // namespace
 
-Call parse_call(const std::vector<std::string>& args) {
+std::string usage() { return kUsage; }
+
+const rec::ToolLine& polespec_line() {
+  static const rec::ToolLine line{"polespec",
+                                  kUsage,
+                                  {{"--layout", "c04|eops|dated"},
+                                   {"--from", "DATE"},
+                                   {"--to", "DATE"},
+                                   {"--bridge-gaps", ""},
+                                   {"--step", "DAYS"},
+                                   {"--detrend", "mean|linear"},
+                                   {"--window", "parzen|none"},
+                                   {"--pad", "K"},
+                                   {"--peaks", "N"},
+                                   {"--sliding", "LENGTH,SHIFT"},
+                                   {"--dated", "FILE"},
+                                   {"--out", "FOLDER"},
+                                   {"--no-plot", ""},
+                                   {"--chain", ""}},
+                                  {"INPUT"},
+                                  1,
+                                  ""};
+  return line;
+}
+
+Call call_of(const rec::ToolCall& t) {
   Call c;
-  bool have_input = false;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    const std::string& a = args[k];
-    auto value = [&]() -> std::string {
-      if (k + 1 >= args.size()) wrong(a + " needs a value");
-      return args[++k];
-    };
-    if (a == "--") {  // what follows is the input, whatever it looks like
-      for (++k; k < args.size(); ++k) {
-        if (have_input) wrong("one input file is needed, more were given (" + c.input + ", " + args[k] + ")");
-        c.input = args[k];
-        have_input = true;
-      }
-      break;
-    }
-    if (a == "-h" || a == "--help") {
-      c.help = true;
-      return c;
-    } else if (a == "--layout") {
-      const std::string v = value();
-      if (v == "c04") c.layout = Layout::C04;
-      else if (v == "eops") c.layout = Layout::Eops;
-      else if (v == "dated") c.layout = Layout::Dated;
-      else wrong("--layout takes c04, eops or dated, not \"" + v + "\"");
-    } else if (a == "--from") {
-      c.from = value();
-    } else if (a == "--to") {
-      c.to = value();
-    } else if (a == "--bridge-gaps") {
-      c.options.bridge_gaps = true;
-    } else if (a == "--step") {
-      c.options.step = positive_number(a, value());
-    } else if (a == "--detrend") {
-      const std::string v = value();
-      if (v == "mean") c.options.detrend = Detrend::Mean;
-      else if (v == "linear") c.options.detrend = Detrend::Linear;
-      else wrong("--detrend takes mean or linear, not \"" + v + "\"");
-    } else if (a == "--window") {
-      const std::string v = value();
-      if (v == "parzen") c.options.taper = Taper::Parzen;
-      else if (v == "none") c.options.taper = Taper::None;
-      else wrong("--window takes parzen or none, not \"" + v + "\"");
-    } else if (a == "--pad" || a == "--peaks") {
-      const std::string v = value();
-      char* end = nullptr;
-      const long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || n < 1 || n > 1000) wrong(a + " takes a whole number from 1 to 1000, not \"" + v + "\"");
-      (a == "--pad" ? c.options.pad : c.peaks) = static_cast<int>(n);
-    } else if (a == "--sliding") {
-      const std::string v = value();
-      const std::size_t comma = v.find(',');
-      if (comma == std::string::npos) wrong("--sliding takes LENGTH,SHIFT in years, not \"" + v + "\"");
-      c.sliding_length = positive_number(a + " LENGTH", v.substr(0, comma));
-      c.sliding_shift = positive_number(a + " SHIFT", v.substr(comma + 1));
-    } else if (a == "--dated") {
-      c.dated = value();
-      if (c.dated.empty()) wrong("--dated needs a file name");
-    } else if (a == "--out") {
-      c.out = value();
-      if (c.out.empty()) wrong("--out needs a folder name");
-    } else if (a == "--no-plot") {
-      c.plots = false;
-    } else if (a == "--chain") {
-      c.chain = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      wrong("unknown option " + a);
-    } else {
-      if (have_input) wrong("one input file is needed, more were given (" + c.input + ", " + a + ")");
-      c.input = a;
-      have_input = true;
-    }
+  c.input = t.operands.at(0);
+  if (const auto v = t.value("--layout")) {
+    const Layout layouts[] = {Layout::C04, Layout::Eops, Layout::Dated};
+    c.layout = layouts[rec::choice_value("--layout", *v, {"c04", "eops", "dated"})];
   }
-  if (!have_input) wrong("an input file is needed");
+  // The dates are checked here; the run places them in the series.
+  for (const auto& [option, date] : {std::pair<const char*, std::string*>{"--from", &c.from}, {"--to", &c.to}})
+    if (const auto v = t.value(option)) {
+      rec::date_value(option, *v);
+      *date = *v;
+    }
+  c.options.bridge_gaps = t.given("--bridge-gaps");
+  if (const auto v = t.value("--step")) c.options.step = rec::period_value("--step", *v, "days");
+  if (const auto v = t.value("--detrend")) {
+    const Detrend kinds[] = {Detrend::Mean, Detrend::Linear};
+    c.options.detrend = kinds[rec::choice_value("--detrend", *v, {"mean", "linear"})];
+  }
+  if (const auto v = t.value("--window")) {
+    const Taper kinds[] = {Taper::Parzen, Taper::None};
+    c.options.taper = kinds[rec::choice_value("--window", *v, {"parzen", "none"})];
+  }
+  if (const auto v = t.value("--pad")) c.options.pad = static_cast<int>(rec::count_value("--pad", *v, 1, 1000));
+  if (const auto v = t.value("--peaks")) c.peaks = static_cast<int>(rec::count_value("--peaks", *v, 1, 1000));
+  if (const auto v = t.value("--sliding")) {
+    const std::vector<std::string> f = rec::list_value("--sliding", *v, 2, "LENGTH,SHIFT in years");
+    c.sliding_length = rec::period_value("--sliding LENGTH", f[0], "years");
+    c.sliding_shift = rec::period_value("--sliding SHIFT", f[1], "years");
+  }
+  if (const auto v = t.value("--dated")) c.dated = rec::text_value("--dated", *v, "a file name");
+  if (const auto v = t.value("--out")) c.out = rec::text_value("--out", *v, "a folder name");
+  c.plots = !t.given("--no-plot");
+  c.chain = t.given("--chain");
   if (c.chain && (!c.from.empty() || !c.to.empty() || c.options.step > 0 || c.options.pad != 1 ||
                   c.options.detrend != Detrend::Mean || c.options.taper != Taper::Parzen || c.sliding_length > 0 ||
                   !c.dated.empty() || c.layout == Layout::C04 || c.layout == Layout::Dated || c.options.bridge_gaps))
-    wrong("--chain takes the chain's own settings: only --out and an EOP series may go with it");
+    throw rec::Failure("--chain takes the chain's own settings: only --out and an EOP series may go with it");
   return c;
+}
+
+int polespec_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  return rec::tool_main(polespec_line(), argc, argv, in, out, err,
+                        [](const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& console) {
+                          polespec::run(call_of(call), "", console.out, console.err);
+                        });
 }
 
 namespace {

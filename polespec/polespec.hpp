@@ -9,6 +9,7 @@
 
 #include "analysis.hpp"
 #include "input.hpp"
+#include "tool_line.hpp"
 
 namespace polespec {
 
@@ -23,15 +24,20 @@ struct Call {
   int peaks = 12;
   bool plots = true;
   bool chain = false;
-  bool help = false;
 };
 
+// The tool's usage text and its command line (tool_line.hpp).
 std::string usage();
+const rec::ToolLine& polespec_line();
 
-// parse_call(args): the call from the arguments after the program name.
-// Watch for: a wrong call throws std::runtime_error with what is wrong (the main prints
-// it and the usage, with status 2).
-Call parse_call(const std::vector<std::string>& args);
+// call_of(call): the call's values read and checked (rec::Failure for a refused value,
+// saying what the option takes), before anything is opened.
+Call call_of(const rec::ToolCall& call);
+
+// The whole tool on its command line, on the given console, in the current working
+// folder: returns the exit status (0 done, help or version; 2 a wrong call, a refused
+// value or input, a failed write; 3 a fault of the program).
+int polespec_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
 
 // run(call, dir, out, err): the tool's run, names relative to dir (empty: the working
 // folder). Reads the input, analyses it, writes every output to a temporary file beside

@@ -98,7 +98,7 @@ TEST(Polespec, HelpAndWrongCalls) {
     const auto r = run_executable("polespec", dir.path(), "", args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.err.rfind("polespec: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("usage: polespec"), std::string::npos);
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
     EXPECT_TRUE(listing(dir.path()).empty());
   }
 }
@@ -166,7 +166,7 @@ TEST(Polespec, BadInputChangesNothing) {
       {"not finite", nan, {}, "damaged line 36 of C04 file in.c04: columns 20-30 (x) hold no decimal number (\"nan\")"},
       {"from before", c04_text(400), {"--from", "1950-01-01"}, "--from 1950-01-01 lies outside in.c04, which runs from 1982-01-01 to 1983-02-04"},
       {"to after", c04_text(400), {"--to", "2030-01-01"}, "lies outside"},
-      {"not a date", c04_text(400), {"--from", "1982-02-30"}, "--from 1982-02-30 is not a date YYYY-MM-DD"},
+      {"not a date", c04_text(400), {"--from", "1982-02-30"}, "--from takes a date YYYY-MM-DD, not \"1982-02-30\""},
       {"gap", c04_text(400, 200), {}, "gap: 2 days from 1982-07-19 (line 204) to 1982-07-21 (line 205), where the median step is 1 days"},
       {"output is input", c04_text(400), {"--dated", "./in.c04"}, "the output ./in.c04 is the input in.c04"},
       {"too short", c04_text(3), {}, "the spline needs at least 4"},

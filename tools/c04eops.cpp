@@ -135,7 +135,7 @@ std::string c04eops_usage() {
   const std::vector<int> m = eops_days();
   std::ostringstream u;
   u << "usage: c04eops C04-FILE EOPS-FILE NUT-FILE\n"
-       "       c04eops -h | --help\n"
+       "       c04eops -h | --help | --version\n"
        "Makes the EOP series EOPS-FILE (e.g. 2009a.eops) and the nutation series NUT-FILE\n"
        "(e.g. nut.dat) of the suite from a daily IERS C04 file in the 14 C04 layout\n"
        "  "

@@ -24,6 +24,7 @@
 #include "c04.hpp"
 #include "sampling.hpp"
 #include "test_support.hpp"
+#include "tool_line.hpp"
 
 namespace {
 
@@ -492,26 +493,32 @@ TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
     const char* args;
     int status;
     bool usage_on_stdout;
-    const char* err;
+    std::string err;
   } calls[] = {{"--help", 0, true, ""},
                {"a b -h", 0, true, ""},
+               {"--version", 0, false, std::string("c04eops ") + rec::suite_version() + "\n"},
                {"", 2, false,
-                "c04eops: missing C04-FILE EOPS-FILE NUT-FILE (0 of the 3 operands needed were given)\n"
-                "usage: c04eops C04-FILE"},
-               {"c04.txt a.eops", 2, false, "c04eops: missing NUT-FILE (2 of the 3 operands needed were given)\n"},
+                "c04eops: missing C04-FILE EOPS-FILE NUT-FILE (0 of the 3 operands needed were given) "
+                "(see c04eops --help)\n"},
+               {"c04.txt a.eops", 2, false,
+                "c04eops: missing NUT-FILE (2 of the 3 operands needed were given) (see c04eops --help)\n"},
                {"c04.txt a.eops n.dat more", 2, false,
-                "c04eops: too many operands: \"more\" after NUT-FILE (at most 3)\n"},
-               {"-x c04.txt a.eops n.dat", 2, false, "c04eops: unknown option \"-x\"\nusage: c04eops C04-FILE"},
-               {"\"$(printf '%s\\033[2J' --)\" c04.txt a.eops n.dat", 2, false, "c04eops: unknown option \"--\\x1B[2J\"\n"}};
+                "c04eops: too many operands: \"more\" after NUT-FILE (at most 3) (see c04eops --help)\n"},
+               {"-x c04.txt a.eops n.dat", 2, false, "c04eops: unknown option \"-x\" (see c04eops --help)\n"},
+               {"\"$(printf '%s\\033[2J' --)\" c04.txt a.eops n.dat", 2, false,
+                "c04eops: unknown option \"--\\x1B[2J\" (see c04eops --help)\n"}};
   for (const auto& c : calls) {
     const ts::RunResult r = run_tool(dir.path(), c.args);
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_EQ(r.out.rfind(c.usage_on_stdout ? "usage: c04eops C04-FILE EOPS-FILE NUT-FILE\n" : "", 0), 0u)
         << c.args;
+    // The version on standard output; a wrong call's one line on the error stream.
     if (!c.usage_on_stdout) {
-      EXPECT_EQ(r.out, "") << c.args;
+      EXPECT_EQ(c.status == 0 ? r.out : r.err, c.err) << c.args;
+      EXPECT_EQ(c.status == 0 ? r.err : r.out, "") << c.args;
+    } else {
+      EXPECT_EQ(r.err, c.err) << c.args;
     }
-    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.args << ": " << r.err;
     EXPECT_EQ(folder(dir.path()), before) << c.args;
   }
   // The span is given in dates.

@@ -189,7 +189,7 @@ namespace {
 
 const char kUsage[] =
     "usage: lovenum MODEL-FILE [FOLDER]\n"
-    "       lovenum -h | --help\n"
+    "       lovenum -h | --help | --version\n"
     "  The Love numbers h, k, l (tidal forcing) and h', k', l' (surface loading) of the\n"
     "  brindor run in FOLDER (default: the working folder), from fsolns.dat and the last\n"
     "  records of fs1.dat, fs2.dat and fs3.dat; MODEL-FILE is the Earth model file of the\n"
@@ -197,6 +197,7 @@ const char kUsage[] =
     "  number, h, k, l, h', k', l'. love.dat is replaced only when it is complete.\n"
     "  --          ends the options (a MODEL-FILE whose name begins with -)\n"
     "  -h, --help  this text\n"
+    "  --version   the version of the suite\n"
     "The Love numbers, load Green's functions and Chandler period of a model solved in\n"
     "memory (each with --help for its options):\n"
     "       lovenum --degrees LIST [OPTIONS] MODEL\n"
@@ -244,9 +245,11 @@ void run_lovenum(const rec::ToolCall& call, rec::Units& units, const rec::ToolCo
                   << std::lround(100.0 * r[i] / std::fabs(v[i])) << " % through the six digits of the fs files\n";
 }
 
-const rec::ToolLine kLine{"lovenum", kUsage, {}, {"MODEL-FILE", "FOLDER"}, 1};
+const rec::ToolLine kLine{"lovenum", kUsage, {}, {"MODEL-FILE", "FOLDER"}, 1, ""};
 
 }  // namespace
+
+rec::ToolMode lovenum_mode() { return {&kLine, run_lovenum}; }
 
 int lovenum(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
   return rec::tool_main(kLine, argc, argv, in, out, err, run_lovenum);

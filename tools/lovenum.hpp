@@ -19,6 +19,7 @@
 #include "record.hpp"
 #include "replacement.hpp"
 #include "solution_reader.hpp"
+#include "tool_line.hpp"
 
 namespace earth {
 
@@ -69,5 +70,7 @@ void print_love(std::ostream& out, const LoveRun& run);
 // when it is one of the run's files (a model file named love.dat) or the file of a
 // standard stream, a folder or a FIFO; a device is written to, never replaced.
 int lovenum(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
+// The same as the plain mode of lovenum's command line, beside --degrees, --green and --chandler.
+rec::ToolMode lovenum_mode();
 // The same with an empty console input.
 int lovenum(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

@@ -194,15 +194,16 @@ TEST(Lovenum, CommandLine) {
   };
   const std::string typed = "--\x1b]0;t\x07" + std::string(200, 'y');
   const std::string shown = "\"--\\x1B]0;t\\x07" + std::string(66, 'y') + "...[cut, 208 characters in all]\"";
-  for (const Wrong& w : {Wrong{{}, "lovenum: missing MODEL-FILE (0 of the 1 operands needed were given)\nusage: lovenum"},
-                         Wrong{{m, d, "third"}, "lovenum: too many operands: \"third\" after FOLDER (at most 2)\nusage: lovenum"},
-                         Wrong{{"-x", m, d}, "lovenum: unknown option \"-x\"\nusage: lovenum"},
-                         Wrong{{"--model=x", m}, "lovenum: unknown option \"--model=x\"\n"},
-                         Wrong{{m, typed}, "lovenum: unknown option " + shown + "\nusage: lovenum"}}) {
+  const std::string see = " (see lovenum --help)\n";
+  for (const Wrong& w : {Wrong{{}, "lovenum: missing MODEL-FILE (0 of the 1 operands needed were given)" + see},
+                         Wrong{{m, d, "third"}, "lovenum: too many operands: \"third\" after FOLDER (at most 2)" + see},
+                         Wrong{{"-x", m, d}, "lovenum: unknown option \"-x\"" + see},
+                         Wrong{{"--model=x", m}, "lovenum: unknown option \"--model=x\"" + see},
+                         Wrong{{m, typed}, "lovenum: unknown option " + shown + see}}) {
     const Tool t = run_lovenum(w.args);
     EXPECT_EQ(t.status, 2);
     EXPECT_EQ(t.out, "");
-    EXPECT_EQ(t.err.rfind(w.message, 0), 0u) << t.err;
+    EXPECT_EQ(t.err, w.message);
     EXPECT_FALSE(run.has_love());
   }
   // "--" ends the options: a model file whose name begins with a minus sign.

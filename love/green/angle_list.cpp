@@ -1,11 +1,10 @@
 // Parsing of the angle list.
 #include "angle_list.hpp"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
 #include "failure.hpp"
+#include "tool_line.hpp"
 
 namespace love {
 
@@ -14,29 +13,19 @@ namespace {
 constexpr std::size_t MAX_ANGLES = 100000;
 
 [[noreturn]] void refuse(const std::string& text, const std::string& item, const std::string& why) {
-  throw rec::Failure("the angle list \"" + text + "\": \"" + item + "\" " + why);
-}
-
-// A whole field as a finite number, or false.
-bool parse_number(const std::string& s, double& x) {
-  if (s.empty() || s.find_first_of(" \t") != std::string::npos) return false;
-  const char* begin = s.c_str();
-  char* end = nullptr;
-  errno = 0;
-  x = std::strtod(begin, &end);
-  return end == begin + s.size() && errno == 0 && std::isfinite(x);
+  throw rec::Failure("the angle list \"" + rec::shown_text(text) + "\": \"" + rec::shown_text(item) + "\" " + why);
 }
 
 double angle(const std::string& text, const std::string& item, const std::string& field) {
   double x = 0.0;
-  if (!parse_number(field, x)) refuse(text, item, "is not a number, a range A-B, A-B/K or A-B:S");
+  if (!rec::read_number(field, x)) refuse(text, item, "is not a number, a range A-B, A-B/K or A-B:S");
   if (!(x > 0.0 && x <= 180.0)) refuse(text, item, "lies outside 0 < angle <= 180 degrees");
   return x;
 }
 
 void add(std::vector<double>& out, const std::string& text, double x) {
   if (out.size() >= MAX_ANGLES)
-    throw rec::Failure("the angle list \"" + text + "\" holds more than 100000 angles");
+    throw rec::Failure("the angle list \"" + rec::shown_text(text) + "\" holds more than 100000 angles");
   out.push_back(x);
 }
 
@@ -68,7 +57,7 @@ std::vector<double> angle_list(const std::string& text) {
       if (mark == std::string::npos || rest[mark] == '/') {
         double count = 10.0;
         if (mark != std::string::npos &&
-            (!parse_number(rest.substr(mark + 1), count) || count < 1.0 || count > 1000.0 ||
+            (!rec::read_number(rest.substr(mark + 1), count) || count < 1.0 || count > 1000.0 ||
              count != std::floor(count)))
           refuse(text, item, "needs a whole number of angles per decade from 1 to 1000 after '/'");
         for (long j = 0;; ++j) {
@@ -78,10 +67,10 @@ std::vector<double> angle_list(const std::string& text) {
         }
       } else {
         double step = 0.0;
-        if (!parse_number(rest.substr(mark + 1), step) || !(step > 0.0))
+        if (!rec::read_number(rest.substr(mark + 1), step) || !(step > 0.0))
           refuse(text, item, "needs a positive step after ':'");
         if ((b - a) / step > static_cast<double>(MAX_ANGLES))
-          throw rec::Failure("the angle list \"" + text + "\" holds more than 100000 angles");
+          throw rec::Failure("the angle list \"" + rec::shown_text(text) + "\" holds more than 100000 angles");
         for (long j = 0;; ++j) {
           const double x = a + static_cast<double>(j) * step;
           if (!(x < b - 1e-12 * step)) break;

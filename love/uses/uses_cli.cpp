@@ -1,11 +1,9 @@
-// Parsing of the two command lines, and the output that replaces a file whole.
+// The two command lines (tool_line.hpp), and the output that replaces a file whole.
 #include "uses_cli.hpp"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,7 +14,9 @@
 #include "failure.hpp"
 #include "file_identity.hpp"
 #include "green_command.hpp"
+#include "love_table.hpp"
 #include "replacement.hpp"
+#include "tool_line.hpp"
 
 namespace love {
 
@@ -41,32 +41,8 @@ const char* const COMMON_USAGE =
     "  --gravitational-constant G   G of the solver (default 6.67428e-11)\n"
     "  --threads K      threads of the solver (default: the cores, at most 16; same results)\n"
     "  --out FILE       write the table to FILE (replaced only when complete), not to stdout\n"
-    "  -h, --help       this text\n";
-
-struct Wrong {
-  std::string what;
-};
-
-double real_value(const std::string& option, const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double x = std::strtod(begin, &end);
-  if (text.empty() || end != begin + text.size() || errno != 0 || !std::isfinite(x) || !(x > 0.0))
-    throw Wrong{option + " needs a positive number, not \"" + text + "\""};
-  return x;
-}
-
-int whole_value(const std::string& option, const std::string& text, long low, long high) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long x = std::strtol(begin, &end, 10);
-  if (text.empty() || end != begin + text.size() || errno != 0 || x < low || x > high)
-    throw Wrong{option + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                ", not \"" + text + "\""};
-  return static_cast<int>(x);
-}
+    "  -h, --help       this text\n"
+    "  --version        the version of the suite\n";
 
 // Writes the text to the file, through a temporary file beside it that replaces it only
 // when complete; refuses a folder and the model's own file.
@@ -99,116 +75,83 @@ int default_threads() {
 
 }  // namespace
 
-bool is_uses_call(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--") return false;
-    if (a == "--green" || a == "--chandler") return true;
-  }
-  return false;
-}
+namespace {
 
-int uses_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  std::string command;  // "green" or "chandler"
-  for (int i = 1; i < argc && command.empty(); ++i) {
-    const std::string a = argv[i];
-    if (a == "--") break;
-    if (a == "--green") command = "green";
-    if (a == "--chandler") command = "chandler";
-  }
-  const std::string usage = std::string(command == "green" ? GREEN_USAGE : CHANDLER_USAGE) + COMMON_USAGE;
-  // -h or --help anywhere among the options prints the usage and touches nothing.
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--") break;
-    if (a == "-h" || a == "--help") {
-      out << usage;
-      out.flush();
-      return out ? 0 : 2;
-    }
-  }
-  std::optional<std::string> angles, out_file;
-  std::vector<std::string> args;
-  GreenRequest green;
-  double flattening = 0.0;
+// The solver's options of both: G and the threads.
+Options solver_options(const rec::ToolCall& call) {
   Options options;
   options.threads = default_threads();
-  try {
-    bool opts = true;
-    bool seen_command = false;
-    for (int i = 1; i < argc; ++i) {
-      const std::string a = argv[i];
-      if (!opts || a.empty() || a[0] != '-' || a == "-") {
-        args.push_back(a);
-        continue;
-      }
-      if (a == "--") {
-        opts = false;
-        continue;
-      }
-      auto value = [&](const std::string& option) -> std::string {
-        if (i + 1 >= argc) throw Wrong{option + " needs a value"};
-        return argv[++i];
-      };
-      if (a == "--green" || a == "--chandler") {
-        if (seen_command) throw Wrong{"--green and --chandler are given more than once or together"};
-        seen_command = true;
-        if (a == "--green") angles = value(a);
-      } else if (a == "--out") {
-        if (out_file) throw Wrong{"--out is given twice"};
-        out_file = value(a);
-        if (out_file->empty()) throw Wrong{"--out needs a file name"};
-      } else if (a == "--gravitational-constant") {
-        options.G = real_value(a, value(a));
-      } else if (a == "--threads") {
-        options.threads = whole_value(a, value(a), 1, 256);
-      } else if (a == "--max-degree" && command == "green") {
-        green.last_degree = whole_value(a, value(a), green.every_to, 10000000);
-      } else if (a == "--flattening" && command == "chandler") {
-        flattening = real_value(a, value(a));
-        if (!(flattening < 0.1)) throw Wrong{"--flattening needs H = (C-A)/C below 0.1, not " + std::string(argv[i])};
-      } else {
-        throw Wrong{"unknown option " + a};
-      }
-    }
-    if (args.empty()) throw Wrong{"no model given"};
-    if (args.size() > 1) throw Wrong{"more than one model given: " + args[0] + ", " + args[1]};
-  } catch (const Wrong& w) {
-    err << "lovenum: " << w.what << "\n" << usage;
-    return 2;
+  if (const auto g = call.value("--gravitational-constant")) options.G = rec::positive_value("--gravitational-constant", *g);
+  if (const auto t = call.value("--threads")) options.threads = threads_value(*t);
+  return options;
+}
+
+// The table, made by make once every value is checked, to FILE or to standard output.
+void put_table(const rec::ToolCall& call, const rec::ToolConsole& console,
+               const std::function<void(std::ostream&)>& make) {
+  const std::optional<std::string> out_file = call.value("--out");
+  if (out_file) rec::text_value("--out", *out_file, "a file name");
+  std::ostringstream table;
+  make(table);
+  if (out_file) {
+    write_replacing(*out_file, call.operands[0], table.str());
+  } else {
+    console.out << table.str();
+    console.out.flush();
+    if (!console.out) throw rec::Failure("cannot write to standard output");
   }
-  try {
-    std::ostringstream table;
-    if (command == "green") {
-      green.model = args[0];
-      green.angles = *angles;
-      green.options = options;
-      green_command(green, table);
-    } else {
-      ChandlerRequest request;
-      request.model = args[0];
-      request.flattening = flattening;
-      request.options = options;
-      chandler_command(request, table);
-    }
-    if (out_file) {
-      write_replacing(*out_file, args[0], table.str());
-    } else {
-      out << table.str();
-      out.flush();
-      if (!out) {
-        err << "lovenum: cannot write to standard output\n";
-        return 2;
-      }
-    }
-    return 0;
-  } catch (const rec::Failure& f) {
-    err << "lovenum: " << f.what() << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    err << "lovenum: program fault: " << e.what() << "\n";
-    return 3;
+}
+
+void run_green(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& console) {
+  GreenRequest green;
+  green.model = call.operands[0];
+  green.angles = rec::text_value("--green", *call.value("--green"), "a list of angles in degrees");
+  if (const auto n = call.value("--max-degree"))
+    green.last_degree = static_cast<int>(rec::count_value("--max-degree", *n, green.every_to, 10000000));
+  green.options = solver_options(call);
+  put_table(call, console, [&](std::ostream& table) { green_command(green, table); });
+}
+
+void run_chandler(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& console) {
+  ChandlerRequest request;
+  request.model = call.operands[0];
+  if (const auto h = call.value("--flattening")) {
+    request.flattening = rec::positive_value("--flattening", *h);
+    if (!(request.flattening < 0.1))
+      throw rec::Failure("--flattening takes H = (C-A)/C below 0.1, not \"" + rec::shown_text(*h) + "\"");
   }
+  request.options = solver_options(call);
+  put_table(call, console, [&](std::ostream& table) { chandler_command(request, table); });
+}
+
+const std::vector<rec::ToolOption> kSolverOptions = {
+    {"--gravitational-constant", "G"}, {"--threads", "K"}, {"--out", "FILE"}};
+
+std::vector<rec::ToolOption> with_solver_options(std::vector<rec::ToolOption> options) {
+  options.insert(options.end(), kSolverOptions.begin(), kSolverOptions.end());
+  return options;
+}
+
+}  // namespace
+
+rec::ToolMode green_mode() {
+  static const rec::ToolLine line{"lovenum",
+                                  std::string(GREEN_USAGE) + COMMON_USAGE,
+                                  with_solver_options({{"--green", "THETAS"}, {"--max-degree", "N"}}),
+                                  {"MODEL"},
+                                  1,
+                                  "--green"};
+  return {&line, run_green};
+}
+
+rec::ToolMode chandler_mode() {
+  static const rec::ToolLine line{"lovenum",
+                                  std::string(CHANDLER_USAGE) + COMMON_USAGE,
+                                  with_solver_options({{"--chandler", ""}, {"--flattening", "H"}}),
+                                  {"MODEL"},
+                                  1,
+                                  "--chandler"};
+  return {&line, run_chandler};
 }
 
 }  // namespace love

@@ -1,25 +1,24 @@
-// The command lines of lovenum --green and lovenum --chandler.
+// The command lines of lovenum --green and lovenum --chandler, two modes of lovenum's
+// command line (tool_line.hpp).
 //
 //   lovenum --green THETAS [--max-degree N] [--gravitational-constant G] [--threads K]
 //           [--out FILE] MODEL
 //   lovenum --chandler [--flattening H] [--gravitational-constant G] [--threads K]
 //           [--out FILE] MODEL
 //
-// is_uses_call: whether the arguments (argv[1] …) ask for one of the two (one of
-// --green or --chandler among the options, before any "--").
-// uses_cli: runs it: the table to FILE (replaced only when complete) or to `out`; a
-// wrong call says what is wrong and the usage on `err` with status 2, a failure its
-// report with status 2, -h/--help the usage with status 0.
+// Each mode's run: every value checked, then the table to FILE (replaced only when
+// complete) or to standard output; a refused value or model, or a failed write, is a
+// rec::Failure.
 #pragma once
 
-#include <ostream>
+#include "tool_line.hpp"
 
 namespace love {
 
 extern const char* const GREEN_USAGE;
 extern const char* const CHANDLER_USAGE;
 
-bool is_uses_call(int argc, const char* const* argv);
-int uses_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+rec::ToolMode green_mode();
+rec::ToolMode chandler_mode();
 
 }  // namespace love

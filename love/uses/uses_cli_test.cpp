@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "test_support.hpp"
+#include "tool_line.hpp"
 #include "uses_cli.hpp"
 
 namespace {
@@ -16,21 +17,16 @@ struct Call {
   std::string out, err;
 };
 
+// The two modes as lovenum's command line has them.
 Call call(std::vector<std::string> args) {
   args.insert(args.begin(), "lovenum");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in;
   std::ostringstream out, err;
-  const int status = love::uses_cli(static_cast<int>(argv.size()), argv.data(), out, err);
+  const int status =
+      rec::tool_main({love::green_mode(), love::chandler_mode()}, static_cast<int>(argv.size()), argv.data(), in, out, err);
   return {status, out.str(), err.str()};
-}
-
-TEST(UsesCli, WhichCallsAreTheirs) {
-  auto is = [](std::vector<const char*> v) { return love::is_uses_call(static_cast<int>(v.size()), v.data()); };
-  EXPECT_TRUE(is({"lovenum", "--green", "1", "prem-noocean"}));
-  EXPECT_TRUE(is({"lovenum", "--out", "x", "--chandler", "prem"}));
-  EXPECT_FALSE(is({"lovenum", "--degrees", "2", "prem"}));
-  EXPECT_FALSE(is({"lovenum", "--", "--green"}));
 }
 
 TEST(UsesCli, WrongCallsSayWhatIsWrong) {
@@ -39,23 +35,24 @@ TEST(UsesCli, WrongCallsSayWhatIsWrong) {
     const char* says;
   };
   for (const Case& c : std::vector<Case>{
-           {{"--green"}, "--green needs a value"},
-           {{"--green", "1"}, "no model given"},
-           {{"--green", "1", "a", "b"}, "more than one model"},
-           {{"--green", "1", "--flattening", "0.003", "prem-noocean"}, "unknown option --flattening"},
-           {{"--chandler", "--max-degree", "9", "prem"}, "unknown option --max-degree"},
-           {{"--green", "1", "--max-degree", "10", "prem-noocean"}, "--max-degree needs a whole number from 2000"},
-           {{"--chandler", "--flattening", "0.5", "prem"}, "below 0.1"},
-           {{"--chandler", "--flattening", "x", "prem"}, "positive number"},
-           {{"--chandler", "--gravitational-constant", "-1", "prem"}, "positive number"},
-           {{"--chandler", "--threads", "0", "prem"}, "from 1 to 256"},
-           {{"--chandler", "--green", "1", "prem"}, "together"},
-           {{"--chandler", "--out", "a", "--out", "b", "prem"}, "twice"},
+           {{"--green"}, "the option --green needs a value (--green THETAS) (see lovenum --green --help)"},
+           {{"--green", "1"}, "missing MODEL (0 of the 1 operands needed were given) (see lovenum --green --help)"},
+           {{"--green", "1", "a", "b"}, "too many operands: \"b\" after MODEL (at most 1)"},
+           {{"--green", "1", "--flattening", "0.003", "prem-noocean"}, "unknown option \"--flattening\""},
+           {{"--chandler", "--max-degree", "9", "prem"}, "unknown option \"--max-degree\" (see lovenum --chandler --help)"},
+           {{"--green", "1", "--max-degree", "10", "prem-noocean"},
+            "--max-degree takes a whole number from 2000 to 10000000, not \"10\""},
+           {{"--chandler", "--flattening", "0.5", "prem"}, "--flattening takes H = (C-A)/C below 0.1, not \"0.5\""},
+           {{"--chandler", "--flattening", "x", "prem"}, "--flattening takes a positive number, not \"x\""},
+           {{"--chandler", "--gravitational-constant", "-1", "prem"}, "takes a positive number, not \"-1\""},
+           {{"--chandler", "--threads", "0", "prem"}, "--threads takes a whole number from 1 to 256, not \"0\""},
+           {{"--chandler", "--green", "1", "prem"}, "the options --chandler and --green exclude one another"},
        }) {
     const Call r = call(c.args);
     EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_EQ(r.err.rfind("lovenum: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("usage: lovenum --"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_EQ(r.out, "");
   }
   const Call help = call({"--green", "--help"});
