@@ -68,8 +68,10 @@ def read(path, layout=None):
     and "m" too.
 
     Raises RecordError (a ValueError) with the record layer's report, naming the file,
-    the record and the columns as the programs do, for a missing or damaged file, and
-    ValueError for a layout that is unknown or cannot be told from the name.
+    the record and the columns as the programs do, for a missing or damaged file (records
+    and lines numbered as the programs number them, from 1 with the header lines; one
+    longer than the programs take, 1 MiB, refused as they refuse it, having read no more
+    of it), and ValueError for a layout that is unknown or cannot be told from the name.
     """
     path = os.fspath(path)
     if layout is None:

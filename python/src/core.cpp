@@ -6,16 +6,21 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bindings.hpp"
 #include "failure.hpp"
 #include "layouts.hpp"
+#include "record.hpp"
 #include "svd_fast.hpp"
+#include "text_lines.hpp"
 
 namespace py = pybind11;
 
@@ -54,6 +59,35 @@ py::dict read_table(const std::string& path, const std::string& layout) {
     out["period"] = t.period;
     out["m"] = t.mazim;
   }
+  return out;
+}
+
+// text_lines(path, name) -> [bytes]: the lines of a text file without their line ends,
+// as the record layer's line reader gives them: a line ends at a line feed only (a
+// carriage return before it is part of the line end), so that line k is the k-th line
+// of the file as the programs number it; a line longer than rec::MAX_RECORD characters
+// raises RecordError ("line N of <name> is too long: ...") having read no more of it.
+// name is how reports call the file; a missing file is "file <name> not found".
+py::list text_lines(const std::string& path, const std::string& name) {
+  std::vector<std::string> lines;
+  {
+    py::gil_scoped_release free;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+      throw rec::Failure("cannot read " + name + ": " + std::strerror(EISDIR));
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      const int err = errno;
+      if (err == ENOENT) throw rec::Failure("file " + name + " not found");
+      throw rec::Failure("cannot read " + name + ": " + std::strerror(err != 0 ? err : EIO));
+    }
+    rec::LineReader reader(in, name);
+    std::string line;
+    while (reader.next(line)) lines.push_back(line);
+  }
+  py::list out;
+  for (const std::string& l : lines) out.append(py::bytes(l));
   return out;
 }
 
@@ -114,6 +148,9 @@ PYBIND11_MODULE(_core, m) {
   });
   m.def("read_table", &read_table, py::arg("path"), py::arg("layout"));
   m.def("layout_for_name", &pysuite::layout_for_name, py::arg("name"));
+  m.def("text_lines", &text_lines, py::arg("path"), py::arg("name"));
+  // The longest record or line, in characters, that the readers take.
+  m.attr("MAX_RECORD") = rec::MAX_RECORD;
   m.def("layouts", &layout_list);
   m.def("svd", &svd_binding, py::arg("A"), py::arg("threads"));
   bind_polar(m);
