@@ -102,6 +102,12 @@ def svd(A, threads=None):
     A is not changed. threads: the number of threads the decomposition runs on (None: every
     core this process may run on); the results are the same bits for any number.
 
+    Any finite matrix is taken: one so small or so large that the decomposition's sums
+    would underflow or overflow (largest element below 2^-200, or order times it above
+    2^250) is scaled by a power of two, exactly, and S scaled back; others are decomposed
+    as they are. Refused (ValueError): a matrix that is not square or not finite, and one
+    whose largest singular value is beyond the largest double.
+
     When the iteration does not settle within 50 sweeps on a block (the programs pause
     there), it goes on and a RuntimeWarning says so.
     """

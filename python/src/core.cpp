@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -102,11 +103,32 @@ py::list layout_list() {
   return out;
 }
 
+// The power of two by which svd scales a matrix whose largest component (real or imaginary
+// part) is largest, of order n, before its decomposition, and the results back after it:
+// 0 (no scaling) where the decomposition's sums stay in range, else the power that brings
+// largest between 1/2 and 1. The iteration squares the rotation inputs, which are products of
+// two singular values, so it needs the fourth power of the largest singular value (at most
+// sqrt(2) n largest, at least largest) to stay finite and normal, with room to spare: that
+// holds where n largest <= 2^250 and largest >= 2^-200 (a matrix of order 1000 between about
+// 1e-60 and 1e72). Beyond that the sums overflow (a NaN on which the iteration never
+// settles, or singular values of 0) or underflow (rotations of 0 and 0: no iteration ever
+// ends). A power of two changes no bit of an element, except that one below 2^-1074 of
+// largest leaves the range of doubles: it counts for nothing beside the largest. A matrix of
+// zeros is not scaled.
+int svd_scale_exponent(Real largest, std::size_t n) {
+  if (largest == 0.0) return 0;
+  if (largest >= std::ldexp(1.0, -200) && largest * static_cast<Real>(n) <= std::ldexp(1.0, 250)) return 0;
+  int e = 0;
+  std::frexp(largest, &e);  // largest = f 2^e with 1/2 <= f < 1
+  return -e;
+}
+
 // svd(A, threads) -> (S, U, VH, pauses): svd_fast on threads threads on a copy of the
 // square complex matrix A (any memory order; copied column by column as the routine
-// takes it). pauses counts the
-// times the iteration did not settle within 50 sweeps (the programs pause there; here
-// the iteration goes on and Python warns).
+// takes it), scaled where its size needs it (svd_scale_exponent: S is scaled back, U and
+// VH are those of the scaled matrix). pauses counts the times the iteration did not settle
+// within 50 sweeps (the programs pause there; here the iteration goes on and Python warns).
+// A largest singular value beyond the largest double is refused.
 py::tuple svd_binding(py::array_t<std::complex<double>, py::array::f_style | py::array::forcecast> A, int threads) {
   if (threads < 1) throw py::value_error("threads must be 1 or more");
   if (A.ndim() != 2 || A.shape(0) != A.shape(1))
@@ -116,19 +138,31 @@ py::tuple svd_binding(py::array_t<std::complex<double>, py::array::f_style | py:
   if (n == 0) throw py::value_error("svd needs a matrix of order 1 or more");
   const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
   std::vector<Complex> a(A.data(), A.data() + nn);
-  for (const Complex& z : a)
+  Real largest = 0.0;
+  for (const Complex& z : a) {
     if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
       throw py::value_error("svd needs a matrix of finite elements");
+    largest = std::max({largest, std::fabs(z.real()), std::fabs(z.imag())});
+  }
+  const int scale = svd_scale_exponent(largest, static_cast<std::size_t>(n));
   py::array_t<double> S(n);
   py::array_t<std::complex<double>, py::array::f_style> U({n, n}), VH({n, n});
   std::atomic<int> pauses{0};
+  bool beyond = false;
   {
     py::gil_scoped_release free;
+    if (scale != 0)
+      for (Complex& z : a) z = Complex(std::ldexp(z.real(), scale), std::ldexp(z.imag(), scale));
     const int N = static_cast<int>(n);
-    svd_fast(std::span<Complex>(a), std::span<Complex>(U.mutable_data(), nn), std::span<Real>(S.mutable_data(), n),
+    Real* s = S.mutable_data();
+    svd_fast(std::span<Complex>(a), std::span<Complex>(U.mutable_data(), nn), std::span<Real>(s, n),
              std::span<Complex>(VH.mutable_data(), nn), N, N, [&](std::string_view) { ++pauses; }, nullptr,
              threads);
+    if (scale != 0)
+      for (py::ssize_t k = 0; k < n; ++k) s[k] = std::ldexp(s[k], -scale);
+    for (py::ssize_t k = 0; k < n; ++k) beyond = beyond || !std::isfinite(s[k]);
   }
+  if (beyond) throw py::value_error("svd: the largest singular value of this matrix is beyond the largest double");
   return py::make_tuple(S, U, VH, pauses.load());
 }
 
