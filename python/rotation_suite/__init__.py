@@ -68,8 +68,10 @@ def read(path, layout=None):
     and "m" too.
 
     Raises RecordError (a ValueError) with the record layer's report, naming the file,
-    the record and the columns as the programs do, for a missing or damaged file, and
-    ValueError for a layout that is unknown or cannot be told from the name.
+    the record and the columns as the programs do, for a missing or damaged file (records
+    and lines numbered as the programs number them, from 1 with the header lines; one
+    longer than the programs take, 1 MiB, refused as they refuse it, having read no more
+    of it), and ValueError for a layout that is unknown or cannot be told from the name.
     """
     path = os.fspath(path)
     if layout is None:
@@ -99,6 +101,12 @@ def svd(A, threads=None):
     the results of the suite's fast decomposition (the one quaskel runs), bit for bit.
     A is not changed. threads: the number of threads the decomposition runs on (None: every
     core this process may run on); the results are the same bits for any number.
+
+    Any finite matrix is taken: one so small or so large that the decomposition's sums
+    would underflow or overflow (largest element below 2^-200, or order times it above
+    2^250) is scaled by a power of two, exactly, and S scaled back; others are decomposed
+    as they are. Refused (ValueError): a matrix that is not square or not finite, and one
+    whose largest singular value is beyond the largest double.
 
     When the iteration does not settle within 50 sweeps on a block (the programs pause
     there), it goes on and a RuntimeWarning says so.

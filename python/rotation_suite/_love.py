@@ -64,9 +64,15 @@ def _model_call(model, call):
 
 
 def _degrees(degrees):
+    """The degrees as ints, refused beyond what lovenum --degrees takes."""
     d = np.atleast_1d(np.asarray(degrees))
-    if d.ndim != 1 or d.dtype.kind not in "iu" or (d < 0).any() or (d > 2**31 - 1).any():
+    if d.ndim != 1 or d.dtype.kind not in "iu" or (d < 0).any():
         raise ValueError("degrees must be whole numbers of 0 or more (an int, a range or an array of them)")
+    if (d > _core.MAX_DEGREE).any():
+        raise ValueError("degree %d is beyond %d, the largest that the solver takes"
+                         % (d[d > _core.MAX_DEGREE][0], _core.MAX_DEGREE))
+    if len(d) > _core.MAX_DEGREES:
+        raise ValueError("%d degrees are more than the %d that one call takes" % (len(d), _core.MAX_DEGREES))
     return [int(n) for n in d]
 
 
@@ -77,7 +83,8 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
     layout, or brindor's), or arrays (radius in m, density in kg/m^3, vp and vs in m/s,
     from the centre outwards; a radius given twice is a discontinuity, a layer with
     vs = 0 is fluid): a tuple of four arrays, or a dict or structured array with
-    those names. degrees: an int, a range or an array of them, in the order wanted.
+    those names. degrees: an int, a range or an array of them, in the order wanted (as
+    lovenum takes them: none beyond _core.MAX_DEGREE, at most _core.MAX_DEGREES in all).
     kind: "tidal", "load" or "both". frame: the frame of degree 1, "CE" (centre of
     mass of the solid Earth), "CM" or "CF". G: the gravitational constant (SI; None the
     suite's). threads: how many degrees are solved at once (None: every core this
@@ -150,8 +157,9 @@ def green(model, thetas, G=None, threads=None, last_degree=100000):
         if a.ndim != 1 or not np.all((a > 0) & (a <= 180)):
             raise ValueError("thetas must be angles in degrees, 0 < theta <= 180")
         angles = [float(v) for v in a]
-    if isinstance(last_degree, bool) or int(last_degree) != last_degree or last_degree < 2000:
-        raise ValueError("last_degree must be a whole number of 2000 or more")
+    if (isinstance(last_degree, bool) or int(last_degree) != last_degree or not
+            2000 <= last_degree <= _core.MAX_DEGREE):
+        raise ValueError("last_degree must be a whole number from 2000 to %d" % _core.MAX_DEGREE)
     g, t = _G(G), _threads(threads)
     r = _model_call(model, lambda m: _core.green(m, angles, g, t, int(last_degree), 2000, 40))
     out = np.empty(len(angles), dtype=np.dtype([(f, "<f8") for f in GREEN_FIELDS],

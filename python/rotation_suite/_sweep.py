@@ -1,5 +1,6 @@
 """sweep: a function evaluated over many parameter sets on a Dask cluster."""
 import os
+import reprlib
 import sys
 import uuid
 
@@ -24,8 +25,10 @@ def sweep(function, parameters, client=None):
     Returns the results in the order of the parameters, each the same bit for bit as
     function(**p) run here. Every parameter set is one task of its own: a worker that
     dies is replaced (the nannies of the cluster restart it) and its tasks run again,
-    each result kept once. A task that raises ends the sweep with its exception. On a
-    terminal, standard error shows how many tasks are done.
+    each result kept once. A task that raises ends the sweep with its exception, to which
+    a note adds the parameter set that raised it ("sweep: raised by parameters[3] = {...}",
+    shown with the traceback; in exception.__notes__). On a terminal, standard error shows
+    how many tasks are done.
     """
     import distributed
 
@@ -53,11 +56,21 @@ def sweep(function, parameters, client=None):
         name = getattr(function, "__name__", "task")
         futures = [client.submit(function, key="sweep-%s-%s-%d" % (name, tag, i), pure=False, **p)
                    for i, p in enumerate(parameters)]
-        if sys.stderr.isatty():
-            n = len(futures)
-            for k, _ in enumerate(distributed.as_completed(futures, loop=client.loop), 1):
+        index = {f.key: i for i, f in enumerate(futures)}
+        tty = sys.stderr.isatty()
+        n = len(futures)
+        for k, future in enumerate(distributed.as_completed(futures, loop=client.loop), 1):
+            if future.status == "error":
+                if tty and k > 1:
+                    sys.stderr.write("\n")
+                i = index[future.key]
+                error = future.exception()
+                error.add_note("sweep: raised by parameters[%d] = %s" % (i, reprlib.repr(parameters[i])))
+                raise error.with_traceback(future.traceback())
+            if tty:
                 sys.stderr.write("\rsweep: %d of %d done" % (k, n))
                 sys.stderr.flush()
+        if tty:
             sys.stderr.write("\n")
         return client.gather(futures)
     finally:

@@ -6,6 +6,7 @@ import os
 
 import numpy as np
 
+from . import _core
 from ._core import RecordError
 
 F, I = "<f8", "<i4"
@@ -66,6 +67,10 @@ LOVE_COLUMNS = {"n": ("n", I, "", "degree"), "h": ("h", F, "", "tidal h"), "k": 
                 "l'_floor": ("lp_floor", F, "", "sea floor's load l'")}
 
 
+# How the first line of lovenum's Love number table begins.
+LOVE_SOLVER_HEAD = b"# lovenum: static elastic Love numbers"
+
+
 def table_layouts():
     out = {}
     for name, (description, _, fields, _) in TABLES.items():
@@ -79,9 +84,10 @@ def table_of_name(base, path=None):
         if base in names:
             return name
     if path is not None:
+        # The first bytes only: the name may be that of anything (a link to /dev/zero).
         try:
             with open(path, "rb") as f:
-                if f.readline().startswith(b"# lovenum: static elastic Love numbers"):
+                if f.read(len(LOVE_SOLVER_HEAD)) == LOVE_SOLVER_HEAD:
                     return "love_solver"
         except OSError:
             pass
@@ -100,14 +106,10 @@ def _value(text, dtype, where):
 
 
 def read_table(path, layout):
+    # Read by the record layer's line reader: its cap on a line's length, and lines
+    # numbered as the programs number them (a line feed ends one).
     base = os.path.basename(path)
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            lines = f.read().split("\n")
-    except FileNotFoundError:
-        raise RecordError("file %s not found" % base) from None
-    except OSError as e:
-        raise RecordError("cannot read %s: %s" % (base, e.strerror)) from None
+    lines = [line.decode("utf-8", "replace") for line in _core.text_lines(path, base)]
     _, _, fields, rest = TABLES[layout]
     if fields is None:
         columns = [line.split(":", 1)[1].split() for line in lines if line.startswith("# columns:")]

@@ -5,17 +5,23 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bindings.hpp"
 #include "failure.hpp"
 #include "layouts.hpp"
+#include "record.hpp"
 #include "svd_fast.hpp"
+#include "text_lines.hpp"
 
 namespace py = pybind11;
 
@@ -57,6 +63,35 @@ py::dict read_table(const std::string& path, const std::string& layout) {
   return out;
 }
 
+// text_lines(path, name) -> [bytes]: the lines of a text file without their line ends,
+// as the record layer's line reader gives them: a line ends at a line feed only (a
+// carriage return before it is part of the line end), so that line k is the k-th line
+// of the file as the programs number it; a line longer than rec::MAX_RECORD characters
+// raises RecordError ("line N of <name> is too long: ...") having read no more of it.
+// name is how reports call the file; a missing file is "file <name> not found".
+py::list text_lines(const std::string& path, const std::string& name) {
+  std::vector<std::string> lines;
+  {
+    py::gil_scoped_release free;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+      throw rec::Failure("cannot read " + name + ": " + std::strerror(EISDIR));
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      const int err = errno;
+      if (err == ENOENT) throw rec::Failure("file " + name + " not found");
+      throw rec::Failure("cannot read " + name + ": " + std::strerror(err != 0 ? err : EIO));
+    }
+    rec::LineReader reader(in, name);
+    std::string line;
+    while (reader.next(line)) lines.push_back(line);
+  }
+  py::list out;
+  for (const std::string& l : lines) out.append(py::bytes(l));
+  return out;
+}
+
 py::list layout_list() {
   py::list out;
   for (const pysuite::Layout& l : pysuite::layouts()) {
@@ -68,11 +103,32 @@ py::list layout_list() {
   return out;
 }
 
+// The power of two by which svd scales a matrix whose largest component (real or imaginary
+// part) is largest, of order n, before its decomposition, and the results back after it:
+// 0 (no scaling) where the decomposition's sums stay in range, else the power that brings
+// largest between 1/2 and 1. The iteration squares the rotation inputs, which are products of
+// two singular values, so it needs the fourth power of the largest singular value (at most
+// sqrt(2) n largest, at least largest) to stay finite and normal, with room to spare: that
+// holds where n largest <= 2^250 and largest >= 2^-200 (a matrix of order 1000 between about
+// 1e-60 and 1e72). Beyond that the sums overflow (a NaN on which the iteration never
+// settles, or singular values of 0) or underflow (rotations of 0 and 0: no iteration ever
+// ends). A power of two changes no bit of an element, except that one below 2^-1074 of
+// largest leaves the range of doubles: it counts for nothing beside the largest. A matrix of
+// zeros is not scaled.
+int svd_scale_exponent(Real largest, std::size_t n) {
+  if (largest == 0.0) return 0;
+  if (largest >= std::ldexp(1.0, -200) && largest * static_cast<Real>(n) <= std::ldexp(1.0, 250)) return 0;
+  int e = 0;
+  std::frexp(largest, &e);  // largest = f 2^e with 1/2 <= f < 1
+  return -e;
+}
+
 // svd(A, threads) -> (S, U, VH, pauses): svd_fast on threads threads on a copy of the
 // square complex matrix A (any memory order; copied column by column as the routine
-// takes it). pauses counts the
-// times the iteration did not settle within 50 sweeps (the programs pause there; here
-// the iteration goes on and Python warns).
+// takes it), scaled where its size needs it (svd_scale_exponent: S is scaled back, U and
+// VH are those of the scaled matrix). pauses counts the times the iteration did not settle
+// within 50 sweeps (the programs pause there; here the iteration goes on and Python warns).
+// A largest singular value beyond the largest double is refused.
 py::tuple svd_binding(py::array_t<std::complex<double>, py::array::f_style | py::array::forcecast> A, int threads) {
   if (threads < 1) throw py::value_error("threads must be 1 or more");
   if (A.ndim() != 2 || A.shape(0) != A.shape(1))
@@ -82,19 +138,31 @@ py::tuple svd_binding(py::array_t<std::complex<double>, py::array::f_style | py:
   if (n == 0) throw py::value_error("svd needs a matrix of order 1 or more");
   const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
   std::vector<Complex> a(A.data(), A.data() + nn);
-  for (const Complex& z : a)
+  Real largest = 0.0;
+  for (const Complex& z : a) {
     if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
       throw py::value_error("svd needs a matrix of finite elements");
+    largest = std::max({largest, std::fabs(z.real()), std::fabs(z.imag())});
+  }
+  const int scale = svd_scale_exponent(largest, static_cast<std::size_t>(n));
   py::array_t<double> S(n);
   py::array_t<std::complex<double>, py::array::f_style> U({n, n}), VH({n, n});
   std::atomic<int> pauses{0};
+  bool beyond = false;
   {
     py::gil_scoped_release free;
+    if (scale != 0)
+      for (Complex& z : a) z = Complex(std::ldexp(z.real(), scale), std::ldexp(z.imag(), scale));
     const int N = static_cast<int>(n);
-    svd_fast(std::span<Complex>(a), std::span<Complex>(U.mutable_data(), nn), std::span<Real>(S.mutable_data(), n),
+    Real* s = S.mutable_data();
+    svd_fast(std::span<Complex>(a), std::span<Complex>(U.mutable_data(), nn), std::span<Real>(s, n),
              std::span<Complex>(VH.mutable_data(), nn), N, N, [&](std::string_view) { ++pauses; }, nullptr,
              threads);
+    if (scale != 0)
+      for (py::ssize_t k = 0; k < n; ++k) s[k] = std::ldexp(s[k], -scale);
+    for (py::ssize_t k = 0; k < n; ++k) beyond = beyond || !std::isfinite(s[k]);
   }
+  if (beyond) throw py::value_error("svd: the largest singular value of this matrix is beyond the largest double");
   return py::make_tuple(S, U, VH, pauses.load());
 }
 
@@ -114,6 +182,9 @@ PYBIND11_MODULE(_core, m) {
   });
   m.def("read_table", &read_table, py::arg("path"), py::arg("layout"));
   m.def("layout_for_name", &pysuite::layout_for_name, py::arg("name"));
+  m.def("text_lines", &text_lines, py::arg("path"), py::arg("name"));
+  // The longest record or line, in characters, that the readers take.
+  m.attr("MAX_RECORD") = rec::MAX_RECORD;
   m.def("layouts", &layout_list);
   m.def("svd", &svd_binding, py::arg("A"), py::arg("threads"));
   bind_polar(m);

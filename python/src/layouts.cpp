@@ -133,21 +133,28 @@ bool ends_with(const std::string& s, const std::string& tail) {
 }
 
 // The number of records of a file as the record layer counts them: every line feed
-// ends one, and characters after the last line feed are one more.
+// ends one, and characters after the last line feed are one more. The count ends at the
+// first record longer than rec::MAX_RECORD, counting it: its reading then fails with the
+// record layer's report, so that an endless line (a link to /dev/zero) is neither
+// scanned without end nor taken into memory.
 std::size_t count_records(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return 0;  // the record layer's open reports it
-  std::size_t n = 0;
+  std::size_t n = 0, length = 0;
   char buf[1 << 16];
-  char last = '\n';
   while (in) {
     in.read(buf, sizeof buf);
     const std::streamsize got = in.gcount();
-    for (std::streamsize i = 0; i < got; ++i)
-      if (buf[i] == '\n') ++n;
-    if (got > 0) last = buf[got - 1];
+    for (std::streamsize i = 0; i < got; ++i) {
+      if (buf[i] == '\n') {
+        ++n;
+        length = 0;
+      } else if (++length > rec::MAX_RECORD) {
+        return n + 1;
+      }
+    }
   }
-  return n + (last != '\n' ? 1 : 0);
+  return n + (length > 0 ? 1 : 0);
 }
 
 // One record's storage: a run of consecutive fields of one kind becomes one item (an

@@ -14,6 +14,7 @@
 #include "chandler_command.hpp"
 #include "green_command.hpp"
 #include "love_solver.hpp"
+#include "love_table.hpp"
 
 namespace py = pybind11;
 
@@ -192,4 +193,7 @@ void bind_love(py::module_& m) {
         py::arg("threads"));
   m.def("is_builtin_model", &love::is_builtin_model, py::arg("name"));
   m.def("angle_list", &love::angle_list, py::arg("text"));
+  // lovenum's limits on the degrees: the largest, and how many in one call.
+  m.attr("MAX_DEGREE") = love::MAX_DEGREE;
+  m.attr("MAX_DEGREES") = love::MAX_DEGREES;
 }

@@ -68,6 +68,8 @@ def test_homogeneous_fluid_sphere_and_arrays_as_a_file(tmp_path):
     (("prem", [2], "both", "XY"), ValueError, "frame"),
     (("prem", [-1]), ValueError, "degrees"),
     (("prem", [2.5]), ValueError, "degrees"),
+    (("prem", [2, rs._core.MAX_DEGREE + 1]), ValueError, "degree %d is beyond" % (rs._core.MAX_DEGREE + 1)),
+    (("prem", np.zeros(rs._core.MAX_DEGREES + 1, int)), ValueError, "more than the"),
     (("prem", [2], "both", "CE", -1.0), ValueError, "G"),
     (((np.zeros(3), np.ones(3), np.ones(3)), [2]), ValueError, "four arrays"),
     (((np.zeros(3), np.ones(2), np.ones(3), np.ones(3)), [2]), ValueError, "one length"),
@@ -112,6 +114,8 @@ def test_green_of_prem_beside_the_published_table():
     assert np.array_equal(rs.green("prem-noocean", "1,10,90").view(np.uint8), g.view(np.uint8))
     with pytest.raises(ValueError, match="0 < theta"):
         rs.green("prem-noocean", [0.0])
+    with pytest.raises(ValueError, match="last_degree"):
+        rs.green("prem-noocean", [1.0], last_degree=rs._core.MAX_DEGREE + 1)
     with pytest.raises(rs.RecordError):
         rs.green("prem-noocean", "10-1")
 

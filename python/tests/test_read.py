@@ -176,6 +176,7 @@ DAMAGED = [
 def test_damaged_tables_name_line_and_field(tmp_path):
     text = open(os.path.join(EXPECTED, "green.dat")).read().split("\n")
     first = next(k for k, line in enumerate(text) if not line.startswith("#"))
+    text[0] += "\r# a carriage return alone ends no line"
     fields = text[first + 2].split()
     fields[3] = "1.2.3x"
     text[first + 2] = " ".join(fields)
@@ -186,6 +187,47 @@ def test_damaged_tables_name_line_and_field(tmp_path):
     (tmp_path / "peaks.txt").write_text("# a table\n1 0.5 2.0\n")
     with pytest.raises(rs.RecordError, match="line 2: 3 fields where the table has 8"):
         rs.read(tmp_path / "peaks.txt")
+    with pytest.raises(rs.RecordError, match="^file wobbles.txt not found$"):
+        rs.read(tmp_path / "wobbles.txt")
+    (tmp_path / "spectrum.txt").mkdir()
+    with pytest.raises(rs.RecordError, match="^cannot read spectrum.txt: Is a directory$"):
+        rs.read(tmp_path / "spectrum.txt")
+
+
+# A line beyond the readers' cap, in files of every kind of reader: the record layer's
+# units, brindor's model reader, the C04 reader and the tables' line reader.
+LONG_LINE_FILES = ["2009a.eops", "fs1.dat", "sv.dat", "m.mod", "eopc04.txt", "green.dat"]
+
+
+@pytest.mark.parametrize("name", LONG_LINE_FILES)
+def test_a_line_beyond_the_cap_is_refused_after_reading_no_more(tmp_path, name):
+    too_long = r"^(record|line) %%d of (C04 file .*/)?%s( \(unit \d\))? is too long: more than %d characters$" % (
+        re.escape(name), rs._core.MAX_RECORD)
+    # An endless line: a link to /dev/zero (read to its end, it would never end).
+    os.symlink("/dev/zero", tmp_path / name)
+    with pytest.raises(rs.RecordError, match=too_long % 1):
+        rs.read(tmp_path / name)
+    # A second line one character too long.
+    os.unlink(tmp_path / name)
+    (tmp_path / name).write_text("1\n" + "9" * (rs._core.MAX_RECORD + 1) + "\n")
+    with pytest.raises(rs.RecordError, match=too_long % 2):
+        rs.read(tmp_path / name)
+
+
+def test_a_line_of_just_the_cap_is_read(tmp_path):
+    (tmp_path / "sv.dat").write_text("1\n" + " 2.5".ljust(rs._core.MAX_RECORD) + "\n")
+    assert rs.read(tmp_path / "sv.dat")["value"].tolist() == [2.5]
+    (tmp_path / "green.dat").write_text("#\n" + " ".join(["1"] * 8).ljust(rs._core.MAX_RECORD) + "\n")
+    assert len(rs.read(tmp_path / "green.dat")) == 1
+
+
+def test_an_endless_line_reported_as_the_program_reports_it(tmp_path):
+    os.symlink("/dev/zero", tmp_path / "2009a.eops")
+    run = subprocess.run([os.path.join(BIN, "oskarn")], cwd=tmp_path, stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True, timeout=60)
+    with pytest.raises(rs.RecordError) as caught:
+        rs.read(tmp_path / "2009a.eops")
+    assert run.returncode == 2 and run.stderr.strip().splitlines()[-1] == "oskarn: %s" % caught.value
 
 
 @pytest.mark.parametrize("program,name,source,record,first,last,field,answers", DAMAGED,

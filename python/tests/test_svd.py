@@ -47,6 +47,7 @@ def test_same_bits_as_the_cxx_decomposition(order, tmp_path):
     (np.array([["a"]]), None, "numeric"),
     (np.eye(2), 0, "threads"),
     (np.eye(2), True, "threads"),
+    (np.full((2, 2), 1e308), None, "beyond the largest double"),
 ])
 def test_refused_arguments(matrix, threads, message):
     with pytest.raises(ValueError, match=message):
@@ -59,3 +60,32 @@ def test_real_input_and_threads_change_nothing():
     S2, U2, VH2 = rs.svd(a.astype(complex), threads=4)
     assert np.array_equal(bits(S1), bits(S2)) and np.array_equal(bits(U1), bits(U2))
     assert np.array_equal(bits(VH1), bits(VH2))
+
+
+def random_matrix(order=20, seed=5):
+    rng = np.random.default_rng(seed)
+    a = rng.standard_normal((order, order)) + 1j * rng.standard_normal((order, order))
+    return a / np.abs(np.concatenate([a.real, a.imag])).max()  # largest part 1
+
+
+@pytest.mark.parametrize("factor", [1e300, 1e-300, 1e150, 1e-150, 1e90, 1e-90])
+def test_any_finite_scale(factor):
+    # Beyond the range where the decomposition's sums keep their digits the matrix is
+    # scaled by a power of two (once these overflowed, or underflowed into an iteration
+    # without end).
+    a = random_matrix() * factor
+    S, U, VH = rs.svd(a)
+    assert np.isfinite(S).all() and S[0] > 0
+    assert np.allclose(S, np.linalg.svd(a, compute_uv=False), rtol=1e-12, atol=0)
+    assert np.allclose(U @ np.diag(S) @ VH, a, rtol=0, atol=1e-13 * S[0])
+
+
+@pytest.mark.parametrize("power", [1000, -1000, 600, -600, 300, -300])
+def test_the_scaling_is_exact(power):
+    # Scaled by a power of two, the matrix's decomposition is that of the unscaled one
+    # bit for bit, S scaled back.
+    a = random_matrix()
+    S, U, VH = rs.svd(a)
+    S2, U2, VH2 = rs.svd(a * 2.0 ** power)
+    assert np.array_equal(bits(S2), bits(S * 2.0 ** power))
+    assert np.array_equal(bits(U2), bits(U)) and np.array_equal(bits(VH2), bits(VH))

@@ -90,9 +90,13 @@ def test_refused_arguments(function, params, error):
         rs.sweep(function, params, client="tcp://127.0.0.1:1")
 
 
-def test_a_failing_task_ends_the_sweep_with_its_exception(cluster):
-    with pytest.raises(ValueError, match="square"):
-        rs.sweep(rs.svd, [dict(A=np.eye(2)), dict(A=np.zeros((2, 3)))], client=cluster.scheduler_address)
+def test_a_failing_task_ends_the_sweep_with_its_exception_and_its_parameters(cluster):
+    params = [dict(A=np.eye(2)), dict(A=np.zeros((2, 3)), threads=1), dict(A=np.eye(3))]
+    with pytest.raises(ValueError, match="square") as caught:
+        rs.sweep(rs.svd, params, client=cluster.scheduler_address)
+    # The note names the set, its values shown short.
+    (note,) = caught.value.__notes__
+    assert note.startswith("sweep: raised by parameters[1] = {'A': array(") and note.endswith(", 'threads': 1}")
 
 
 PROGRESS_CHILD = """
