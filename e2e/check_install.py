@@ -2,7 +2,7 @@
 """Check of the installed suite.
 
     check_install.py --repo REPO --build BUILD --programs P1,P2,... --doc-dir DIR
-                     --man-pages yes|no [--keep]
+                     --man-pages yes|no [--mode-pages PAGE=NAME,...] [--keep]
 
 Installs BUILD with `cmake --install` into a temporary prefix and checks that it holds
 exactly the programs, the scripts and their commands, manual pages, docs pages, the
@@ -11,7 +11,9 @@ the installed programs do not look for libraries in the build folder, that insta
 programs given the installed copy of the bundled data write the same files byte for
 byte as the built programs given the data of the source tree, that every installed
 program prints its usage for --help, and that every manual page renders without a
-warning, has the sections of a manual page and is found by `man` by its name.
+warning, has the sections of a manual page, is found by `man` by its name, and refers
+only to pages that are installed. The docs pages of a tool's modes (--mode-pages, e.g.
+green=lovenum-green) have manual pages of their own under those names.
 
 Then, as a user of the install does, outside the checkout and with only the prefix's
 bin/ before /usr/bin and /bin on the path: runs the installed main job, whose outputs
@@ -68,7 +70,7 @@ def files_under(root):
     return found
 
 
-def expected_files(repo, programs, doc_dir, man_pages):
+def expected_files(repo, programs, doc_dir, man_pages, mode_pages):
     expected = {os.path.join("bin", p) for p in programs + COMMANDS}
     expected |= {os.path.join(SCRIPTS_DIR, s) for s in SCRIPTS}
     for name in os.listdir(os.path.join(repo, "scripts", "plot")):
@@ -86,15 +88,17 @@ def expected_files(repo, programs, doc_dir, man_pages):
         for p in programs:
             if os.path.exists(os.path.join(docs, p + ".md")):
                 expected.add(os.path.join("share", "man", "man1", p + ".1.gz"))
+        for name in mode_pages.values():
+            expected.add(os.path.join("share", "man", "man1", name + ".1.gz"))
         expected.add(os.path.join("share", "man", "man7", SUITE + ".7.gz"))
     return expected
 
 
-def check_tree(prefix, repo, programs, doc_dir, man_pages):
+def check_tree(prefix, repo, programs, doc_dir, man_pages, mode_pages):
     # The Python package has a test of its own (python/tests/test_installed.py).
     found = {f for f in files_under(prefix)
              if not re.match(r"lib/python3[.0-9]*/dist-packages/rotation_suite/", f)}
-    expected = expected_files(repo, programs, doc_dir, man_pages)
+    expected = expected_files(repo, programs, doc_dir, man_pages, mode_pages)
     for extra in sorted(found - expected):
         check(False, f"installed but not expected: {extra}")
     for missing in sorted(expected - found):
@@ -292,8 +296,8 @@ def run_examples(name, page, prefix, job, scratch):
               "\n  where the manual page shows\n    " + "\n    ".join(expected[k][:30]))
 
 
-def check_examples(prefix, repo, programs, job, scratch):
-    for name in programs:
+def check_examples(prefix, repo, programs, mode_pages, job, scratch):
+    for name in programs + list(mode_pages):
         page = os.path.join(repo, "docs", name + ".md")
         if not os.path.exists(page):
             continue
@@ -314,8 +318,9 @@ def man_sources(prefix):
                 yield section, os.path.join(folder, name)
 
 
-def check_man_page(section, path, prefix, repo):
+def check_man_page(section, path, prefix, repo, mode_pages):
     name = os.path.basename(path)[: -len("." + section + ".gz")]
+    doc_name = {v: k for k, v in mode_pages.items()}.get(name, name)
     with gzip.open(path, "rt", encoding="utf-8") as f:
         source = f.read()
     lint = subprocess.run(["groff", "-ww", "-z", "-t", "-man", "-Tutf8"], input=source,
@@ -334,7 +339,7 @@ def check_man_page(section, path, prefix, repo):
           f"{name}({section}): the NAME line {first!r} is not 'name \\- summary'")
     # Every file the page header names is one that the docs page names too.
     head = os.path.join(repo, "docs", "man", name + ".md")
-    page = os.path.join(repo, "docs", name + ".md")
+    page = os.path.join(repo, "docs", doc_name + ".md")
     if section == "1" and os.path.exists(head) and os.path.exists(page):
         with open(head) as f:
             text = f.read()
@@ -342,7 +347,13 @@ def check_man_page(section, path, prefix, repo):
             page_text = f.read()
         files = text.split("# FILES", 1)[-1].split("\n# ", 1)[0]
         for code in re.findall(r"`([^`]+)`", files):
-            check(code in page_text, f"{name}(1): the file {code} of docs/man/{name}.md is not on docs/{name}.md")
+            check(code in page_text, f"{name}(1): the file {code} of docs/man/{name}.md is not on docs/{doc_name}.md")
+    # Every page it refers to is installed.
+    see_also = source.split(".SH SEE ALSO\n", 1)[-1].split("\n.SH ", 1)[0] if ".SH SEE ALSO\n" in source else ""
+    for ref, sec in re.findall(r"\\f\[B\]([\w.-]+)\\f\[R\]\((\d)\)", source):
+        check(os.path.exists(os.path.join(prefix, "share", "man", "man" + sec, f"{ref}.{sec}.gz")),
+              f"{name}({section}) refers to {ref}({sec}), which is not installed")
+    check(section != "1" or see_also.strip(), f"{name}({section}) has no SEE ALSO")
     if shutil.which("man"):
         env = dict(os.environ, MANWIDTH="80", MANPATH=os.path.join(prefix, "share", "man"), LC_ALL="C.UTF-8")
         shown = subprocess.run(["man", "--warnings", "-l", path], capture_output=True, text=True, env=env)
@@ -360,27 +371,29 @@ def main():
     ap.add_argument("--programs", required=True)
     ap.add_argument("--doc-dir", required=True)
     ap.add_argument("--man-pages", choices=["yes", "no"], required=True)
+    ap.add_argument("--mode-pages", default="", help="PAGE=NAME,...: manual pages of the docs pages of modes")
     ap.add_argument("--keep", action="store_true")
     args = ap.parse_args()
     programs = args.programs.split(",")
     man_pages = args.man_pages == "yes"
+    mode_pages = dict(pair.split("=", 1) for pair in args.mode_pages.split(",") if pair)
 
     scratch = tempfile.mkdtemp(prefix="suite-install-")
     prefix = os.path.join(scratch, "prefix")
     done = subprocess.run(["cmake", "--install", args.build, "--prefix", prefix], capture_output=True, text=True)
     if check(done.returncode == 0, f"cmake --install failed: {done.stdout}{done.stderr}"):
-        check_tree(prefix, args.repo, programs, args.doc_dir, man_pages)
+        check_tree(prefix, args.repo, programs, args.doc_dir, man_pages, mode_pages)
         check_no_build_paths(prefix, args.build, programs)
         check_runs(prefix, args.build, args.repo, args.doc_dir, scratch)
         check_help(prefix, args.build, programs, scratch)
         job = check_main_job(prefix, args.repo, scratch)
         if job:
-            check_examples(prefix, args.repo, programs, job, scratch)
+            check_examples(prefix, args.repo, programs, mode_pages, job, scratch)
         if man_pages:
             pages = list(man_sources(prefix))
             check(len(pages) > 0, "no manual pages installed")
             for section, path in pages:
-                check_man_page(section, path, prefix, args.repo)
+                check_man_page(section, path, prefix, args.repo, mode_pages)
         else:
             print("check_install: the manual pages are not built (pandoc missing), so not checked")
 
