@@ -138,6 +138,18 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
                      --man-pages ${man_arg} "--mode-pages=${mode_pages_arg}")
     # About 20 s in a Release build, 70 s under the sanitizers on a busy machine.
     set_tests_properties(install PROPERTIES TIMEOUT 300 LABELS e2e)
+    # Every example of every docs page, run as printed with the programs of this build and
+    # the scripts under their commands' names, from a copy of the main job's folder.
+    get_property(main_job_folder GLOBAL PROPERTY SUITE_MAIN_JOB_FOLDER)
+    if(main_job_folder)
+      list(JOIN SUITE_SCRIPT_COMMANDS "," commands_arg)
+      add_test(NAME docs_examples
+               COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/e2e/check_docs.py
+                       --repo ${CMAKE_SOURCE_DIR} --bin-dir ${CMAKE_BINARY_DIR}/bin --job ${main_job_folder}
+                       --commands ${commands_arg})
+      # Some 5 s in a Release build.
+      set_tests_properties(docs_examples PROPERTIES TIMEOUT 600 LABELS e2e FIXTURES_REQUIRED main_job)
+    endif()
   endif()
 endif()
 

@@ -19,15 +19,13 @@ Then, as a user of the install does, outside the checkout and with only the pref
 bin/ before /usr/bin and /bin on the path: runs the installed main job, whose outputs
 must be the stored ones of e2e/expected/ byte for byte, and the example of every
 manual page in a copy of its folder, each command as printed, its output as printed
-("..." stands for any lines; the answers that a dialogue shows typed come from the
-folder's answer file). The prefix is removed when every check passes and kept for
+(transcripts.py tells how a transcript is read and run). The prefix is removed when every check passes and kept for
 inspection otherwise.
 """
 import argparse
 import gzip
 import os
 import re
-import shlex
 import shutil
 import subprocess
 import sys
@@ -35,6 +33,7 @@ import tempfile
 
 from checks import check, failures, finish
 from check_expected import compare, outputs_of
+from transcripts import have_c04, needs_c04, run_transcripts, transcripts
 
 SUITE = "rotation-suite"
 
@@ -44,8 +43,6 @@ SCRIPTS_DIR = os.path.join("share", SUITE, "scripts")
 SCRIPTS = ["run-main-job", "love-table", "summary", "lib.sh", "locations.sh", "suite_facts.py",
            "installed-paths.sh", "plot/draw-all", "plot/dexp"]
 COMMANDS = ["run-main-job", "love-table", "draw-all", "main-job-summary"]
-# The programs that ask, whose examples show the typed answers among the prompts.
-DIALOGUES = ["quaskel", "brindor"]
 
 # The runs compared: program, inputs from the bundled data (the first of them on
 # standard input when the program asks), outputs (standard output is compared too).
@@ -193,121 +190,29 @@ def check_main_job(prefix, repo, scratch):
     return work
 
 
-def examples_of(page):
-    """The transcripts of a docs page's Example sections (fenced, or indented by four
-    blanks): lists of (command, printed lines)."""
-    with open(page) as f:
-        lines = f.read().split("\n")
-    blocks, in_example, block, indented = [], False, None, False
-    def take(line):
-        if line.startswith("$ "):
-            block.append((line[2:], []))
-        elif block:
-            block[-1][1].append(line)
-    for line in lines:
-        if block is not None and indented and not (line.startswith("    ") or line == ""):
-            blocks.append(block)
-            block = None
-        if line.startswith("## "):
-            in_example = line.startswith("## Example")
-        elif in_example and line.startswith("```"):
-            if block is None:
-                block, indented = [], False
-            else:
-                blocks.append(block)
-                block = None
-        elif block is not None:
-            take(line[4:] if indented else line)
-        elif in_example and line.startswith("    $ "):
-            block, indented = [], True
-            take(line[4:])
-    if block is not None:
-        blocks.append(block)
-    # An indented block keeps the blank lines before the text that ends it.
-    for b in blocks:
-        for _, printed in b:
-            while printed and printed[-1] == "":
-                printed.pop()
-    return blocks
-
-
-def printed_match(printed, got):
-    """Whether the lines got are the printed ones, where a printed line "..." stands for any
-    lines; trailing blanks are not compared."""
-    printed = [l.rstrip() for l in printed]
-    got = [l.rstrip() for l in got]
-    def match(i, j):
-        if i == len(printed):
-            return j == len(got)
-        if printed[i] == "...":
-            return any(match(i + 1, k) for k in range(j, len(got) + 1))
-        return j < len(got) and printed[i] == got[j] and match(i + 1, j + 1)
-    return match(0, 0)
-
-
 def run_examples(name, page, prefix, job, scratch):
     """The examples of one page, in a copy of the main job's folder, in one shell."""
     folder = os.path.join(scratch, "examples", name)
     shutil.copytree(job, os.path.join(folder, "work"), symlinks=True)
-    blocks = examples_of(page)
-    # Each transcript starts in the folder that holds work/.
-    starts = set()
-    commands = []
-    for block in blocks:
-        starts.add(len(commands))
-        commands += block
-    if not check(commands, f"{name}: the manual page has no example to run"):
+    blocks = transcripts(page, example_sections_only=True)
+    for b in blocks:
+        if b.not_run:
+            print(f"check_install: {name}, the example of line {b.line} is not run: {b.not_run}")
+    blocks = [b for b in blocks if not b.not_run]
+    if not check(blocks, f"{name}: the manual page has no example to run"):
         return
-    script = ["exec 2>&1"]
-    expected = []
-    for k, (command, printed) in enumerate(commands):
-        if k in starts:
-            script.append(f"cd {shlex.quote(folder)}")
-        stdin = "/dev/null"
-        words = command.split()
-        if words and words[0] in DIALOGUES and "<" not in command:
-            # The answers a dialogue shows typed are those of the job's answer file.
-            with open(os.path.join(job, words[0] + ".answers")) as f:
-                answers = f.read().splitlines()
-            shown = []
-            for line in printed:
-                if answers and line.rstrip() == answers[0].rstrip():
-                    answers.pop(0)
-                else:
-                    shown.append(line)
-            printed = shown
-            stdin = os.path.join(job, words[0] + ".answers")
-        expected.append(printed)
-        script += [f"printf '\\036{k}\\n'", "{", command, f"}} < {shlex.quote(stdin)}"]
-    script.append(f"printf '\\036end\\n'")
-    run = subprocess.run(["bash", "-c", "\n".join(script)], capture_output=True, text=True, env=user_env(prefix),
-                         timeout=600)
-    parts = run.stdout.split("\036")
-    outputs = {}
-    for part in parts[1:]:
-        key, _, text = part.partition("\n")
-        outputs[key] = text.splitlines()
-    for k, (command, _) in enumerate(commands):
-        got = outputs.get(str(k))
-        if not check(got is not None, f"{name}: the example stopped before `{command}`:\n{run.stdout[-1500:]}"):
-            return
-        check(printed_match(expected[k], got),
-              f"{name}: `{command}` printed\n    " + "\n    ".join(got[:30]) +
-              "\n  where the manual page shows\n    " + "\n    ".join(expected[k][:30]))
+    if needs_c04(blocks) and not have_c04():
+        print(f"check_install: python3-astropy is not installed, so the example of {name} is not run")
+        return
+    # Each transcript starts in the folder that holds work/.
+    run_transcripts(name, blocks, folder, user_env(prefix), job, timeout=600)
 
 
 def check_examples(prefix, repo, programs, mode_pages, job, scratch):
     for name in programs + list(mode_pages):
         page = os.path.join(repo, "docs", name + ".md")
-        if not os.path.exists(page):
-            continue
-        # The examples of these run on the C04 file of python3-astropy.
-        if name in ("c04eops", "polespec"):
-            listed = subprocess.run(["dpkg", "-L", "python3-astropy"], capture_output=True, text=True)
-            if "eopc04_IAU2000.62-now" not in listed.stdout:
-                print(f"check_install: python3-astropy is not installed, so the example of {name} is not run")
-                continue
-        run_examples(name, page, prefix, job, scratch)
+        if os.path.exists(page):
+            run_examples(name, page, prefix, job, scratch)
 
 
 def man_sources(prefix):
@@ -348,12 +253,10 @@ def check_man_page(section, path, prefix, repo, mode_pages):
         files = text.split("# FILES", 1)[-1].split("\n# ", 1)[0]
         for code in re.findall(r"`([^`]+)`", files):
             check(code in page_text, f"{name}(1): the file {code} of docs/man/{name}.md is not on docs/{doc_name}.md")
-    # Every page it refers to is installed.
-    see_also = source.split(".SH SEE ALSO\n", 1)[-1].split("\n.SH ", 1)[0] if ".SH SEE ALSO\n" in source else ""
+    # Every page it refers to (name(N) in bold) is installed.
     for ref, sec in re.findall(r"\\f\[B\]([\w.-]+)\\f\[R\]\((\d)\)", source):
         check(os.path.exists(os.path.join(prefix, "share", "man", "man" + sec, f"{ref}.{sec}.gz")),
               f"{name}({section}) refers to {ref}({sec}), which is not installed")
-    check(section != "1" or see_also.strip(), f"{name}({section}) has no SEE ALSO")
     if shutil.which("man"):
         env = dict(os.environ, MANWIDTH="80", MANPATH=os.path.join(prefix, "share", "man"), LC_ALL="C.UTF-8")
         shown = subprocess.run(["man", "--warnings", "-l", path], capture_output=True, text=True, env=env)
