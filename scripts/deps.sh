@@ -24,9 +24,10 @@ need_packages() {
   return 1
 }
 
-# The flavours of gnuplot: each gives /usr/bin/gnuplot, and each conflicts with the others,
-# so that installing one removes the one the system has. Any of them draws the plots.
-GNUPLOT_FLAVOURS=(gnuplot-nox gnuplot-qt gnuplot-x11)
+# The flavours of gnuplot (and the package gnuplot, which depends on one of them): each
+# gives /usr/bin/gnuplot, and each conflicts with the others, so that installing one
+# removes the one the system has. Any of them draws the plots.
+GNUPLOT_FLAVOURS=(gnuplot gnuplot-nox gnuplot-qt gnuplot-x11)
 need_gnuplot() {
   command -v gnuplot >/dev/null 2>&1 && return 0
   for p in "${GNUPLOT_FLAVOURS[@]}"; do
