@@ -7,14 +7,16 @@
 Runs the transcripts of every page docs/*.md (or of the pages named, e.g. polespec.md)
 with the programs and tools of BIN on the path and the scripts under the names of their
 installed commands (NAME runs REPO/scripts/SCRIPT; a script that takes --bin-dir is given
-BIN), and compares what each command prints with what the page shows (transcripts.py
-tells how a transcript is read and run, and how one that cannot be run is marked). The
-pages' examples start in a temporary folder that holds what they name: work/, a copy of
-the folder JOB/work of the main job that main_job_run.py ran, as docs/README.md makes it;
-and, as in a checkout after its main job, data/ (the bundled data) and run/ (another
-copy of it). Each page gets a
-fresh folder. Pages whose transcripts use the C04 file of python3-astropy are passed
-over, saying so, where that package is not installed.
+BIN), compares what each command prints with what the page shows (transcripts.py tells
+how a transcript is read and run, and how one that cannot be run is marked), and checks
+that the examples leave the main job's files in work/ as it wrote them.
+
+The examples of a page start in a fresh temporary folder that holds what they name:
+work/, a copy of the folder JOB/work of the main job that main_job_run.py ran, as
+docs/README.md makes it; and, as in a checkout after its main job, data/ (the bundled
+data) and run/ (another copy of the main job's folder). Pages whose transcripts use the
+C04 file of python3-astropy are passed over, saying so, where that package is not
+installed.
 """
 import argparse
 import glob
@@ -25,6 +27,17 @@ import tempfile
 
 from checks import check, finish
 from transcripts import have_c04, needs_c04, run_transcripts, transcripts
+
+
+def files_under(root):
+    for top, _, names in os.walk(root):
+        for n in names:
+            yield os.path.relpath(os.path.join(top, n), root)
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as f, open(b, "rb") as g:
+        return f.read() == g.read()
 
 
 def commands_folder(repo, bin_dir, commands, scratch):
@@ -80,6 +93,11 @@ def main():
         shutil.copytree(job, os.path.join(start, "run"), symlinks=True)
         shutil.copytree(os.path.join(repo, "data"), os.path.join(start, "data"), symlinks=True)
         ran += run_transcripts(name, blocks, start, env, job)
+        # The examples leave the main job's files in work/ as it wrote them (docs/README.md).
+        for rel in sorted(files_under(job)):
+            copy = os.path.join(start, "work", rel)
+            check(os.path.isfile(copy) and same_bytes(os.path.join(job, rel), copy),
+                  f"{name}: the examples left work/{rel} changed or removed")
     check(ran > 0, "no example of any page ran")
     print(f"{ran} commands of the examples run")
     return finish("check of the docs pages' examples", scratch, args.keep)
