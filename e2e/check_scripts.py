@@ -736,7 +736,7 @@ def group_deps(repo, bin_dir, base):
         check(all(c.split()[:1] in (["install"], ["update"]) for c in calls),
               f"deps, {name}: apt-get was asked for more than an update and an install: {calls}")
         if status:
-            check(asked in run.stderr and "removes no package" in run.stderr,
+            check(asked in run.stderr and "told to remove no package" in run.stderr,
                   f"deps, {name}: the failure does not say what was not installed: {run.stderr.strip()!r}")
     # The package lists ask for no gnuplot of their own, which would replace the system's.
     log = os.path.join(base, "apt.log")

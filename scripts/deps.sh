@@ -20,7 +20,8 @@ need_packages() {
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq || return 1
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-remove "${missing[@]}" && return 0
-  echo "Could not install ${missing[*]} (apt-get removes no package of the system to make room for them)" >&2
+  echo "Could not install ${missing[*]} (see apt-get's message above; it was told to remove no package of the" \
+       "system to make room for them)" >&2
   return 1
 }
 
