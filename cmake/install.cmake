@@ -11,10 +11,14 @@ include(GNUInstallDirs)
 set(SUITE_PACKAGE rotation-suite)
 set(SUITE_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${SUITE_PACKAGE})
 
-# The seven programs and the tools beside them; lovenum joins when it is built.
+# The seven programs and the tools beside them; lovenum joins when it is built, with the
+# pages of its modes: docs page = manual page in section 1, which the manual pages'
+# links to that docs page name.
 set(SUITE_INSTALLED_PROGRAMS oskarn marlune veltrop gannix quaskel zumfel brindor c04eops polespec)
+set(SUITE_MODE_PAGES "")
 if(TARGET lovenum)
   list(APPEND SUITE_INSTALLED_PROGRAMS lovenum)
+  set(SUITE_MODE_PAGES love-solver=lovenum-degrees green=lovenum-green chandler=lovenum-chandler)
 endif()
 install(TARGETS ${SUITE_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -66,13 +70,15 @@ endforeach()
 # Manual pages, made at build time from the docs pages, so that the two cannot say
 # different things: docs/man/manpage.lua arranges a page into the sections of a
 # manual page, and docs/man/NAME.md adds what a docs page does not hold (synopsis,
-# files, exit status). Without pandoc the suite builds and installs without them.
+# files, exit status). The pages of lovenum's modes are made the same way, under the
+# names of SUITE_MODE_PAGES. Without pandoc the suite builds and installs without them.
 find_program(PANDOC_EXECUTABLE pandoc)
 find_program(GZIP_EXECUTABLE gzip)
 set(SUITE_MAN_PAGES "")
 if(PANDOC_EXECUTABLE AND GZIP_EXECUTABLE)
   set(man_filter ${CMAKE_SOURCE_DIR}/docs/man/manpage.lua)
   set(man_out ${CMAKE_BINARY_DIR}/man)
+  list(JOIN SUITE_MODE_PAGES "," man_page_names)
   # suite_man_page(name section page): NAME.SECTION.gz from the docs page.
   function(suite_man_page name section page)
     set(head ${CMAKE_SOURCE_DIR}/docs/man/${name}.md)
@@ -85,7 +91,8 @@ if(PANDOC_EXECUTABLE AND GZIP_EXECUTABLE)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${man_out}/man${section}
       COMMAND ${PANDOC_EXECUTABLE} --standalone --from gfm --to man --lua-filter ${man_filter}
               -M program=${name} -M section=${section} -M suite=${SUITE_PACKAGE}
-              -M version=${PROJECT_VERSION} -M head-file=${head} ${page} -o ${raw}
+              -M version=${PROJECT_VERSION} -M head-file=${head} -M page-names=${man_page_names}
+              ${page} -o ${raw}
       COMMAND ${GZIP_EXECUTABLE} -9 -n -f ${raw}
       DEPENDS ${depends}
       COMMENT "Manual page ${name}(${section})"
@@ -100,6 +107,12 @@ if(PANDOC_EXECUTABLE AND GZIP_EXECUTABLE)
       message(WARNING "docs/${program}.md is missing: ${program} gets no manual page")
     endif()
   endforeach()
+  foreach(pair ${SUITE_MODE_PAGES})
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 page)
+    list(GET pair 1 name)
+    suite_man_page(${name} 1 ${CMAKE_SOURCE_DIR}/docs/${page}.md)
+  endforeach()
   suite_man_page(${SUITE_PACKAGE} 7 ${CMAKE_SOURCE_DIR}/docs/README.md)
   add_custom_target(man_pages ALL DEPENDS ${SUITE_MAN_PAGES})
 else()
@@ -113,6 +126,7 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
   find_package(Python3 COMPONENTS Interpreter)
   if(Python3_FOUND)
     list(JOIN SUITE_INSTALLED_PROGRAMS "," programs_arg)
+    list(JOIN SUITE_MODE_PAGES "," mode_pages_arg)
     set(man_arg no)
     if(SUITE_MAN_PAGES)
       set(man_arg yes)
@@ -121,9 +135,21 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/e2e/check_install.py
                      --repo ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR}
                      --programs ${programs_arg} --doc-dir ${SUITE_DOCDIR}
-                     --man-pages ${man_arg})
+                     --man-pages ${man_arg} "--mode-pages=${mode_pages_arg}")
     # About 20 s in a Release build, 70 s under the sanitizers on a busy machine.
     set_tests_properties(install PROPERTIES TIMEOUT 300 LABELS e2e)
+    # Every example of every docs page, run as printed with the programs of this build and
+    # the scripts under their commands' names, from a copy of the main job's folder.
+    get_property(main_job_folder GLOBAL PROPERTY SUITE_MAIN_JOB_FOLDER)
+    if(main_job_folder)
+      list(JOIN SUITE_SCRIPT_COMMANDS "," commands_arg)
+      add_test(NAME docs_examples
+               COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/e2e/check_docs.py
+                       --repo ${CMAKE_SOURCE_DIR} --bin-dir ${CMAKE_BINARY_DIR}/bin --job ${main_job_folder}
+                       --commands ${commands_arg})
+      # Some 5 s in a Release build.
+      set_tests_properties(docs_examples PROPERTIES TIMEOUT 600 LABELS e2e FIXTURES_REQUIRED main_job)
+    endif()
   endif()
 endif()
 
@@ -154,7 +180,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "draw-all draws the plots of a main job's outputs."
   "."
   "The package holds the programs, the tools and the scripts, a manual page"
-  "for each program and tool, the pages of the programs and the bundled data.")
+  "for each program, tool and mode of a tool, the pages of the programs and the"
+  "bundled data.")
 if(TARGET rotation_suite_core)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "\n.\n"
     "The Python package rotation_suite reads every file of the suite into numpy\n"

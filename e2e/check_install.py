@@ -2,7 +2,7 @@
 """Check of the installed suite.
 
     check_install.py --repo REPO --build BUILD --programs P1,P2,... --doc-dir DIR
-                     --man-pages yes|no [--keep]
+                     --man-pages yes|no [--mode-pages PAGE=NAME,...] [--keep]
 
 Installs BUILD with `cmake --install` into a temporary prefix and checks that it holds
 exactly the programs, the scripts and their commands, manual pages, docs pages, the
@@ -11,21 +11,21 @@ the installed programs do not look for libraries in the build folder, that insta
 programs given the installed copy of the bundled data write the same files byte for
 byte as the built programs given the data of the source tree, that every installed
 program prints its usage for --help, and that every manual page renders without a
-warning, has the sections of a manual page and is found by `man` by its name.
+warning, has the sections of a manual page, is found by `man` by its name, and refers
+only to pages that are installed. The docs pages of a tool's modes (--mode-pages, e.g.
+green=lovenum-green) have manual pages of their own under those names.
 
 Then, as a user of the install does, outside the checkout and with only the prefix's
 bin/ before /usr/bin and /bin on the path: runs the installed main job, whose outputs
 must be the stored ones of e2e/expected/ byte for byte, and the example of every
 manual page in a copy of its folder, each command as printed, its output as printed
-("..." stands for any lines; the answers that a dialogue shows typed come from the
-folder's answer file). The prefix is removed when every check passes and kept for
+(transcripts.py tells how a transcript is read and run). The prefix is removed when every check passes and kept for
 inspection otherwise.
 """
 import argparse
 import gzip
 import os
 import re
-import shlex
 import shutil
 import subprocess
 import sys
@@ -33,6 +33,7 @@ import tempfile
 
 from checks import check, failures, finish
 from check_expected import compare, outputs_of
+from transcripts import have_c04, needs_c04, run_transcripts, transcripts
 
 SUITE = "rotation-suite"
 
@@ -42,8 +43,6 @@ SCRIPTS_DIR = os.path.join("share", SUITE, "scripts")
 SCRIPTS = ["run-main-job", "love-table", "summary", "lib.sh", "locations.sh", "suite_facts.py",
            "installed-paths.sh", "plot/draw-all", "plot/dexp"]
 COMMANDS = ["run-main-job", "love-table", "draw-all", "main-job-summary"]
-# The programs that ask, whose examples show the typed answers among the prompts.
-DIALOGUES = ["quaskel", "brindor"]
 
 # The runs compared: program, inputs from the bundled data (the first of them on
 # standard input when the program asks), outputs (standard output is compared too).
@@ -68,7 +67,7 @@ def files_under(root):
     return found
 
 
-def expected_files(repo, programs, doc_dir, man_pages):
+def expected_files(repo, programs, doc_dir, man_pages, mode_pages):
     expected = {os.path.join("bin", p) for p in programs + COMMANDS}
     expected |= {os.path.join(SCRIPTS_DIR, s) for s in SCRIPTS}
     for name in os.listdir(os.path.join(repo, "scripts", "plot")):
@@ -86,15 +85,17 @@ def expected_files(repo, programs, doc_dir, man_pages):
         for p in programs:
             if os.path.exists(os.path.join(docs, p + ".md")):
                 expected.add(os.path.join("share", "man", "man1", p + ".1.gz"))
+        for name in mode_pages.values():
+            expected.add(os.path.join("share", "man", "man1", name + ".1.gz"))
         expected.add(os.path.join("share", "man", "man7", SUITE + ".7.gz"))
     return expected
 
 
-def check_tree(prefix, repo, programs, doc_dir, man_pages):
+def check_tree(prefix, repo, programs, doc_dir, man_pages, mode_pages):
     # The Python package has a test of its own (python/tests/test_installed.py).
     found = {f for f in files_under(prefix)
              if not re.match(r"lib/python3[.0-9]*/dist-packages/rotation_suite/", f)}
-    expected = expected_files(repo, programs, doc_dir, man_pages)
+    expected = expected_files(repo, programs, doc_dir, man_pages, mode_pages)
     for extra in sorted(found - expected):
         check(False, f"installed but not expected: {extra}")
     for missing in sorted(expected - found):
@@ -189,121 +190,29 @@ def check_main_job(prefix, repo, scratch):
     return work
 
 
-def examples_of(page):
-    """The transcripts of a docs page's Example sections (fenced, or indented by four
-    blanks): lists of (command, printed lines)."""
-    with open(page) as f:
-        lines = f.read().split("\n")
-    blocks, in_example, block, indented = [], False, None, False
-    def take(line):
-        if line.startswith("$ "):
-            block.append((line[2:], []))
-        elif block:
-            block[-1][1].append(line)
-    for line in lines:
-        if block is not None and indented and not (line.startswith("    ") or line == ""):
-            blocks.append(block)
-            block = None
-        if line.startswith("## "):
-            in_example = line.startswith("## Example")
-        elif in_example and line.startswith("```"):
-            if block is None:
-                block, indented = [], False
-            else:
-                blocks.append(block)
-                block = None
-        elif block is not None:
-            take(line[4:] if indented else line)
-        elif in_example and line.startswith("    $ "):
-            block, indented = [], True
-            take(line[4:])
-    if block is not None:
-        blocks.append(block)
-    # An indented block keeps the blank lines before the text that ends it.
-    for b in blocks:
-        for _, printed in b:
-            while printed and printed[-1] == "":
-                printed.pop()
-    return blocks
-
-
-def printed_match(printed, got):
-    """Whether the lines got are the printed ones, where a printed line "..." stands for any
-    lines; trailing blanks are not compared."""
-    printed = [l.rstrip() for l in printed]
-    got = [l.rstrip() for l in got]
-    def match(i, j):
-        if i == len(printed):
-            return j == len(got)
-        if printed[i] == "...":
-            return any(match(i + 1, k) for k in range(j, len(got) + 1))
-        return j < len(got) and printed[i] == got[j] and match(i + 1, j + 1)
-    return match(0, 0)
-
-
 def run_examples(name, page, prefix, job, scratch):
     """The examples of one page, in a copy of the main job's folder, in one shell."""
     folder = os.path.join(scratch, "examples", name)
     shutil.copytree(job, os.path.join(folder, "work"), symlinks=True)
-    blocks = examples_of(page)
-    # Each transcript starts in the folder that holds work/.
-    starts = set()
-    commands = []
-    for block in blocks:
-        starts.add(len(commands))
-        commands += block
-    if not check(commands, f"{name}: the manual page has no example to run"):
+    blocks = transcripts(page, example_sections_only=True)
+    for b in blocks:
+        if b.not_run:
+            print(f"check_install: {name}, the example of line {b.line} is not run: {b.not_run}")
+    blocks = [b for b in blocks if not b.not_run]
+    if not check(blocks, f"{name}: the manual page has no example to run"):
         return
-    script = ["exec 2>&1"]
-    expected = []
-    for k, (command, printed) in enumerate(commands):
-        if k in starts:
-            script.append(f"cd {shlex.quote(folder)}")
-        stdin = "/dev/null"
-        words = command.split()
-        if words and words[0] in DIALOGUES and "<" not in command:
-            # The answers a dialogue shows typed are those of the job's answer file.
-            with open(os.path.join(job, words[0] + ".answers")) as f:
-                answers = f.read().splitlines()
-            shown = []
-            for line in printed:
-                if answers and line.rstrip() == answers[0].rstrip():
-                    answers.pop(0)
-                else:
-                    shown.append(line)
-            printed = shown
-            stdin = os.path.join(job, words[0] + ".answers")
-        expected.append(printed)
-        script += [f"printf '\\036{k}\\n'", "{", command, f"}} < {shlex.quote(stdin)}"]
-    script.append(f"printf '\\036end\\n'")
-    run = subprocess.run(["bash", "-c", "\n".join(script)], capture_output=True, text=True, env=user_env(prefix),
-                         timeout=600)
-    parts = run.stdout.split("\036")
-    outputs = {}
-    for part in parts[1:]:
-        key, _, text = part.partition("\n")
-        outputs[key] = text.splitlines()
-    for k, (command, _) in enumerate(commands):
-        got = outputs.get(str(k))
-        if not check(got is not None, f"{name}: the example stopped before `{command}`:\n{run.stdout[-1500:]}"):
-            return
-        check(printed_match(expected[k], got),
-              f"{name}: `{command}` printed\n    " + "\n    ".join(got[:30]) +
-              "\n  where the manual page shows\n    " + "\n    ".join(expected[k][:30]))
+    if needs_c04(blocks) and not have_c04():
+        print(f"check_install: python3-astropy is not installed, so the example of {name} is not run")
+        return
+    # Each transcript starts in the folder that holds work/.
+    run_transcripts(name, blocks, folder, user_env(prefix), job, timeout=600)
 
 
-def check_examples(prefix, repo, programs, job, scratch):
-    for name in programs:
+def check_examples(prefix, repo, programs, mode_pages, job, scratch):
+    for name in programs + list(mode_pages):
         page = os.path.join(repo, "docs", name + ".md")
-        if not os.path.exists(page):
-            continue
-        # The examples of these run on the C04 file of python3-astropy.
-        if name in ("c04eops", "polespec"):
-            listed = subprocess.run(["dpkg", "-L", "python3-astropy"], capture_output=True, text=True)
-            if "eopc04_IAU2000.62-now" not in listed.stdout:
-                print(f"check_install: python3-astropy is not installed, so the example of {name} is not run")
-                continue
-        run_examples(name, page, prefix, job, scratch)
+        if os.path.exists(page):
+            run_examples(name, page, prefix, job, scratch)
 
 
 def man_sources(prefix):
@@ -314,8 +223,9 @@ def man_sources(prefix):
                 yield section, os.path.join(folder, name)
 
 
-def check_man_page(section, path, prefix, repo):
+def check_man_page(section, path, prefix, repo, mode_pages):
     name = os.path.basename(path)[: -len("." + section + ".gz")]
+    doc_name = {v: k for k, v in mode_pages.items()}.get(name, name)
     with gzip.open(path, "rt", encoding="utf-8") as f:
         source = f.read()
     lint = subprocess.run(["groff", "-ww", "-z", "-t", "-man", "-Tutf8"], input=source,
@@ -334,7 +244,7 @@ def check_man_page(section, path, prefix, repo):
           f"{name}({section}): the NAME line {first!r} is not 'name \\- summary'")
     # Every file the page header names is one that the docs page names too.
     head = os.path.join(repo, "docs", "man", name + ".md")
-    page = os.path.join(repo, "docs", name + ".md")
+    page = os.path.join(repo, "docs", doc_name + ".md")
     if section == "1" and os.path.exists(head) and os.path.exists(page):
         with open(head) as f:
             text = f.read()
@@ -342,7 +252,11 @@ def check_man_page(section, path, prefix, repo):
             page_text = f.read()
         files = text.split("# FILES", 1)[-1].split("\n# ", 1)[0]
         for code in re.findall(r"`([^`]+)`", files):
-            check(code in page_text, f"{name}(1): the file {code} of docs/man/{name}.md is not on docs/{name}.md")
+            check(code in page_text, f"{name}(1): the file {code} of docs/man/{name}.md is not on docs/{doc_name}.md")
+    # Every page it refers to (name(N) in bold) is installed.
+    for ref, sec in re.findall(r"\\f\[B\]([\w.-]+)\\f\[R\]\((\d)\)", source):
+        check(os.path.exists(os.path.join(prefix, "share", "man", "man" + sec, f"{ref}.{sec}.gz")),
+              f"{name}({section}) refers to {ref}({sec}), which is not installed")
     if shutil.which("man"):
         env = dict(os.environ, MANWIDTH="80", MANPATH=os.path.join(prefix, "share", "man"), LC_ALL="C.UTF-8")
         shown = subprocess.run(["man", "--warnings", "-l", path], capture_output=True, text=True, env=env)
@@ -360,27 +274,29 @@ def main():
     ap.add_argument("--programs", required=True)
     ap.add_argument("--doc-dir", required=True)
     ap.add_argument("--man-pages", choices=["yes", "no"], required=True)
+    ap.add_argument("--mode-pages", default="", help="PAGE=NAME,...: manual pages of the docs pages of modes")
     ap.add_argument("--keep", action="store_true")
     args = ap.parse_args()
     programs = args.programs.split(",")
     man_pages = args.man_pages == "yes"
+    mode_pages = dict(pair.split("=", 1) for pair in args.mode_pages.split(",") if pair)
 
     scratch = tempfile.mkdtemp(prefix="suite-install-")
     prefix = os.path.join(scratch, "prefix")
     done = subprocess.run(["cmake", "--install", args.build, "--prefix", prefix], capture_output=True, text=True)
     if check(done.returncode == 0, f"cmake --install failed: {done.stdout}{done.stderr}"):
-        check_tree(prefix, args.repo, programs, args.doc_dir, man_pages)
+        check_tree(prefix, args.repo, programs, args.doc_dir, man_pages, mode_pages)
         check_no_build_paths(prefix, args.build, programs)
         check_runs(prefix, args.build, args.repo, args.doc_dir, scratch)
         check_help(prefix, args.build, programs, scratch)
         job = check_main_job(prefix, args.repo, scratch)
         if job:
-            check_examples(prefix, args.repo, programs, job, scratch)
+            check_examples(prefix, args.repo, programs, mode_pages, job, scratch)
         if man_pages:
             pages = list(man_sources(prefix))
             check(len(pages) > 0, "no manual pages installed")
             for section, path in pages:
-                check_man_page(section, path, prefix, args.repo)
+                check_man_page(section, path, prefix, args.repo, mode_pages)
         else:
             print("check_install: the manual pages are not built (pandoc missing), so not checked")
 

@@ -11,6 +11,8 @@ GROUP is one of:
   draw-all    the same for the plots, the plot folder's own files, WORK WORK, no gnuplot
   summary     damaged and missing files, a pipe that closes
   main-job    two jobs in one folder, a folder a program is writing, a signal mid-job
+  deps        what scripts/deps.sh asks apt-get for, on a system that has a gnuplot of
+              another flavour, none, or all it needs (apt-get and dpkg-query stand-ins)
 
 Every case runs in a fresh folder of its own (TMPDIR too) and checks the exit status,
 the one line of the report on standard error, and the state of every file of the folder
@@ -23,6 +25,7 @@ import fcntl
 import hashlib
 import os
 import re
+from shlex import quote as shlex_quote
 import shutil
 import signal
 import stat
@@ -676,8 +679,78 @@ def group_main_job(repo, bin_dir, base):
     check(not case.processes_inside(), f"{case.name}: processes left running: {case.processes_inside()}")
 
 
+# --- the set-up: what deps.sh asks of apt-get ----------------------------------------
+
+def group_deps(repo, bin_dir, base):
+    """scripts/deps.sh against stand-ins of dpkg-query (the packages of INSTALLED) and
+    apt-get (which logs its calls): only missing packages are asked for, always with
+    --no-remove, and any flavour of gnuplot is taken as a gnuplot."""
+    stubs = os.path.join(base, "stubs")
+    os.makedirs(stubs)
+    for tool in ("grep", "id", "cat"):
+        os.symlink(shutil.which(tool), os.path.join(stubs, tool))
+    def stub(name, text):
+        with open(os.path.join(stubs, name), "w") as f:
+            f.write("#!/bin/sh\n" + text)
+        os.chmod(os.path.join(stubs, name), 0o755)
+    # dpkg-query -W -f='${Status}' PKG
+    stub("dpkg-query", 'for p in $INSTALLED; do [ "$p" = "$3" ] && { echo "install ok installed"; exit 0; }; done\n'
+                       'exit 1\n')
+    stub("apt-get", 'echo "$*" >> "$APT_LOG"\n[ "$1" = update ] || exit "${APT_STATUS:-0}"\n')
+    stub("sudo", 'exec "$@"\n')
+    deps = os.path.join(repo, "scripts", "deps.sh")
+    # (case, installed packages, a gnuplot on the path, the call, apt-get's status,
+    #  the status of the call, the install asked for or None)
+    cases = [
+        ("gnuplot-qt installed", "gnuplot-qt", False, "need_gnuplot", 0, 0, None),
+        ("gnuplot-x11 installed", "gnuplot-x11", False, "need_gnuplot", 0, 0, None),
+        ("a gnuplot of its own on the path", "", True, "need_gnuplot", 0, 0, None),
+        ("no gnuplot", "", False, "need_gnuplot", 0, 0, "gnuplot-nox"),
+        ("all installed", "cmake make", False, "need_packages cmake make", 0, 0, None),
+        ("one missing", "cmake", False, "need_packages cmake make", 0, 0, "make"),
+        ("apt-get refuses", "", False, "need_packages clang", 100, 1, "clang"),
+    ]
+    for name, installed, own_gnuplot, call, apt_status, status, asked in cases:
+        log = os.path.join(base, "apt.log")
+        if os.path.exists(log):
+            os.remove(log)
+        path = stubs
+        if own_gnuplot:
+            own = os.path.join(base, "own-bin")
+            os.makedirs(own, exist_ok=True)
+            with open(os.path.join(own, "gnuplot"), "w") as f:
+                f.write("#!/bin/sh\n")
+            os.chmod(os.path.join(own, "gnuplot"), 0o755)
+            path = own + ":" + stubs
+        env = {"PATH": path, "INSTALLED": installed, "APT_LOG": log, "APT_STATUS": str(apt_status)}
+        run = subprocess.run(["/bin/bash", "-c", f". {shlex_quote(deps)} && {call}"], env=env,
+                             capture_output=True, text=True, timeout=60)
+        check(run.returncode == status, f"deps, {name}: status {run.returncode}, not {status}: {run.stderr.strip()!r}")
+        calls = open(log).read().splitlines() if os.path.exists(log) else []
+        installs = [c for c in calls if c.split()[:1] == ["install"]]
+        if asked is None:
+            check(not calls, f"deps, {name}: apt-get was called: {calls}")
+            continue
+        check(len(installs) == 1 and installs[0].split()[-1] == asked and "--no-remove" in installs[0].split(),
+              f"deps, {name}: apt-get was called {calls}, not once to install {asked} with --no-remove")
+        check(all(c.split()[:1] in (["install"], ["update"]) for c in calls),
+              f"deps, {name}: apt-get was asked for more than an update and an install: {calls}")
+        if status:
+            check(asked in run.stderr and "told to remove no package" in run.stderr,
+                  f"deps, {name}: the failure does not say what was not installed: {run.stderr.strip()!r}")
+    # The package lists ask for no gnuplot of their own, which would replace the system's.
+    log = os.path.join(base, "apt.log")
+    if os.path.exists(log):
+        os.remove(log)
+    lists = '"${BUILD_PACKAGES[@]}" "${C04_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"'
+    subprocess.run(["/bin/bash", "-c", f". {shlex_quote(deps)} && need_packages {lists}"], capture_output=True,
+                   env={"PATH": stubs, "INSTALLED": "gnuplot-qt", "APT_LOG": log}, timeout=60)
+    asked = open(log).read() if os.path.exists(log) else ""
+    check("install" in asked and "gnuplot" not in asked, f"deps: the package lists ask apt-get for {asked!r}")
+
+
 GROUPS = {"calls": group_calls, "love-table": group_love_table, "draw-all": group_draw_all,
-          "summary": group_summary, "main-job": group_main_job}
+          "summary": group_summary, "main-job": group_main_job, "deps": group_deps}
 
 
 def main():

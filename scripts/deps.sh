@@ -1,16 +1,40 @@
-# Sourced by the scripts of this folder: installs the Debian packages that are missing.
-# need_packages PKG...: installs those of PKG that are not installed yet.
+# Sourced by the scripts of this folder: installs the Debian packages that are missing,
+# and never removes one.
+#
+#   installed PKG        whether the Debian package PKG is installed
+#   need_packages PKG... installs those of PKG that are not installed yet; apt-get is told
+#                        to stop rather than remove a package (a package that conflicts
+#                        with one of the system's is not installed: the call fails and says so)
+#   need_gnuplot         installs gnuplot-nox when no gnuplot of any flavour is there
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 need_packages() {
   local missing=()
   for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    installed "$p" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing missing packages: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq || return 1
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" || return 1
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-remove "${missing[@]}" && return 0
+  echo "Could not install ${missing[*]} (see apt-get's message above; it was told to remove no package of the" \
+       "system to make room for them)" >&2
+  return 1
+}
+
+# The flavours of gnuplot (and the package gnuplot, which depends on one of them): each
+# gives /usr/bin/gnuplot, and each conflicts with the others, so that installing one
+# removes the one the system has. Any of them draws the plots.
+GNUPLOT_FLAVOURS=(gnuplot gnuplot-nox gnuplot-qt gnuplot-x11)
+need_gnuplot() {
+  command -v gnuplot >/dev/null 2>&1 && return 0
+  for p in "${GNUPLOT_FLAVOURS[@]}"; do
+    installed "$p" && return 0
+  done
+  need_packages gnuplot-nox
 }
 
 # The Python package rotation_suite: its module (pybind11, the interpreter's headers,
@@ -20,10 +44,10 @@ PYTHON_PACKAGES=(python3-dev pybind11-dev python3-numpy python3-pytest python3-d
                  python3-setuptools python3-wheel python3-pybind11 python3-venv python3-pip python3-build)
 
 # The packages the build and the tests need (python3 runs the end-to-end checks; pandoc
-# makes the manual pages, groff and man check them; gnuplot draws the plots that the
-# checks of the scripts look at, util-linux's flock locks a folder for the scripts).
+# makes the manual pages, groff and man check them; util-linux's flock locks a folder for
+# the scripts). The checks of the scripts also look at plots: need_gnuplot gets a gnuplot.
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev python3
-                pandoc groff-base man-db gnuplot-nox util-linux "${PYTHON_PACKAGES[@]}")
+                pandoc groff-base man-db util-linux "${PYTHON_PACKAGES[@]}")
 
 # The main job runs polespec on the daily C04 series that python3-astropy ships
 # (eopc04_IAU2000.62-now, 1962 to 2022); the job goes on without it.

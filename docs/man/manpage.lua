@@ -5,6 +5,8 @@
 --   section   the manual section, 1 for the programs and tools, 7 for the suite page
 --   suite     the name of the suite's own page in section 7 (the docs index)
 --   version   the suite's version, for the page footer
+--   page-names the docs pages whose manual page has another name than the page, as
+--             "page=name,page=name" (the pages of a tool's modes: green=lovenum-green)
 --   head-file the per-program header file (docs/man/NAME.md): the sections a docs
 --             page does not have, as level-1 headings: SYNOPSIS, FILES, EXIT STATUS,
 --             and optionally NAME (to replace the page title), SEE ALSO (names added
@@ -21,13 +23,14 @@
 local stringify = pandoc.utils.stringify
 
 local meta_program, meta_section, meta_suite
+local page_names = {}
 
 -- The manual page reference for a link target "name.md", or nil.
 local function page_ref(target)
   local name = target:match("^([%w_%-]+)%.md$") or target:match("^([%w_%-]+)%.md#")
   if not name then return nil end
-  if name == "README" then return meta_suite, "7" end
-  return name, "1"
+  if name == "README" then return meta_suite, "7", name end
+  return page_names[name] or name, "1", name
 end
 
 local function ref_inlines(name, sec)
@@ -50,11 +53,11 @@ end
 
 local inline_filter = {
   Link = function(link)
-    local name, sec = page_ref(link.target)
+    local name, sec, page = page_ref(link.target)
     if not name then return nil end
     note_ref(name, sec)
     local text = stringify(link.content)
-    if text == name or text == name .. ".md" then return ref_inlines(name, sec) end
+    if text == name or text == page or text == page .. ".md" then return ref_inlines(name, sec) end
     local out = {}
     for _, x in ipairs(link.content) do out[#out + 1] = x end
     out[#out + 1] = pandoc.Space()
@@ -200,6 +203,9 @@ function Pandoc(doc)
   meta_program = stringify(doc.meta.program)
   meta_section = stringify(doc.meta.section)
   meta_suite = stringify(doc.meta.suite)
+  for page, name in stringify(doc.meta["page-names"] or ""):gmatch("([^=,]+)=([^=,]+)") do
+    page_names[page] = name
+  end
   local header = read_header(stringify(doc.meta["head-file"]))
 
   -- The title "name: summary".
