@@ -1,11 +1,9 @@
-// Parsing of the two command lines, and the output that replaces a file whole.
+// Parsing of the two command lines; the table goes out through put_table (love_table.hpp).
 #include "uses_cli.hpp"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,9 +12,8 @@
 
 #include "chandler_command.hpp"
 #include "failure.hpp"
-#include "file_identity.hpp"
 #include "green_command.hpp"
-#include "replacement.hpp"
+#include "love_table.hpp"
 
 namespace love {
 
@@ -66,30 +63,6 @@ int whole_value(const std::string& option, const std::string& text, long low, lo
     throw Wrong{option + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
                 ", not \"" + text + "\""};
   return static_cast<int>(x);
-}
-
-// Writes the text to the file, through a temporary file beside it that replaces it only
-// when complete; refuses a folder and the model's own file.
-void write_replacing(const std::string& name, const std::string& model, const std::string& text) {
-  namespace fs = std::filesystem;
-  const rec::ReplacementSignals signals;
-  rec::Replacement file(name, fs::path(name));
-  std::error_code ec;
-  if (fs::is_directory(file.target, ec)) throw rec::Failure("cannot write " + name + ": it is a folder, not a file");
-  if (rec::same_file(rec::file_identity(file.target), rec::file_identity(fs::path(model))))
-    throw rec::Failure("the output " + name + " is the model file " + model + "; nothing was written");
-  if (fs::is_symlink(file.target, ec) && fs::exists(file.target, ec)) file.target = fs::canonical(file.target, ec);
-  file.create("the table");
-  {
-    std::ofstream f(file.temp, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.flush();
-    if (!f) throw rec::Failure("cannot write " + name + ": the write failed (disk full?)");
-  }
-  file.sync();
-  fs::rename(file.temp, file.target, ec);
-  if (ec) throw rec::Failure("cannot write " + name + ": " + ec.message());
-  file.done();
 }
 
 int default_threads() {
@@ -178,29 +151,23 @@ int uses_cli(int argc, const char* const* argv, std::ostream& out, std::ostream&
     return 2;
   }
   try {
-    std::ostringstream table;
-    if (command == "green") {
-      green.model = args[0];
-      green.angles = *angles;
-      green.options = options;
-      green_command(green, table);
-    } else {
-      ChandlerRequest request;
-      request.model = args[0];
-      request.flattening = flattening;
-      request.options = options;
-      chandler_command(request, table);
-    }
-    if (out_file) {
-      write_replacing(*out_file, args[0], table.str());
-    } else {
-      out << table.str();
-      out.flush();
-      if (!out) {
-        err << "lovenum: cannot write to standard output\n";
-        return 2;
+    auto table = [&] {
+      std::ostringstream text;
+      if (command == "green") {
+        green.model = args[0];
+        green.angles = *angles;
+        green.options = options;
+        green_command(green, text);
+      } else {
+        ChandlerRequest request;
+        request.model = args[0];
+        request.flattening = flattening;
+        request.options = options;
+        chandler_command(request, text);
       }
-    }
+      return text.str();
+    };
+    put_table(out, out_file.value_or(""), args[0], "the table", table);
     return 0;
   } catch (const rec::Failure& f) {
     err << "lovenum: " << f.what() << "\n";
