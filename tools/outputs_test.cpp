@@ -154,12 +154,12 @@ bool pending_appears(const fs::path& dir, const std::string& output) {
   return false;
 }
 
-TEST(Outputs, HostileOutputsOfEveryWriter) {
-  const bool root = ::geteuid() == 0;
+// The table: every writer against every hostile output of the given kinds.
+void run_table(bool (*taken)(Hostile)) {
   for (const Mode& m : modes()) {
     for (const auto& h : kHostile) {
+      if (!taken(h.kind)) continue;
       SCOPED_TRACE(std::string(m.name) + ": " + h.name);
-      if ((h.kind == Hostile::Device || h.kind == Hostile::FullDisk) && !root) continue;
       ts::TempDir dir, console;
       std::unique_ptr<Mount> disk;
       if (h.kind == Hostile::FullDisk) {
@@ -167,7 +167,7 @@ TEST(Outputs, HostileOutputsOfEveryWriter) {
         ASSERT_TRUE(disk->mounted) << "a tmpfs cannot be mounted: " << std::strerror(errno);
       }
       m.setup(dir.path());
-      if (HasFatalFailure()) return;
+      if (::testing::Test::HasFatalFailure()) return;
       const fs::path out = dir / m.output;
       ts::write_file(out, kOld);
       std::string input = m.input;
@@ -278,7 +278,19 @@ TEST(Outputs, HostileOutputsOfEveryWriter) {
       }
     }
   }
-  if (!root) GTEST_SKIP() << "the device node and full disk cases need root (mknod, a tmpfs mount); skipped";
+}
+
+bool needs_root(Hostile kind) { return kind == Hostile::Device || kind == Hostile::FullDisk; }
+
+TEST(Outputs, HostileOutputsOfEveryWriter) {
+  run_table([](Hostile kind) { return !needs_root(kind); });
+}
+
+// A device node of the test's own folder (never the machine's) and a small file system
+// of its own, filled: both made only as root.
+TEST(Outputs, ADeviceAndAFullDiskOfEveryWriter) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the device node and full disk cases need root (mknod, a tmpfs mount); skipped";
+  run_table(needs_root);
 }
 
 }  // namespace
