@@ -290,7 +290,11 @@ TEST(Outputs, HostileOutputsOfEveryWriter) {
 // of its own, filled: both made only as root.
 TEST(Outputs, ADeviceAndAFullDiskOfEveryWriter) {
   if (::geteuid() != 0) GTEST_SKIP() << "the device node and full disk cases need root (mknod, a tmpfs mount); skipped";
-  run_table(needs_root);
+  ts::TempDir probe;
+  const bool can_mount = Mount(probe.path()).mounted;  // a container may refuse it even to root
+  bool (*const device_only)(Hostile) = [](Hostile kind) { return kind == Hostile::Device; };
+  run_table(can_mount ? needs_root : device_only);
+  if (!can_mount) GTEST_SKIP() << "no tmpfs can be mounted here: the full disk cases are skipped";
 }
 
 }  // namespace
