@@ -21,9 +21,9 @@ namespace rec {
 namespace {
 
 // The pending temporary files, for a signal handler: only what a handler may do
-// (fixed buffers, unlink, raise). Eight at the most: the outputs of one run of a tool.
+// (fixed buffers, unlink, raise). Sixteen at the most: the outputs of one run of a tool.
 constexpr int MAX_PATH_TEXT = 4096;
-constexpr int MAX_PENDING = 8;
+constexpr int MAX_PENDING = 16;
 char pending[MAX_PENDING][MAX_PATH_TEXT];
 constexpr int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
 
@@ -102,8 +102,8 @@ void Replacement::create(const std::string& what) {
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0)
     throw Failure("cannot write " + what + " " + shown_text(name) + ": no temporary file can be made in folder " +
-                  (target.parent_path().empty() ? std::string(".") : target.parent_path().string()) + ": " +
-                  std::strerror(errno));
+                  shown_text(target.parent_path().empty() ? std::string(".") : target.parent_path().string()) +
+                  ": " + std::strerror(errno));
   temp = pattern;
   if (pattern.size() < MAX_PATH_TEXT) {
     for (int k = 0; k < MAX_PENDING; ++k) {
@@ -141,6 +141,103 @@ void Replacement::sync() const {
 void Replacement::done() {
   moved_ = true;
   if (slot_ >= 0) pending[slot_][0] = '\0';
+}
+
+OutputSet::OutputSet() = default;
+OutputSet::~OutputSet() = default;
+
+namespace {
+
+// "the EOP output b.eops is the C04 file a.txt under another name; nothing was written"
+std::string same_as(const NamedFile& out, const NamedFile& other) {
+  return out.role + " " + shown_text(out.name) + " is " + other.role + " " + shown_text(other.name) +
+         (out.name == other.name ? "" : " under another name") + "; nothing was written";
+}
+
+// "a", "a, b": the names shown.
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : ", ") + shown_text(n);
+  return text;
+}
+
+}  // namespace
+
+void OutputSet::input(const NamedFile& file) {
+  const FileIdentity id = file_identity(file.path);
+  for (const NamedFile& out : named_)
+    if (same_file(id, file_identity(out.path))) throw Failure(same_as(out, file));
+  inputs_.push_back(file);
+}
+
+Replacement& OutputSet::add(const NamedFile& file, const std::string& what) {
+  const FileIdentity id = file_identity(file.path);
+  for (const NamedFile& in : inputs_)
+    if (same_file(id, file_identity(in.path))) throw Failure(same_as(file, in));
+  for (const NamedFile& out : named_)
+    if (same_file(id, file_identity(out.path))) throw Failure(same_as(file, out));
+  auto r = std::make_unique<Replacement>(file.name, file.path);
+  r->what = what;
+  r->prepare();
+  r->create(what);
+  named_.push_back(file);
+  outputs_.push_back(std::move(r));
+  return *outputs_.back();
+}
+
+std::string OutputSet::failed_write(const Replacement& output, const std::string& reason) const {
+  bool device = false;
+  for (const auto& r : outputs_) device = device || r->device;
+  return "cannot write " + output.what + " " + shown_text(output.name) + ": " + reason +
+         (device ? "" : "; no file was changed");
+}
+
+void OutputSet::write(Replacement& output, const std::string& text) const {
+  const int fd = ::open(output.written().c_str(), O_WRONLY | O_CLOEXEC | (output.device ? 0 : O_TRUNC));
+  if (fd < 0) throw Failure(failed_write(output, std::strerror(errno)));
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      ::close(fd);
+      throw Failure(failed_write(output, std::strerror(err)));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) throw Failure(failed_write(output, std::strerror(errno)));
+}
+
+std::vector<std::string> OutputSet::commit() {
+  for (const auto& r : outputs_) r->sync();
+  std::vector<std::string> names, replaced;
+  for (std::size_t k = 0; k < outputs_.size(); ++k) {
+    Replacement& r = *outputs_[k];
+    if (!r.commit()) {
+      const std::string reason = std::strerror(errno);
+      std::vector<std::string> rest;
+      for (std::size_t j = k; j < outputs_.size(); ++j)
+        if (!outputs_[j]->device) rest.push_back(outputs_[j]->name);
+      throw Failure("cannot move " + r.what + " into place as " + shown_text(r.name) + ": " + reason + "; " +
+                    (replaced.empty() ? std::string("nothing was changed")
+                                      : listed(replaced) + (replaced.size() == 1 ? " was" : " were") +
+                                            " replaced already, " + listed(rest) +
+                                            (rest.size() == 1 ? " was" : " were") + " not changed"));
+    }
+    if (!r.device) replaced.push_back(r.name);
+    names.push_back(r.name);
+  }
+  return names;
+}
+
+void write_whole(const NamedFile& output, const std::string& what, const std::vector<NamedFile>& inputs,
+                 const std::function<std::string()>& make) {
+  OutputSet outputs;
+  for (const NamedFile& in : inputs) outputs.input(in);
+  Replacement& r = outputs.add(output, what);
+  const std::string text = make();
+  outputs.write(r, text);
+  outputs.commit();
 }
 
 }  // namespace rec

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -222,33 +220,27 @@ void run_solver(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& 
   q.model = call.operands.at(0);
   const std::optional<std::string> out_file = call.value("--out");
   const std::string file = out_file ? rec::text_value("--out", *out_file, "a file name") : std::string();
-  // Every value is checked, and the whole table made, before anything is written.
-  const std::string table = love_table(q);
-  if (!call.given("--out")) {
-    console.out << table;
-    console.out.flush();
-    if (!console.out) throw rec::Failure("cannot write to standard output");
-    return;
-  }
-  const rec::ReplacementSignals signals;
-  rec::Replacement r(file, file);
-  r.create("the table of Love numbers");
-  {
-    std::ofstream f(r.temp, std::ios::binary | std::ios::trunc);
-    f << table;
-    f.flush();
-    if (!f) throw rec::Failure("cannot write " + file);
-  }
-  r.sync();
-  std::error_code ec;
-  std::filesystem::rename(r.temp, r.target, ec);
-  if (ec) throw rec::Failure("cannot write " + file + ": " + ec.message());
-  r.done();
+  // The output is checked before the model is read; the whole table is made before
+  // anything is written.
+  put_table(console.out, file, q.model, "the table of Love numbers", [&] { return love_table(q); });
 }
 
 }  // namespace
 
 rec::ToolMode solver_mode() { return {&solver_line(), run_solver}; }
+
+void put_table(std::ostream& out, const std::string& file, const std::string& model, const std::string& what,
+               const std::function<std::string()>& make) {
+  if (file.empty()) {
+    out << make();
+    out.flush();
+    if (!out) throw rec::Failure("cannot write to standard output");
+    return;
+  }
+  std::vector<rec::NamedFile> inputs;
+  if (!is_builtin_model(model)) inputs.push_back({"the model file", model, model});
+  rec::write_whole({"the output", file, file}, what, inputs, make);
+}
 
 int lovenum_solve(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
   return rec::tool_main(solver_line(), argc, argv, in, out, err, run_solver);

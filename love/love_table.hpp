@@ -6,6 +6,7 @@
 //           [--threads N] [--out FILE] MODEL
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -51,5 +52,14 @@ std::string love_table(const TableRequest& request);
 const rec::ToolLine& solver_line();
 rec::ToolMode solver_mode();
 int lovenum_solve(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
+
+// put_table(out, file, model, what, make): the table that make() computes from model
+// (a built-in name or a model file), onto out when file is empty, else into file
+// through rec::write_whole (replaced only when complete; `what` names it in reports):
+// the file is refused before make() runs when it is the model file (a link to it
+// included), a folder, a FIFO, a socket or the file of a standard stream, and a device
+// is written to, never replaced. rec::Failure for a refusal or a failed write.
+void put_table(std::ostream& out, const std::string& file, const std::string& model, const std::string& what,
+               const std::function<std::string()>& make);
 
 }  // namespace love

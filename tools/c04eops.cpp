@@ -10,7 +10,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "file_identity.hpp"
 #include "record_fields.hpp"
 #include "replacement.hpp"
 #include "sampling.hpp"
@@ -231,29 +230,13 @@ void write_nut(const std::vector<const C04Day*>& chosen, rec::Units& units, int 
 void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, const std::string& eops,
              const std::string& nut, std::ostream& out) {
   const fs::path input = dir / c04;
-  const rec::ReplacementSignals signals;
-  rec::Replacement e(eops, dir / eops), n(nut, dir / nut);
-  const std::string shown_c04 = rec::shown_text(c04), shown_eops = rec::shown_text(eops),
-                    shown_nut = rec::shown_text(nut);
-
-  // Nothing is read or written before the three names are known to be three files.
-  const struct {
-    const char* what;
-    const std::string& name;
-    fs::path path;
-  } files[] = {{"C04 file", shown_c04, input}, {"EOP output", shown_eops, e.target}, {"nutation output", shown_nut, n.target}};
-  rec::FileIdentity ids[3];
-  for (int k = 0; k < 3; ++k) ids[k] = rec::file_identity(files[k].path);
-  for (int a = 0; a < 3; ++a)
-    for (int b = a + 1; b < 3; ++b)
-      if (rec::same_file(ids[a], ids[b]))
-        throw rec::Failure(std::string("the ") + files[b].what + " " + files[b].name + " is the " + files[a].what +
-                           " " + files[a].name + (files[a].name == files[b].name ? "" : " under another name") +
-                           "; nothing was written");
-  // A symbolic link is written through, a device written to, never replaced; a folder,
-  // a FIFO and the files of the process's standard streams are refused.
-  e.prepare();
-  n.prepare();
+  const std::string shown_eops = rec::shown_text(eops), shown_nut = rec::shown_text(nut);
+  // Before anything is read: the outputs are none of the inputs nor each other, and
+  // files that may be replaced (or devices, written to).
+  rec::OutputSet outputs;
+  outputs.input({"the C04 file", c04, input});
+  rec::Replacement& e = outputs.add({"the EOP output", eops, dir / eops}, "the EOP series");
+  rec::Replacement& n = outputs.add({"the nutation output", nut, dir / nut}, "the nutation series");
 
   const std::vector<C04Day> days = read_c04(input.string());
   const std::vector<const C04Day*> eops_days_chosen = eops_records(days);
@@ -262,32 +245,20 @@ void c04eops(rec::Units& units, const fs::path& dir, const std::string& c04, con
   check_fields(nut_days_chosen, nutation::SERIES_FORMAT, NUT_CARRIED, std::size(NUT_CARRIED), "the nutation series",
                nut, c04);
 
-  e.create("the EOP series");
-  n.create("the nutation series");
   // The records go to the temporary files (or a device), which the reports name as the
   // outputs they stand for.
-  const char* writing = "the EOP series ";
-  const std::string* name = &shown_eops;
+  const rec::Replacement* writing = &e;
   try {
     units.open_unit(2, e.written().string(), rec::Status::UNKNOWN, eops);
     units.open_unit(3, n.written().string(), rec::Status::UNKNOWN, nut);
     write_eops(eops_days_chosen, units, 2);
-    writing = "the nutation series ";
-    name = &shown_nut;
+    writing = &n;
     write_nut(nut_days_chosen, units, 3);
     units.stop_run();
   } catch (const rec::Failure& f) {
-    throw rec::Failure(std::string("cannot write ") + writing + *name + ": " + f.what() +
-                       (e.device || n.device ? "" : "; no file was changed"));
+    throw rec::Failure(outputs.failed_write(*writing, f.what()));
   }
-  e.sync();
-  n.sync();
-  if (!e.commit())
-    throw rec::Failure("cannot move the EOP series into place as " + shown_eops + ": " + std::strerror(errno) +
-                       "; nothing was changed");
-  if (!n.commit())
-    throw rec::Failure("cannot move the nutation series into place as " + shown_nut + ": " + std::strerror(errno) +
-                       "; " + shown_eops + " was replaced already, " + shown_nut + " was not changed");
+  outputs.commit();
 
   const C04Day &n0 = *nut_days_chosen.front(), &n1 = *nut_days_chosen.back();
   out << shown_eops << ": " << eops_days_chosen.size() << " records, " << iso_date(eops_days_chosen.front()->mjd)

@@ -47,15 +47,17 @@ void write_nut(const std::vector<const C04Day*>& chosen, rec::Units& units, int 
 // the C04 file, writes both series, and prints one line per output on out (records
 // written, first and last dates, the step of the nutation series).
 //
-// Watch for: nothing existing is changed unless both series are complete. An output
+// Watch for: nothing existing is changed unless both series are complete. The outputs
+// go through one rec::OutputSet (replacement.hpp): before anything is read, an output
 // that is the input or the other output (the same name, another path, a hard or a
-// symbolic link) is refused before anything is read. Each series is written to a
-// temporary file in its target's folder, and both are moved into place only after
-// both are written and flushed to disk; any failure removes the temporary files and
-// leaves every existing file as it was; so does an interrupt, a hang-up or the file
-// size limit, whose signal removes the temporary files before it ends the process
-// (signals that the caller ignores stay ignored). A symbolic link as output is written through:
-// the file it points at is replaced. Failures throw rec::Failure. The series are
+// symbolic link), a folder, a FIFO, a socket or the file of a standard stream is
+// refused, and the temporary files are made in the targets' folders; both are moved
+// into place only after both are written and flushed to disk; any failure removes the
+// temporary files and leaves every existing file as it was; so does an interrupt, a
+// termination, a hang-up or the file size limit, whose signal removes the temporary
+// files before it ends the process (signals that the caller ignores stay ignored). A
+// symbolic link as output is written through: the file it points at is replaced; a
+// device is written to, never replaced. Failures throw rec::Failure. The series are
 // written through units 2 and 3, which are closed at the end.
 void c04eops(rec::Units& units, const std::filesystem::path& dir, const std::string& c04,
              const std::string& eops, const std::string& nut, std::ostream& out);

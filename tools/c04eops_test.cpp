@@ -8,20 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 
 #include "c04.hpp"
+#include "c04_test_data.hpp"
 #include "sampling.hpp"
 #include "test_support.hpp"
 #include "tool_line.hpp"
@@ -31,52 +27,10 @@ namespace {
 namespace ts = testing_support;
 namespace fs = std::filesystem;
 
-// The C04 header lines and one data line in the C04 layout.
-const char* const HEADER =
-    "               EOP (IERS) 14 C04 TIME SERIES\n"
-    "\n"
-    "             FORMAT(3(I4),I7,2(F11.6),2(F12.7),2(F11.6),2(F11.6),2(F11.7),2(F12.6))\n"
-    "##################################################################################\n"
-    "      Date      MJD      x          y        UT1-UTC       LOD         dX        dY\n"
-    "     (0h UTC)\n"
-    "\n";
-
-// A made-up day whose every value tells its MJD apart; dX and dY are zero before
-// MJD offsets_from (45700, 1984 January 1, in the real series).
-C04Day made_up(int mjd, int offsets_from = 45700) {
-  C04Day d;
-  std::sscanf(iso_date(mjd).c_str(), "%d-%d-%d", &d.year, &d.month, &d.day);
-  d.mjd = mjd;
-  const double s = std::sin(0.0172 * mjd), c = std::cos(0.0145 * mjd);
-  d.x = std::round(0.25 * s * 1e6) / 1e6;
-  d.y = std::round((0.3 + 0.2 * c) * 1e6) / 1e6;
-  d.ut1 = std::round(0.8 * c * 1e7) / 1e7;
-  d.lod = std::round(0.002 * (1 + s) * 1e7) / 1e7;
-  d.dX = mjd < offsets_from ? 0.0 : std::round(0.0003 * c * 1e6) / 1e6;
-  d.dY = mjd < offsets_from ? 0.0 : std::round(-0.0002 * s * 1e6) / 1e6;
-  d.ex = (32 + mjd % 7) / 1e6;
-  d.ey = (22 + mjd % 5) / 1e6;
-  d.eut1 = 0.0000094;
-  d.elod = 0.0000070;
-  d.edX = 0.000067;
-  d.edY = (51 + mjd % 3) / 1e6;
-  return d;
-}
-
-std::string c04_line(const C04Day& d) {
-  char line[200];
-  std::snprintf(line, sizeof line, "%4d%4d%4d%7d%11.6f%11.6f%12.7f%12.7f%11.6f%11.6f%11.6f%11.6f%11.7f%11.7f%12.6f%12.6f\n",
-                d.year, d.month, d.day, d.mjd, d.x, d.y, d.ut1, d.lod, d.dX, d.dY, d.ex, d.ey, d.eut1, d.elod,
-                d.edX, d.edY);
-  return line;
-}
-
-// A C04-like file of the made-up days from MJD first to last.
-std::string c04_file(int first, int last, int offsets_from = 45700) {
-  std::string text = HEADER;
-  for (int m = first; m <= last; ++m) text += c04_line(made_up(m, offsets_from));
-  return text;
-}
+using c04_test::c04_file;
+using c04_test::c04_line;
+using c04_test::HEADER;
+using c04_test::made_up;
 
 // Runs the conversion in-process in dir; returns the report of a refusal, or "".
 std::string convert(const fs::path& dir, const std::string& c04_text, std::string* printed = nullptr) {
@@ -92,14 +46,6 @@ std::string convert(const fs::path& dir, const std::string& c04_text, std::strin
   }
   if (printed) *printed = out.str();
   return "";
-}
-
-// The files of a folder with their contents.
-std::map<std::string, std::string> folder(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir))
-    files[e.path().filename().string()] = e.is_regular_file() ? ts::read_file(e.path()) : "<not a file>";
-  return files;
 }
 
 // Runs the real executable in dir with a shell command line of arguments after an
@@ -330,12 +276,14 @@ TEST(C04eops, RefusesASeriesThatDoesNotCoverTheDaysAndChangesNothing) {
     const std::string report = convert(dir.path(), c.text);
     EXPECT_NE(report.find(c.report), std::string::npos) << c.what << ": " << report;
     EXPECT_EQ(ts::read_file(dir / "2009a.eops"), "older\n") << c.what;
-    EXPECT_EQ(folder(dir.path()).size(), 2u) << c.what;  // c04.txt and 2009a.eops, no temporary file
+    EXPECT_EQ(ts::folder_state(dir.path()).size(), 2u) << c.what;  // c04.txt and 2009a.eops, no temporary file
   }
 }
 
 // Every refusal of the real tool: its report and status, and every file of the folder
-// as it was (both outputs exist beforehand; no temporary file is left).
+// as it was (both outputs exist beforehand; no temporary file is left). Outputs that are
+// not c04eops's to replace (an input, a link to it, a FIFO, a folder, a device, a
+// stream's file, a full disk, a signal): outputs_test.cpp.
 TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
   const std::string good = c04_file(43000, 60000);
   std::string bad_day = good;
@@ -362,14 +310,8 @@ TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
     std::string args;
     const char* report;
   } cases[] = {
-      {"an output under the input's name", good, "", "", "c04.txt c04.txt nut.dat",
-       "c04eops: the EOP output c04.txt is the C04 file c04.txt; nothing was written"},
       {"the input under another spelling", good, "", "", "c04.txt 2009a.eops ./c04.txt",
        "the nutation output ./c04.txt is the C04 file c04.txt under another name"},
-      {"a hard link to the input", good, "ln c04.txt hard.txt", "", "c04.txt hard.txt nut.dat",
-       "the EOP output hard.txt is the C04 file c04.txt under another name"},
-      {"a symbolic link to the input", good, "ln -s c04.txt soft.txt", "", "c04.txt 2009a.eops soft.txt",
-       "the nutation output soft.txt is the C04 file c04.txt under another name"},
       {"both outputs one file", good, "", "", "c04.txt nut.dat ./nut.dat",
        "the nutation output ./nut.dat is the EOP output nut.dat under another name"},
       {"a failure half way through the EOP series", good, "", "trap '' XFSZ; ulimit -f 400;",
@@ -381,8 +323,6 @@ TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
        "55501); record 3922 of the EOP series needs the day 2010-10-31 (MJD 55500)"},
       {"a folder as input", good, "mkdir folder", "", "folder 2009a.eops nut.dat",
        "C04 file folder is a folder, not a file"},
-      {"a folder as output", good, "mkdir folder", "", "c04.txt 2009a.eops folder",
-       "cannot write folder: it is a folder, not a file"},
       {"a header with another layout", other_layout, "", "", "c04.txt 2009a.eops nut.dat",
        "declares the layout FORMAT(3(I4),I3,2X,F8.2,3(I4),I7,2(F11.6)"},
       {"lines in another layout", semicolons, "", "", "c04.txt 2009a.eops nut.dat",
@@ -396,8 +336,6 @@ TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
       {"an offset uncertainty of 100 arcseconds", huge_edx, "", "", "c04.txt 2009a.eops nut.dat",
        "columns 132-143 (dX Err): the value \"100.0\" does not fit its field in the EOP series 2009a.eops (F8.3, "
        "columns 89-96, in milliarcseconds)"},
-      {"a FIFO as output", good, "mkfifo pipe", "", "c04.txt 2009a.eops pipe",
-       "cannot write pipe: it is a FIFO (named pipe), not a file"},
       {"an endless line", good, "ln -s /dev/zero zero", "", "zero 2009a.eops nut.dat",
        "line 1 of C04 file zero is too long: more than 1048576 characters"},
   };
@@ -409,12 +347,12 @@ TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
     if (!c.setup.empty()) {
       ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && " + c.setup).c_str()), 0) << c.what;
     }
-    const auto before = folder(dir.path());
+    const auto before = ts::folder_state(dir.path());
     const ts::RunResult r = run_tool(dir.path(), c.args, c.limit);
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_NE(r.err.find(c.report), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.what;
-    EXPECT_EQ(folder(dir.path()), before) << c.what;
+    EXPECT_EQ(ts::folder_state(dir.path()), before) << c.what;
   }
 
   // Killed half way by a signal (the file size limit, not ignored this time): the
@@ -423,72 +361,17 @@ TEST(C04eops, RefusalsLeaveEveryFileAsItWas) {
   ts::write_file(dir / "c04.txt", good);
   ts::write_file(dir / "2009a.eops", "old EOP series\n");
   ts::write_file(dir / "nut.dat", "old nutation series\n");
-  const auto before = folder(dir.path());
+  const auto before = ts::folder_state(dir.path());
   const ts::RunResult r = run_tool(dir.path(), "c04.txt 2009a.eops nut.dat", "ulimit -f 400;");
   EXPECT_EQ(r.status, 128 + SIGXFSZ) << r.err;
-  EXPECT_EQ(folder(dir.path()), before);
-}
-
-// Outputs that are not files of the tool's own: the files of its standard streams are
-// refused before anything is read (standard error takes the report), a device node is
-// written to and stays the device node it was.
-TEST(C04eops, StreamsAndDevicesAsOutputs) {
-  const std::string good = c04_file(43000, 60000);
-  const struct {
-    const char* what;
-    const char* redirect;  // the shell's redirection of the tool's streams
-    const char* report;    // the one line of the report, in the file of the error stream
-    const char* report_in;
-  } cases[] = {
-      {"standard output on the EOP output", ">>2009a.eops 2>err.txt",
-       "c04eops: cannot write 2009a.eops: it is the file of standard output, whose contents would be lost; nothing "
-       "was written\n",
-       "err.txt"},
-      {"standard error on the nutation output", ">out.txt 2>>nut.dat",
-       "c04eops: cannot write nut.dat: it is the file of standard error, whose contents would be lost; nothing was "
-       "written\n",
-       "nut.dat"},
-  };
-  for (const auto& c : cases) {
-    ts::TempDir dir;
-    ts::write_file(dir / "c04.txt", good);
-    ts::write_file(dir / "2009a.eops", "old EOP series\n");
-    ts::write_file(dir / "nut.dat", "old nutation series\n");
-    auto before = folder(dir.path());
-    const std::string command = "cd '" + dir.path().string() + "' && '" + std::getenv("SUITE_BIN") +
-                                "/c04eops' c04.txt 2009a.eops nut.dat " + c.redirect;
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << c.what;
-    auto after = folder(dir.path());
-    const std::string earlier = before.count(c.report_in) ? before[c.report_in] : "";
-    EXPECT_EQ(after[c.report_in], earlier + c.report) << c.what;
-    after.erase(c.report_in);
-    before.erase(c.report_in);
-    after.erase(c.report_in == std::string("err.txt") ? "out.txt" : "out.txt");
-    EXPECT_EQ(after, before) << c.what;
-  }
-
-  // A device node of the test's own folder (never the machine's /dev/null): made only
-  // as root.
-  if (geteuid() != 0) GTEST_SKIP() << "a device node needs root to be made; its case is skipped";
-  ts::TempDir dir;
-  ts::write_file(dir / "c04.txt", good);
-  ASSERT_EQ(mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
-  const ts::RunResult r = run_tool(dir.path(), "c04.txt 2009a.eops null");
-  EXPECT_EQ(r.status, 0) << r.err;
-  struct stat st {};
-  ASSERT_EQ(lstat((dir / "null").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node was replaced";
-  EXPECT_EQ(st.st_rdev, makedev(1, 3));
-  EXPECT_EQ(ts::read_lines(dir / "2009a.eops").size(), static_cast<std::size_t>(pole::EOP_RECORDS));
-  EXPECT_EQ(folder(dir.path()).size(), 3u);  // no temporary file left
+  EXPECT_EQ(ts::folder_state(dir.path()), before);
 }
 
 TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
   ts::TempDir dir;
   ts::write_file(dir / "a.eops", "old\n");
   fs::permissions(dir / "a.eops", fs::perms(0640));
-  const auto before = folder(dir.path());
+  const auto before = ts::folder_state(dir.path());
   const struct {
     const char* args;
     int status;
@@ -519,7 +402,7 @@ TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
     } else {
       EXPECT_EQ(r.err, c.err) << c.args;
     }
-    EXPECT_EQ(folder(dir.path()), before) << c.args;
+    EXPECT_EQ(ts::folder_state(dir.path()), before) << c.args;
   }
   // The span is given in dates.
   EXPECT_NE(c04eops_usage().find("the day of each record, from 1979-08-05 to 2012-04-04"), std::string::npos);
@@ -533,7 +416,7 @@ TEST(C04eops, ExecutableShowsItsUsageAndConverts) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ts::read_lines(dir / "a.eops").size(), static_cast<std::size_t>(pole::EOP_RECORDS));
   EXPECT_EQ(ts::read_lines(dir / "n.dat").size(), static_cast<std::size_t>(nutation::SERIES_RECORDS));
-  EXPECT_EQ(folder(dir.path()).size(), 3u);  // no temporary file left
+  EXPECT_EQ(ts::folder_state(dir.path()).size(), 3u);  // no temporary file left
   // A replaced output keeps its mode; a new one gets the ordinary mode of new files.
   EXPECT_EQ(fs::status(dir / "a.eops").permissions(), fs::perms(0640));
   // Through a symbolic link, the file linked to is replaced and the link stays.

@@ -2,9 +2,7 @@
 #include "lovenum.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <istream>
 #include <cstdio>
 #include <ostream>
@@ -13,7 +11,6 @@
 
 #include "model_files.hpp"
 #include "model_reader.hpp"
-#include "file_identity.hpp"
 #include "love_file.hpp"
 #include "replacement.hpp"
 #include "tool_line.hpp"
@@ -152,16 +149,18 @@ LoveNumbers rounding_bound(const Mat63& Z, int n, double a, double g, double GCO
   return b;
 }
 
-void write_love_file(rec::Units& units, rec::Replacement& love, const LoveRun& run) {
-  love.create("the Love numbers");
-  units.open_unit(2, love.written().string(), rec::Status::UNKNOWN, love.name);
-  const LoveNumbers& L = run.love;
-  units.write_formatted(2, LOVE_RECORD,
-                        {run.header.degree, run.header.period, run.header.mazim, L.h, L.k, L.l, L.h_load, L.k_load,
-                         L.l_load});
-  units.stop_run();
-  love.sync();
-  if (!love.commit()) throw rec::Failure("cannot write " + rec::shown_text(love.name) + ": " + std::strerror(errno));
+void write_love_file(rec::Units& units, const rec::OutputSet& outputs, const rec::Replacement& love,
+                     const LoveRun& run) {
+  try {
+    units.open_unit(2, love.written().string(), rec::Status::UNKNOWN, love.name);
+    const LoveNumbers& L = run.love;
+    units.write_formatted(2, LOVE_RECORD,
+                          {run.header.degree, run.header.period, run.header.mazim, L.h, L.k, L.l, L.h_load, L.k_load,
+                           L.l_load});
+    units.stop_run();
+  } catch (const rec::Failure& f) {
+    throw rec::Failure(outputs.failed_write(love, f.what()));
+  }
 }
 
 void print_love(std::ostream& out, const LoveRun& run) {
@@ -211,28 +210,21 @@ void run_lovenum(const rec::ToolCall& call, rec::Units& units, const rec::ToolCo
   const std::string& model = call.operands[0];
   const fs::path folder = call.operands.size() == 2 ? fs::path(call.operands[1]) : fs::path();
   const fs::path love_path = folder / earth::LOVE_FILE;
-  const rec::ReplacementSignals signals;
-  rec::Replacement love(love_path.string(), folder.empty() ? fs::path(".") / earth::LOVE_FILE : love_path);
   // Before anything is read: love.dat must be none of the run's files (a model file
   // named love.dat, a link), and a file that may be replaced.
-  const struct {
-    std::string what;
-    fs::path path;
-  } inputs[] = {{"the Earth model file '" + rec::shown_text(model) + "'", model},
-                {earth::SOLUTIONS_FILE, folder / earth::SOLUTIONS_FILE},
-                {earth::SOLUTION_FILES[0], folder / earth::SOLUTION_FILES[0]},
-                {earth::SOLUTION_FILES[1], folder / earth::SOLUTION_FILES[1]},
-                {earth::SOLUTION_FILES[2], folder / earth::SOLUTION_FILES[2]}};
-  const rec::FileIdentity out_id = rec::file_identity(love.target);
-  for (const auto& in : inputs)
-    if (rec::same_file(out_id, rec::file_identity(in.path)))
-      throw rec::Failure("the output " + rec::shown_text(love.name) + " is " + in.what +
-                         " of the run; nothing was written");
-  love.prepare();
+  rec::OutputSet outputs;
+  outputs.input({"the run's Earth model file", model, model});
+  outputs.input({"the run's file", (folder / earth::SOLUTIONS_FILE).string(), folder / earth::SOLUTIONS_FILE});
+  for (const char* fs_file : earth::SOLUTION_FILES)
+    outputs.input({"the run's file", (folder / fs_file).string(), folder / fs_file});
+  const rec::Replacement& love = outputs.add(
+      {"the output", love_path.string(), folder.empty() ? fs::path(".") / earth::LOVE_FILE : love_path},
+      "the Love numbers");
 
   const earth::LoveRun run = earth::love_run(units, model, folder);
   units.stop_run();
-  earth::write_love_file(units, love, run);
+  earth::write_love_file(units, outputs, love, run);
+  outputs.commit();
   earth::print_love(console.out, run);
   // A number that the rounding of the files leaves uncertain by more than 1 %.
   const double v[6] = {run.love.h, run.love.k, run.love.l, run.love.h_load, run.love.k_load, run.love.l_load};

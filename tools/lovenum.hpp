@@ -49,11 +49,12 @@ struct LoveRun {
 // singular surface system.
 LoveRun love_run(rec::Units& units, const std::string& model, const std::filesystem::path& folder);
 
-// write_love_file(units, love, run): love.dat, the output love stands for, written
-// through unit 2 to its temporary file (reports name love.dat) and moved over love.dat
-// only when complete, so that a failure leaves an existing love.dat as it was; a device
-// is written to.
-void write_love_file(rec::Units& units, rec::Replacement& love, const LoveRun& run);
+// write_love_file(units, outputs, love, run): the record of love.dat written through
+// unit 2 to love.written(), the temporary file of the output love of outputs (or a
+// device), which reports name as love.dat; outputs.commit() then puts it in place. A
+// failed write throws rec::Failure with outputs' report of it.
+void write_love_file(rec::Units& units, const rec::OutputSet& outputs, const rec::Replacement& love,
+                     const LoveRun& run);
 
 // rounding_bound(Z, n, a, g, GCONST, PI): LoveRun::rounding for the surface values Z as
 // the fs files hold them (D14.6: half a unit of the sixth digit).

@@ -1,18 +1,11 @@
 // lovenum on runs of brindor: the bundled Earth models with their rotation against the
 // same models without it, a degree beyond what fsolns.dat can write, the command line
-// and the refusals.
+// and the refusals. Outputs that are not lovenum's to replace: outputs_test.cpp.
 #include "lovenum.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <map>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -215,18 +208,6 @@ TEST(Lovenum, CommandLine) {
   EXPECT_TRUE(run.has_love());
 }
 
-// The files of the folder, a non-regular one by its kind (a FIFO is never opened).
-std::map<std::string, std::string> folder_state(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const fs::file_status st = fs::symlink_status(e.path());
-    files[e.path().filename().string()] = fs::is_symlink(st)    ? "<link to " + fs::read_symlink(e.path()).string() + ">"
-                                          : fs::is_regular_file(st) ? ts::read_file(e.path())
-                                                                    : "<not a file>";
-  }
-  return files;
-}
-
 // Each refusal: status 2, one line on the error stream with its message, and no
 // love.dat (nor a temporary file) left behind; an existing love.dat stays as it was.
 TEST(Lovenum, Refusals) {
@@ -327,7 +308,7 @@ TEST(Lovenum, Refusals) {
       std::string model = run.model;
       c.spoil(run, model);
       if (older) ts::write_file(run.dir / "love.dat", "an older love.dat\n");
-      const auto before = folder_state(run.dir.path());
+      const auto before = ts::folder_state(run.dir.path());
       const Tool t = run_lovenum({model, run.dir.path().string()});
       EXPECT_EQ(t.status, 2);
       EXPECT_EQ(t.out, "");
@@ -342,73 +323,9 @@ TEST(Lovenum, Refusals) {
         EXPECT_FALSE(run.has_love());
       for (const auto& e : fs::directory_iterator(run.dir.path()))
         EXPECT_EQ(e.path().filename().string().rfind(".love", 0), std::string::npos) << e.path();
-      EXPECT_TRUE(folder_state(run.dir.path()) == before) << "a file of the folder was changed";
+      EXPECT_TRUE(ts::folder_state(run.dir.path()) == before) << "a file of the folder was changed";
     }
   }
-}
-
-// love.dat that is not lovenum's to replace: a file of the run (the model named
-// love.dat, a link to fsolns.dat), the file of standard output or error, a FIFO, a
-// folder. Each is refused before anything is read, with every file as it was (the
-// stream's file holding what the shell and the report put there); a device node is
-// written to and stays a device node.
-TEST(Lovenum, OutputsThatAreNotItsOwn) {
-  const struct {
-    const char* what;
-    std::function<void(const fs::path& dir)> setup;
-    std::vector<std::string> args;  // after the model, in the run's folder
-    ts::Streams streams;
-    std::string report;
-    std::string love;  // what love.dat holds afterwards, when it is a file of the test's
-  } cases[] = {
-      {"the model named love.dat",
-       [](const fs::path& d) { fs::copy_file(d / "homogeneous.mod", d / "love.dat"); }, {"love.dat"}, {},
-       "lovenum: the output love.dat is the Earth model file 'love.dat' of the run; nothing was written\n", ""},
-      {"love.dat a link to fsolns.dat", [](const fs::path& d) { fs::create_symlink("fsolns.dat", d / "love.dat"); },
-       {"homogeneous.mod"}, {}, "lovenum: the output love.dat is fsolns.dat of the run; nothing was written\n", ""},
-      {"standard output on love.dat", {}, {"homogeneous.mod"}, {"love.dat", ""},
-       "lovenum: cannot write love.dat: it is the file of standard output, whose contents would be lost; nothing "
-       "was written\n",
-       ""},
-      {"standard error on love.dat", {}, {"homogeneous.mod"}, {"", "love.dat"},
-       "lovenum: cannot write love.dat: it is the file of standard error, whose contents would be lost; nothing "
-       "was written\n",
-       "lovenum: cannot write love.dat: it is the file of standard error, whose contents would be lost; nothing "
-       "was written\n"},
-      {"love.dat a FIFO", [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "love.dat").c_str(), 0644), 0); },
-       {"homogeneous.mod"}, {}, "lovenum: cannot write love.dat: it is a FIFO (named pipe), not a file\n", ""},
-      {"love.dat a folder", [](const fs::path& d) { fs::create_directory(d / "love.dat"); }, {"homogeneous.mod"},
-       {}, "lovenum: cannot write love.dat: it is a folder, not a file\n", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    BrindorRun run("homogeneous.mod", 2);
-    if (c.setup) c.setup(run.dir.path());
-    auto before = folder_state(run.dir.path());
-    const ts::RunResult r = ts::run_executable("lovenum", run.dir.path(), "", c.args, 0, c.streams);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, c.report);
-    auto after = folder_state(run.dir.path());
-    if (!c.streams.out.empty() || !c.streams.err.empty()) {
-      EXPECT_EQ(after["love.dat"], c.love);
-      after.erase("love.dat");
-    }
-    EXPECT_EQ(after, before);
-  }
-
-  // A device node in the test's own folder (never the machine's), made only as root.
-  if (geteuid() != 0) GTEST_SKIP() << "a device node needs root to be made; its case is skipped";
-  BrindorRun run("homogeneous.mod", 2);
-  ASSERT_EQ(mknod((run.dir / "love.dat").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
-  const ts::RunResult r = ts::run_executable("lovenum", run.dir.path(), "", {"homogeneous.mod"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("Love numbers of degree 2", 0), 0u) << r.out;
-  struct stat st {};
-  ASSERT_EQ(lstat((run.dir / "love.dat").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node was replaced";
-  EXPECT_EQ(st.st_rdev, makedev(1, 3));
-  for (const auto& e : fs::directory_iterator(run.dir.path()))
-    EXPECT_EQ(e.path().filename().string().find(".partial-"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-// The two command lines (tool_line.hpp), and the output that replaces a file whole.
+// The two command lines (tool_line.hpp); the table goes out through put_table
+// (love_table.hpp).
 #include "uses_cli.hpp"
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -12,10 +11,8 @@
 
 #include "chandler_command.hpp"
 #include "failure.hpp"
-#include "file_identity.hpp"
 #include "green_command.hpp"
 #include "love_table.hpp"
-#include "replacement.hpp"
 #include "tool_line.hpp"
 
 namespace love {
@@ -44,30 +41,6 @@ const char* const COMMON_USAGE =
     "  -h, --help       this text\n"
     "  --version        the version of the suite\n";
 
-// Writes the text to the file, through a temporary file beside it that replaces it only
-// when complete; refuses a folder and the model's own file.
-void write_replacing(const std::string& name, const std::string& model, const std::string& text) {
-  namespace fs = std::filesystem;
-  const rec::ReplacementSignals signals;
-  rec::Replacement file(name, fs::path(name));
-  std::error_code ec;
-  if (fs::is_directory(file.target, ec)) throw rec::Failure("cannot write " + name + ": it is a folder, not a file");
-  if (rec::same_file(rec::file_identity(file.target), rec::file_identity(fs::path(model))))
-    throw rec::Failure("the output " + name + " is the model file " + model + "; nothing was written");
-  if (fs::is_symlink(file.target, ec) && fs::exists(file.target, ec)) file.target = fs::canonical(file.target, ec);
-  file.create("the table");
-  {
-    std::ofstream f(file.temp, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.flush();
-    if (!f) throw rec::Failure("cannot write " + name + ": the write failed (disk full?)");
-  }
-  file.sync();
-  fs::rename(file.temp, file.target, ec);
-  if (ec) throw rec::Failure("cannot write " + name + ": " + ec.message());
-  file.done();
-}
-
 int default_threads() {
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : static_cast<int>(n < 16 ? n : 16);
@@ -86,20 +59,17 @@ Options solver_options(const rec::ToolCall& call) {
   return options;
 }
 
-// The table, made by make once every value is checked, to FILE or to standard output.
-void put_table(const rec::ToolCall& call, const rec::ToolConsole& console,
-               const std::function<void(std::ostream&)>& make) {
+// The table, made by make once every value is checked, to FILE (checked before the
+// model is read) or to standard output.
+void put_uses_table(const rec::ToolCall& call, const rec::ToolConsole& console,
+                    const std::function<void(std::ostream&)>& make) {
   const std::optional<std::string> out_file = call.value("--out");
-  if (out_file) rec::text_value("--out", *out_file, "a file name");
-  std::ostringstream table;
-  make(table);
-  if (out_file) {
-    write_replacing(*out_file, call.operands[0], table.str());
-  } else {
-    console.out << table.str();
-    console.out.flush();
-    if (!console.out) throw rec::Failure("cannot write to standard output");
-  }
+  const std::string file = out_file ? rec::text_value("--out", *out_file, "a file name") : std::string();
+  put_table(console.out, file, call.operands[0], "the table", [&] {
+    std::ostringstream table;
+    make(table);
+    return table.str();
+  });
 }
 
 void run_green(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& console) {
@@ -109,7 +79,7 @@ void run_green(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& c
   if (const auto n = call.value("--max-degree"))
     green.last_degree = static_cast<int>(rec::count_value("--max-degree", *n, green.every_to, 10000000));
   green.options = solver_options(call);
-  put_table(call, console, [&](std::ostream& table) { green_command(green, table); });
+  put_uses_table(call, console, [&](std::ostream& table) { green_command(green, table); });
 }
 
 void run_chandler(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& console) {
@@ -121,7 +91,7 @@ void run_chandler(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole
       throw rec::Failure("--flattening takes H = (C-A)/C below 0.1, not \"" + rec::shown_text(*h) + "\"");
   }
   request.options = solver_options(call);
-  put_table(call, console, [&](std::ostream& table) { chandler_command(request, table); });
+  put_uses_table(call, console, [&](std::ostream& table) { chandler_command(request, table); });
 }
 
 const std::vector<rec::ToolOption> kSolverOptions = {

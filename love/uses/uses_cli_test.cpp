@@ -76,12 +76,7 @@ TEST(UsesCli, OutputReplacedOnlyWhole) {
   Call r = call({"--chandler", "--out", file, (dir / "missing.mod").string()});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(testing_support::read_file(file), "earlier\n");
-  // The model's own file is never the output.
-  const std::string model = (dir / "model.txt").string();
-  testing_support::write_file(model, "# a model\n");
-  r = call({"--chandler", "--out", model, model});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(testing_support::read_file(model), "# a model\n");
+  // Outputs that are not the tool's to replace (the model's own file, ...): outputs_test.cpp.
   // A run that succeeds replaces it, and writes nothing on standard output.
   r = call({"--chandler", "--threads", "2", "--out", file, "prem-noocean"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -92,7 +87,7 @@ TEST(UsesCli, OutputReplacedOnlyWhole) {
   // The same table on standard output, whatever the thread count.
   r = call({"--chandler", "--threads", "1", "prem-noocean"});
   EXPECT_EQ(r.out, table);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -53,6 +53,17 @@ void write_file(const fs::path& file, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+std::map<std::string, std::string> folder_state(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const fs::file_status st = fs::symlink_status(e.path());
+    files[e.path().filename().string()] = fs::is_symlink(st)        ? "<link to " + fs::read_symlink(e.path()).string() + ">"
+                                          : fs::is_regular_file(st) ? read_file(e.path())
+                                                                    : "<not a file>";
+  }
+  return files;
+}
+
 std::vector<std::string> read_lines(const fs::path& file) { return split_lines(read_file(file)); }
 
 std::string joined_lines(const std::vector<std::string>& lines, std::size_t n) {
@@ -204,18 +215,22 @@ UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>
   return r;
 }
 
-RunResult run_executable(const std::string& program, const fs::path& dir, const std::string& console_input,
-                         const std::vector<std::string>& args, std::size_t memory_limit, const Streams& streams) {
+StartedRun start_executable(const std::string& program, const fs::path& dir, const std::string& console_input,
+                            const std::vector<std::string>& args, std::size_t memory_limit, const Streams& streams) {
   fs::path exe = executable_path(program);
   write_file(dir / ".console-in", console_input);
-  const fs::path out = dir / (streams.out.empty() ? ".console-out" : streams.out);
-  const fs::path err = dir / (streams.err.empty() ? ".console-err" : streams.err);
-  pid_t pid = fork();
+  StartedRun run;
+  run.dir = dir;
+  run.streams = streams;
+  run.out = dir / (streams.out.empty() ? ".console-out" : streams.out);
+  run.err = dir / (streams.err.empty() ? ".console-err" : streams.err);
+  const char* mode = streams.append ? "a" : "w";
+  const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!freopen(".console-in", "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
-        !freopen(err.c_str(), "w", stderr))
+    if (!freopen(".console-in", "r", stdin) || !freopen(run.out.c_str(), mode, stdout) ||
+        !freopen(run.err.c_str(), mode, stderr))
       _exit(127);
     if (memory_limit != 0) {
       const rlimit rl{memory_limit, memory_limit};
@@ -227,16 +242,27 @@ RunResult run_executable(const std::string& program, const fs::path& dir, const 
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
+  run.pid = pid;
+  return run;
+}
+
+RunResult finish(const StartedRun& run) {
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  while (waitpid(run.pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
   RunResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = fs::is_regular_file(out) ? read_file(out) : "";
-  r.err = fs::is_regular_file(err) ? read_file(err) : "";
-  fs::remove(dir / ".console-in");
-  if (streams.out.empty()) fs::remove(out);
-  if (streams.err.empty()) fs::remove(err);
+  r.out = fs::is_regular_file(run.out) ? read_file(run.out) : "";
+  r.err = fs::is_regular_file(run.err) ? read_file(run.err) : "";
+  fs::remove(run.dir / ".console-in");
+  if (run.streams.out.empty()) fs::remove(run.out);
+  if (run.streams.err.empty()) fs::remove(run.err);
   return r;
+}
+
+RunResult run_executable(const std::string& program, const fs::path& dir, const std::string& console_input,
+                         const std::vector<std::string>& args, std::size_t memory_limit, const Streams& streams) {
+  return finish(start_executable(program, dir, console_input, args, memory_limit, streams));
 }
 
 RunResult run_executable_on_terminal(const std::string& program, const fs::path& dir,

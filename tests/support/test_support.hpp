@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ class TempDir {
 
 std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, const std::string& text);
+// The files of a folder by name: a regular file's contents, a symbolic link as "<link to
+// TARGET>", anything else (a FIFO, a device, a folder) as "<not a file>", never opened.
+std::map<std::string, std::string> folder_state(const std::filesystem::path& dir);
 // The records of a file, or of a text: its lines without their line feeds.
 std::vector<std::string> read_lines(const std::filesystem::path& file);
 std::vector<std::string> split_lines(const std::string& text);
@@ -80,10 +84,12 @@ RunResult run_in(const char* program, rec::RunFunction run, const std::filesyste
 
 // Where a run's standard output and error stream go instead of the runner's own files:
 // a path relative to the run's folder or absolute (an output of the program, /dev/full),
-// opened as a shell's "> file" opens it (created or emptied). RunResult::out and err
-// then hold what that file holds afterwards when it is a regular file, else nothing.
+// opened as a shell's "> file" opens it (created or emptied), or with append as ">> file"
+// does (created or kept). RunResult::out and err then hold what that file holds
+// afterwards when it is a regular file, else nothing.
 struct Streams {
   std::string out, err;
+  bool append = false;
 };
 
 // Runs the real executable bin/<program> of the build (found through the SUITE_BIN
@@ -94,6 +100,18 @@ struct Streams {
 RunResult run_executable(const std::string& program, const std::filesystem::path& dir,
                          const std::string& console_input = "", const std::vector<std::string>& args = {},
                          std::size_t memory_limit = 0, const Streams& streams = {});
+
+// A run of a real executable under way, as start_executable started it: its process
+// (to be signalled), then finish waits for its end and gives what run_executable gives.
+struct StartedRun {
+  int pid = -1;
+  std::filesystem::path dir, out, err;
+  Streams streams;
+};
+StartedRun start_executable(const std::string& program, const std::filesystem::path& dir,
+                            const std::string& console_input = "", const std::vector<std::string>& args = {},
+                            std::size_t memory_limit = 0, const Streams& streams = {});
+RunResult finish(const StartedRun& run);
 
 // Whether the build runs under AddressSanitizer, which reserves more address space
 // than any memory limit allows.
