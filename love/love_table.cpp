@@ -9,12 +9,12 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
-#include <thread>
 
 #include "failure.hpp"
 #include "love_internal.hpp"
 #include "replacement.hpp"
 #include "tool_line.hpp"
+#include "worker_pool.hpp"
 
 namespace love {
 
@@ -113,8 +113,9 @@ std::string love_table(const TableRequest& q) {
     o.rotation = Rotation{positive_number("--rotation period", f[0]), integer("--rotation m", f[1]),
                           integer("--rotation inertial switch", f[2]), integer("--rotation Coriolis switch", f[3])};
   }
-  o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (!q.threads.empty()) {
+  if (q.threads.empty()) {
+    o.threads = suite::default_threads();
+  } else {
     o.threads = integer("--threads", q.threads);
     if (o.threads < 1) throw rec::Failure("--threads: \"" + q.threads + "\" is not a positive count");
   }
@@ -203,8 +204,9 @@ const char kUsage[] =
     "  --frame F                the frame of degree 1: CE (default), CM or CF\n"
     "  --gravitational-constant G  (default 6.67428E-11)\n"
     "  --rotation H,M,I,C       brindor's rotation terms (a solid model in brindor's layout)\n"
-    "  --threads N              degrees solved in parallel (default: every processor;\n"
-    "                           the results do not depend on it)\n"
+    "  --threads N              degrees solved in parallel (default: ROTATION_SUITE_THREADS,\n"
+    "                           else the processors, at most 16; the results do not\n"
+    "                           depend on it)\n"
     "  -h, --help               this text\n"
     "Other calls: lovenum MODEL-FILE [FOLDER] (the Love numbers of a brindor run),\n"
     "  lovenum --green ... and lovenum --chandler ... (their own --help tells).\n"

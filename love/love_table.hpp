@@ -30,7 +30,7 @@ struct TableRequest {
   std::string frame = "CE";
   std::string G;                 // empty: the suite's constant
   std::string rotation;          // empty: none
-  std::string threads;           // empty: every processor
+  std::string threads;           // empty: suite::default_threads()
 };
 
 // The whole table: '#' header lines naming the model, G, the frame and the columns,

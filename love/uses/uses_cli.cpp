@@ -9,7 +9,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "chandler_command.hpp"
@@ -17,6 +16,7 @@
 #include "file_identity.hpp"
 #include "green_command.hpp"
 #include "replacement.hpp"
+#include "worker_pool.hpp"
 
 namespace love {
 
@@ -39,7 +39,8 @@ namespace {
 
 const char* const COMMON_USAGE =
     "  --gravitational-constant G   G of the solver (default 6.67428e-11)\n"
-    "  --threads K      threads of the solver (default: the cores, at most 16; same results)\n"
+    "  --threads K      threads of the solver (default: ROTATION_SUITE_THREADS, else the\n"
+    "                   processors, at most 16; same results)\n"
     "  --out FILE       write the table to FILE (replaced only when complete), not to stdout\n"
     "  -h, --help       this text\n";
 
@@ -92,11 +93,6 @@ void write_replacing(const std::string& name, const std::string& model, const st
   file.done();
 }
 
-int default_threads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n < 16 ? n : 16);
-}
-
 }  // namespace
 
 bool is_uses_call(int argc, const char* const* argv) {
@@ -132,7 +128,7 @@ int uses_cli(int argc, const char* const* argv, std::ostream& out, std::ostream&
   GreenRequest green;
   double flattening = 0.0;
   Options options;
-  options.threads = default_threads();
+  options.threads = 0;  // 0: not given, suite::default_threads() once the line is read
   try {
     bool opts = true;
     bool seen_command = false;
@@ -178,6 +174,7 @@ int uses_cli(int argc, const char* const* argv, std::ostream& out, std::ostream&
     return 2;
   }
   try {
+    if (options.threads == 0) options.threads = suite::default_threads();
     std::ostringstream table;
     if (command == "green") {
       green.model = args[0];
