@@ -50,8 +50,8 @@ inline constexpr int DEFAULT_THREADS_CAP = 16;
 // default_threads(): the number of threads a run takes when it is not told.
 //
 // Given: the environment variable THREADS_VARIABLE and the processors this process may
-// run on (sched_getaffinity, so that taskset, cgroups' cpusets and a container's share
-// count, which the machine's processor count does not).
+// run on (sched_getaffinity: what taskset and a cgroup's cpuset leave it, which the
+// machine's processor count does not tell).
 // Returns: the variable's value when it is set; else the processors, at most
 // DEFAULT_THREADS_CAP; 1 if the system does not tell.
 // Watch for: a variable set to anything but a whole number from 1 to MAX_THREADS (an

@@ -12,7 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,13 @@ LimitedRun lovenum(const std::vector<std::string>& args, Limit limit) {
   const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int in = open("/dev/null", O_RDONLY);
   if (out < 0 || err < 0 || in < 0) throw std::runtime_error("cannot open the files of the run");
+  // Under AddressSanitizer the leak check at exit starts a thread of its own, which a
+  // limit of one process refuses: the check is left out of such a run.
+  std::optional<ts::ScopedVariable> no_leak_check;
+  if (limit == Limit::Processes && ts::address_sanitized()) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    no_leak_check.emplace("ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0");
+  }
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
