@@ -432,6 +432,31 @@ TEST(Quaskel, AnyThreadCountGivesTheSameBytes) {
   }
 }
 
+// A thread that the system refuses (here the address space of a run holds the stacks of
+// fewer threads than the 19 blocks of order 301 take) ends the run with one line and
+// status 2; the same limit leaves a run on one thread room enough.
+TEST(Quaskel, RefusedThreadEndsTheRunInOneLine) {
+  if (address_sanitized()) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+  std::vector<Sample> samples = even_samples(301, 0.0, 0.1, false);
+  for (std::size_t n = 0; n < samples.size(); ++n) samples[n].t += 0.03 * std::sin(1.7 * n);
+  const std::string answers = dialogue("seg.dat", "out.dat", "30.1 15.0", "1 301", {"2", "0"});
+  const std::size_t limit = std::size_t{96} << 20;
+  for (const char* threads : {"1", "1000"}) {
+    SCOPED_TRACE(std::string("ROTATION_SUITE_THREADS=") + threads);
+    TempDir dir;
+    write_pole_file(dir / "seg.dat", samples);
+    const ScopedVariable told(suite::THREADS_VARIABLE, threads);
+    const RunResult r = run_executable("quaskel", dir.path(), answers, {}, limit);
+    if (std::string(threads) == "1") {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("quaskel: cannot start 19 threads: the system refused thread ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
 // A thread count that the environment gives wrongly ends the run before its first
 // question: one line on standard error, status 2, nothing on standard output, no file.
 TEST(Quaskel, BadThreadVariableEndsTheRunBeforeAnything) {
