@@ -117,7 +117,7 @@ int tool_main(const std::vector<ToolMode>& modes, int argc, const char* const* a
 // returns the value or throws rec::Failure that says what the option takes and quotes
 // what was given (shown_text):
 //   --step takes a positive number of days, not "-1"
-//   --threads takes a whole number from 1 to 256, not an empty value
+//   --threads takes a whole number from 1 to 1024, not an empty value
 // An empty value is refused by every reader. Numbers are decimal ("6.674e-11", "+2",
 // "-0.5"), without blanks, finite; whole numbers without a point or an exponent.
 

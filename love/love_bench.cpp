@@ -1,16 +1,16 @@
 // Benchmark of the Love number solver: every degree from 1 to 10 000 of prem-noocean
-// on one thread and on all of them (the results compared bit for bit), and a list of
-// degrees up to 100 000.
+// on one thread and on THREADS (default: the suite's default count; the results compared
+// bit for bit), and a list of degrees up to 100 000.
 //
 //   love_bench [THREADS]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "love_solver.hpp"
+#include "worker_pool.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ double seconds_for(const love::Model& m, const std::vector<int>& degrees, int th
 }  // namespace
 
 int main(int argc, char** argv) {
-  int threads = static_cast<int>(std::thread::hardware_concurrency());
+  int threads = suite::default_threads();
   if (argc > 1) threads = std::atoi(argv[1]);
   if (threads < 1) threads = 1;
   const love::Model m = love::builtin_model("prem-noocean");

@@ -122,7 +122,10 @@ struct LoveNumbers {
 
 // The numbers of every degree in the list, in its order. rec::Failure for a degree
 // below 0, an unknown combination (rotation with a fluid layer or a layered model), or
-// an integration that does not converge (naming degree and radius).
+// an integration that does not converge (naming degree and radius); the first failing
+// degree of the list is the one reported, whatever the threads. The degrees are shared
+// among min(threads, degrees) threads of a suite::WorkerPool (the caller one of them):
+// suite::ThreadStartFailure, a rec::Failure, when the system refuses one.
 std::vector<LoveNumbers> love_numbers(const Model&, const std::vector<int>& degrees, const Options&);
 
 }  // namespace love

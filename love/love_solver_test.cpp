@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,12 +180,39 @@ TEST(LoveSolver, ConvergesAndRepeatsOverThreads) {
               << name << " degree " << degrees[i] << " number " << j << (which ? " epsilon" : " tolerance");
       }
     }
-    o.threads = 4;
-    const std::vector<love::LoveNumbers> par = love::love_numbers(m, degrees, o);
-    for (std::size_t i = 0; i < degrees.size(); ++i) {
-      const double a[6] = {base[i].h, base[i].k, base[i].l, base[i].hp, base[i].kp, base[i].lp};
-      const double b[6] = {par[i].h, par[i].k, par[i].l, par[i].hp, par[i].kp, par[i].lp};
-      for (int j = 0; j < 6; ++j) EXPECT_EQ(a[j], b[j]) << name << " degree " << degrees[i];
+    // Fewer threads than degrees, as many, and more (the pool takes one per degree).
+    for (const int threads : {2, 3, 7, 19, 64}) {
+      o.threads = threads;
+      const std::vector<love::LoveNumbers> par = love::love_numbers(m, degrees, o);
+      ASSERT_EQ(par.size(), degrees.size());
+      for (std::size_t i = 0; i < degrees.size(); ++i) {
+        const double a[10] = {base[i].h,       base[i].k,       base[i].l,        base[i].hp,      base[i].kp,
+                              base[i].lp,      base[i].floor_h, base[i].floor_l, base[i].floor_hp, base[i].floor_lp};
+        const double b[10] = {par[i].h,        par[i].k,        par[i].l,        par[i].hp,       par[i].kp,
+                              par[i].lp,       par[i].floor_h,  par[i].floor_l,  par[i].floor_hp, par[i].floor_lp};
+        EXPECT_EQ(par[i].n, base[i].n);
+        for (int j = 0; j < 10; ++j)
+          EXPECT_EQ(std::memcmp(&a[j], &b[j], sizeof(double)), 0)
+              << name << " degree " << degrees[i] << " number " << j << " on " << threads << " threads";
+      }
+    }
+  }
+}
+
+// When several degrees fail, the one reported is the first of the list, whatever the
+// threads and whichever ends first (a tolerance of 0 fails every integration).
+TEST(LoveSolver, FirstFailingDegreeOfTheListIsReportedOnAnyThreads) {
+  const love::Model m = love::builtin_model("prem-noocean");
+  const std::vector<int> degrees = {700, 2, 30, 3, 500, 4, 5, 6};
+  for (const int threads : {1, 3, 8}) {
+    love::Options o;
+    o.tolerance = 0.0;
+    o.threads = threads;
+    try {
+      love::love_numbers(m, degrees, o);
+      ADD_FAILURE() << "no failure on " << threads << " threads";
+    } catch (const rec::Failure& e) {
+      EXPECT_NE(std::string(e.what()).find("degree 700"), std::string::npos) << threads << ": " << e.what();
     }
   }
 }

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
-#include <thread>
 
 #include "failure.hpp"
 #include "love_internal.hpp"
 #include "replacement.hpp"
 #include "tool_line.hpp"
+#include "worker_pool.hpp"
 
 namespace love {
 
@@ -72,7 +72,7 @@ std::vector<int> parse_degrees(const std::string& list) {
 }
 
 int threads_value(const std::string& text) {
-  return static_cast<int>(rec::count_value("--threads", text, 1, MAX_THREADS));
+  return static_cast<int>(rec::count_value("--threads", text, 1, suite::MAX_THREADS));
 }
 
 std::string love_table(const TableRequest& q) {
@@ -88,8 +88,8 @@ std::string love_table(const TableRequest& q) {
                           static_cast<int>(rec::count_value("--rotation INERTIAL", f[2], -1000000, 1000000)),
                           static_cast<int>(rec::count_value("--rotation CORIOLIS", f[3], -1000000, 1000000))};
   }
-  o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (q.threads) o.threads = threads_value(*q.threads);
+  // The default count only when --threads is not given.
+  o.threads = q.threads ? threads_value(*q.threads) : suite::default_threads();
   const std::vector<int> degrees = parse_degrees(q.degrees);
   // The spherical harmonics of degree n have azimuthal numbers -n to n.
   if (o.rotation)
@@ -173,8 +173,9 @@ const char kUsage[] =
     "  --frame F                the frame of degree 1: CE (default), CM or CF\n"
     "  --gravitational-constant G  (default 6.67428E-11)\n"
     "  --rotation H,M,I,C       brindor's rotation terms (a solid model in brindor's layout)\n"
-    "  --threads N              degrees solved in parallel (default: every processor;\n"
-    "                           the results do not depend on it)\n"
+    "  --threads N              degrees solved in parallel (default: ROTATION_SUITE_THREADS,\n"
+    "                           else the processors, at most 16; the results do not\n"
+    "                           depend on it)\n"
     "  -h, --help               this text\n"
     "  --version                the version of the suite\n"
     "Other calls: lovenum MODEL-FILE [FOLDER] (the Love numbers of a brindor run),\n"

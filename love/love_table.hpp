@@ -32,12 +32,12 @@ struct TableRequest {
   std::string frame = "CE";
   std::optional<std::string> G;         // none: the suite's constant
   std::optional<std::string> rotation;  // none: no rotation
-  std::optional<std::string> threads;   // none: every processor
+  std::optional<std::string> threads;   // none: suite::default_threads()
 };
 
-// The value of --threads of every mode of lovenum: a whole number from 1 to MAX_THREADS
-// (rec::Failure otherwise, as the readers of tool_line.hpp say it).
-constexpr long MAX_THREADS = 256;
+// The value of --threads of every mode of lovenum: a whole number from 1 to
+// suite::MAX_THREADS, the bound of ROTATION_SUITE_THREADS too (rec::Failure otherwise,
+// as the readers of tool_line.hpp say it).
 int threads_value(const std::string& text);
 
 // The whole table: '#' header lines naming the model, G, the frame and the columns,

@@ -99,7 +99,7 @@ TEST(LoveTable, Refusals) {
       {{"--degrees", "2,3", "--rotation", "12,-3,1,1", "prem"},
        "lovenum: the azimuthal number -3 of --rotation is larger in size than the degree 2 of --degrees: a spherical "
        "harmonic of degree N has an azimuthal number from -N to N"},
-      {{"--degrees", "2", "--threads", "0", "prem"}, "lovenum: --threads takes a whole number from 1 to 256, not \"0\""},
+      {{"--degrees", "2", "--threads", "0", "prem"}, "lovenum: --threads takes a whole number from 1 to 1024, not \"0\""},
       {{"--degrees", "2", "--tidal=yes", "prem"}, "lovenum: the option --tidal takes no value"},
   };
   for (const Case& c : cases) {

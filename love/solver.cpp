@@ -1,17 +1,16 @@
 // The Love numbers of a layered model: the integration of each degree from its starting
 // radius to the surface, through solid and fluid layers, and the surface conditions.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "failure.hpp"
 #include "integrator.hpp"
 #include "love_internal.hpp"
+#include "worker_pool.hpp"
 
 namespace love {
 
@@ -503,15 +502,17 @@ std::vector<LoveNumbers> love_numbers(const Model& model, const std::vector<int>
     if (n < 0) throw rec::Failure("degree " + std::to_string(n) + " is negative");
   const Profile P(model, o);
   std::vector<LoveNumbers> out(degrees.size());
+  // The degrees are parts of the jobs of a pool, each solved alone into its own row, so
+  // that the rows are the same bits for every thread count.
   const int threads = std::max(1, std::min<int>(o.threads, static_cast<int>(degrees.size())));
-  std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::size_t failed_at = degrees.size();
   std::mutex guard;
-  auto work = [&] {
-    for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= degrees.size()) return;
+  suite::WorkerPool pool(threads);
+  for (std::size_t from = 0; from < degrees.size(); from += suite::WorkerPool::MAX_PARTS) {
+    const int parts = static_cast<int>(std::min<std::size_t>(suite::WorkerPool::MAX_PARTS, degrees.size() - from));
+    pool.run(parts, [&](int p) {
+      const std::size_t i = from + static_cast<std::size_t>(p);
       try {
         out[i] = solve_degree(P, degrees[i], o);
       } catch (...) {
@@ -522,14 +523,7 @@ std::vector<LoveNumbers> love_numbers(const Model& model, const std::vector<int>
           failure = std::current_exception();
         }
       }
-    }
-  };
-  if (threads == 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
-    for (std::thread& t : pool) t.join();
+    });
   }
   if (failure) std::rethrow_exception(failure);
   return out;

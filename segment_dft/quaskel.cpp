@@ -1,7 +1,5 @@
 #include "quaskel.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include "progress.hpp"
 #include "svd_fast.hpp"
 #include "window.hpp"
+#include "worker_pool.hpp"
 
 namespace {
 
@@ -203,17 +202,11 @@ NormalSystem normal_system(const Segment& segment, int M, Real SL) {
   return sys;
 }
 
-int decomposition_threads() {
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
-  return std::clamp(CPU_COUNT(&cpus), 1, MAX_THREADS);
-}
-
-Decomposition decompose(NormalSystem& system, int M, const PauseFn& pause, const SvdProgressFn& progress) {
+Decomposition decompose(NormalSystem& system, int M, int threads, const PauseFn& pause,
+                        const SvdProgressFn& progress) {
   const std::size_t MM = static_cast<std::size_t>(M) * M;
   Decomposition d{std::vector<Complex>(MM), std::vector<Complex>(MM), std::vector<Real>(M)};
-  svd_fast(system.A, d.U, d.S, d.VH, M, M, pause, progress, decomposition_threads());
+  svd_fast(system.A, d.U, d.S, d.VH, M, M, pause, progress, threads);
   return d;
 }
 
@@ -272,6 +265,9 @@ Real misfit(std::span<const Complex> G, std::span<const Complex> GP, Real RMS0) 
 
 void run_quaskel(rec::Units& units) {
   using namespace quaskel;
+  // The threads of the decomposition, settled before the first question, so that a
+  // count that the environment gives wrongly ends the run before anything is written.
+  const int threads = suite::default_threads();
   // 1. File names, the five files, the segment.
   units.write_formatted(6, ASK_INPUT);
   const std::string input_name = rec::read_file_name(units, "input sequence file");
@@ -342,7 +338,7 @@ void run_quaskel(rec::Units& units) {
     check_magnitudes(seg, energy, sys, N1, M, SL, TMID);
     progress.begin("decomposition, " + order);
     dec = decompose(
-        sys, M,
+        sys, M, threads,
         [&](std::string_view text) {
           progress.clear();
           units.pause_run(text);

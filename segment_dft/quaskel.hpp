@@ -91,16 +91,11 @@ struct Decomposition {
   std::vector<Real> S;
 };
 
-// The threads of the decomposition: the processors this process may run on
-// (sched_getaffinity), at most MAX_THREADS; 1 if the call fails. The results are the
-// same bits for any number, so the count changes the run time only.
-constexpr int MAX_THREADS = 16;
-int decomposition_threads();
-
-// decompose(system, M, pause, progress): the decomposition of system.A by svd_fast
-// (equal bit for bit to svd), its pause shown through pause, its progress (if any)
-// told to progress. Leaves system.A as svd_fast leaves it.
-Decomposition decompose(NormalSystem& system, int M, const PauseFn& pause,
+// decompose(system, M, threads, pause, progress): the decomposition of system.A by
+// svd_fast on threads threads (equal bit for bit to svd, for any number of them), its
+// pause shown through pause, its progress (if any) told to progress. Leaves system.A as
+// svd_fast leaves it.
+Decomposition decompose(NormalSystem& system, int M, int threads, const PauseFn& pause,
                         const SvdProgressFn& progress = nullptr);
 
 // project(U, M, B): B := U^H B, each entry a sum in increasing K from zero.

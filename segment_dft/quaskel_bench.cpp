@@ -20,6 +20,7 @@
 
 #include "quaskel.hpp"
 #include "record.hpp"
+#include "worker_pool.hpp"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ double time_decomposition(const fs::path& file, int N1, int N2, double SL, doubl
   quaskel::remove_mean_and_taper(segment, TMID, SL, SL / M);
   quaskel::NormalSystem system = quaskel::normal_system(segment, M, SL);
   const auto t0 = std::chrono::steady_clock::now();
-  quaskel::decompose(system, M, [](std::string_view) {});
+  quaskel::decompose(system, M, suite::default_threads(), [](std::string_view) {});
   return seconds_since(t0);
 }
 

@@ -20,6 +20,7 @@
 #include "svd.hpp"
 #include "test_support.hpp"
 #include "window.hpp"
+#include "worker_pool.hpp"
 
 namespace {
 
@@ -389,13 +390,13 @@ TEST(Quaskel, ProgressOnlyOnATerminalAndNothingElseChanges) {
   EXPECT_EQ(screen.err.find_first_not_of(' ', cr + 1), screen.err.size() - 1) << screen.err;
 }
 
-// The decomposition takes the processors the process may run on, at most MAX_THREADS;
-// a run pinned to one of them writes the same bytes as a run on all of them, on an order
-// (301) whose reduction and replays are split among the threads.
-TEST(Quaskel, OneProcessorOrAllGiveTheSameBytes) {
+// The decomposition takes the processors the process may run on (at most the cap), or
+// the count of ROTATION_SUITE_THREADS: a run pinned to one processor and one on more
+// threads than processors write the same bytes as a run on all of them, on an order (301)
+// whose reduction and replays are split among the threads.
+TEST(Quaskel, AnyThreadCountGivesTheSameBytes) {
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  EXPECT_EQ(quaskel::decomposition_threads(), std::min(CPU_COUNT(&all), quaskel::MAX_THREADS));
   int first = 0;
   while (!CPU_ISSET(first, &all)) ++first;
   cpu_set_t one;
@@ -407,20 +408,69 @@ TEST(Quaskel, OneProcessorOrAllGiveTheSameBytes) {
   // iteration settles without a pause.
   std::vector<Sample> samples = even_samples(301, 0.0, 0.1, false);
   for (std::size_t n = 0; n < samples.size(); ++n) samples[n].t += 0.03 * std::sin(1.7 * n);
-  TempDir many, single;
-  write_pole_file(many / "seg.dat", samples);
-  write_pole_file(single / "seg.dat", samples);
-  const RunResult on_all = run_executable("quaskel", many.path(), answers);
-  // The child started next inherits the affinity of this thread.
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_EQ(quaskel::decomposition_threads(), 1);
-  const RunResult on_one = run_executable("quaskel", single.path(), answers);
-  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
-  ASSERT_EQ(on_all.status, 0) << on_all.err;
-  ASSERT_EQ(on_one.status, 0) << on_one.err;
+  TempDir many, single, told;
+  for (const TempDir* dir : {&many, &single, &told}) write_pole_file(*dir / "seg.dat", samples);
+  RunResult on_all, on_one, on_told;
+  {
+    const ScopedVariable unset(suite::THREADS_VARIABLE, std::nullopt);
+    on_all = run_executable("quaskel", many.path(), answers);
+    // The child started next inherits the affinity of this thread.
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    on_one = run_executable("quaskel", single.path(), answers);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  }
+  {
+    const ScopedVariable seven(suite::THREADS_VARIABLE, "7");
+    on_told = run_executable("quaskel", told.path(), answers);
+  }
+  for (const RunResult* r : {&on_all, &on_one, &on_told}) ASSERT_EQ(r->status, 0) << r->err;
   EXPECT_EQ(on_one.out, on_all.out);
-  for (const char* file : {"out.dat", "sv.dat", "rec.dat", "err.dat"})
+  EXPECT_EQ(on_told.out, on_all.out);
+  for (const char* file : {"out.dat", "sv.dat", "rec.dat", "err.dat"}) {
     EXPECT_EQ(read_file(single / file), read_file(many / file)) << file;
+    EXPECT_EQ(read_file(told / file), read_file(many / file)) << file;
+  }
+}
+
+// A thread that the system refuses (here the address space of a run holds the stacks of
+// fewer threads than the 19 blocks of order 301 take) ends the run with one line and
+// status 2; the same limit leaves a run on one thread room enough.
+TEST(Quaskel, RefusedThreadEndsTheRunInOneLine) {
+  if (address_sanitized()) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+  std::vector<Sample> samples = even_samples(301, 0.0, 0.1, false);
+  for (std::size_t n = 0; n < samples.size(); ++n) samples[n].t += 0.03 * std::sin(1.7 * n);
+  const std::string answers = dialogue("seg.dat", "out.dat", "30.1 15.0", "1 301", {"2", "0"});
+  const std::size_t limit = std::size_t{96} << 20;
+  for (const char* threads : {"1", "1000"}) {
+    SCOPED_TRACE(std::string("ROTATION_SUITE_THREADS=") + threads);
+    TempDir dir;
+    write_pole_file(dir / "seg.dat", samples);
+    const ScopedVariable told(suite::THREADS_VARIABLE, threads);
+    const RunResult r = run_executable("quaskel", dir.path(), answers, {}, limit);
+    if (std::string(threads) == "1") {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("quaskel: cannot start 19 threads: the system refused thread ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+// A thread count that the environment gives wrongly ends the run before its first
+// question: one line on standard error, status 2, nothing on standard output, no file.
+TEST(Quaskel, BadThreadVariableEndsTheRunBeforeAnything) {
+  TempDir dir;
+  write_pole_file(dir / "seg.dat", even_samples(40, 0.0, 0.1, false));
+  const ScopedVariable bad(suite::THREADS_VARIABLE, "0");
+  const RunResult r =
+      run_executable("quaskel", dir.path(), dialogue("seg.dat", "out.dat", "3.1 2.0", "1 40", {"0"}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "quaskel: ROTATION_SUITE_THREADS=\"0\" is not a thread count: a whole number from 1 to 1024 is needed "
+            "(unset, the processors this process may run on, at most 16)\n");
+  for (const char* file : {"out.dat", "sv.dat", "rec.dat", "err.dat"}) EXPECT_FALSE(fs::exists(dir / file)) << file;
 }
 
 // The warnings: a first point number below 1, and samples outside the window. The

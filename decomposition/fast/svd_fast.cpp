@@ -21,7 +21,7 @@ namespace {
 using svdfast::Planes;
 using svdfast::Reflections;
 using svdfast::Rotations;
-using svdfast::WorkerPool;
+using suite::WorkerPool;
 constexpr int G = svdfast::GROUP;
 
 // The doubles in a 64-byte cache line, and those from p to the next line boundary (0 if

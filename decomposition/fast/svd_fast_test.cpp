@@ -5,7 +5,6 @@
 // processor cannot run is reported as skipped.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -25,7 +24,6 @@
 #include "normal_matrix.hpp"
 #include "svd.hpp"
 #include "svd_fast.hpp"
-#include "worker_pool.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -385,35 +383,6 @@ TEST(SvdArguments, BadOrdersAndSizesAreRefused) {
   std::vector<Real> s(4);
   for (int threads : {0, -3})
     EXPECT_THROW(svd_fast(a, u, s, vh, 4, 4, [](std::string_view) {}, nullptr, threads), std::invalid_argument);
-}
-
-// The pool runs every part of a job once, part of them on the caller; an exception of
-// any part comes back from run after every part ended, and the pool serves the next job.
-TEST(WorkerPool, RunsEachPartOnceAndPassesExceptionsOn) {
-  for (int threads : {1, 2, 7}) {
-    svdfast::WorkerPool pool(threads);
-    for (int parts : {1, 2, 7, 30}) {
-      for (int job = 0; job < 20; ++job) {
-        std::vector<std::atomic<int>> runs(parts);
-        pool.run(parts, [&](int p) { ++runs[p]; });
-        for (int p = 0; p < parts; ++p) EXPECT_EQ(runs[p].load(), 1) << threads << " " << parts << " " << p;
-      }
-      for (int thrower : {0, parts - 1}) {
-        std::atomic<int> ended{0};
-        EXPECT_THROW(pool.run(parts,
-                              [&](int p) {
-                                ++ended;
-                                if (p == thrower) throw std::runtime_error("part failed");
-                              }),
-                     std::runtime_error);
-        EXPECT_EQ(ended.load(), parts);
-      }
-    }
-    std::atomic<int> after{0};
-    pool.run(5, [&](int) { ++after; });
-    EXPECT_EQ(after.load(), 5);
-  }
-  EXPECT_THROW(svdfast::WorkerPool(0), std::invalid_argument);
 }
 
 // The progress callback: each phase reported in order, its count rising to its total,

@@ -6,7 +6,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "chandler_command.hpp"
@@ -14,6 +13,7 @@
 #include "green_command.hpp"
 #include "love_table.hpp"
 #include "tool_line.hpp"
+#include "worker_pool.hpp"
 
 namespace love {
 
@@ -36,15 +36,11 @@ namespace {
 
 const char* const COMMON_USAGE =
     "  --gravitational-constant G   G of the solver (default 6.67428e-11)\n"
-    "  --threads K      threads of the solver (default: the cores, at most 16; same results)\n"
+    "  --threads K      threads of the solver (default: ROTATION_SUITE_THREADS, else the\n"
+    "                   processors, at most 16; same results)\n"
     "  --out FILE       write the table to FILE (replaced only when complete), not to stdout\n"
     "  -h, --help       this text\n"
     "  --version        the version of the suite\n";
-
-int default_threads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n < 16 ? n : 16);
-}
 
 }  // namespace
 
@@ -53,9 +49,10 @@ namespace {
 // The solver's options of both: G and the threads.
 Options solver_options(const rec::ToolCall& call) {
   Options options;
-  options.threads = default_threads();
   if (const auto g = call.value("--gravitational-constant")) options.G = rec::positive_value("--gravitational-constant", *g);
-  if (const auto t = call.value("--threads")) options.threads = threads_value(*t);
+  // The default count only when --threads is not given.
+  const auto t = call.value("--threads");
+  options.threads = t ? threads_value(*t) : suite::default_threads();
   return options;
 }
 

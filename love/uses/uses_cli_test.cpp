@@ -45,7 +45,7 @@ TEST(UsesCli, WrongCallsSayWhatIsWrong) {
            {{"--chandler", "--flattening", "0.5", "prem"}, "--flattening takes H = (C-A)/C below 0.1, not \"0.5\""},
            {{"--chandler", "--flattening", "x", "prem"}, "--flattening takes a positive number, not \"x\""},
            {{"--chandler", "--gravitational-constant", "-1", "prem"}, "takes a positive number, not \"-1\""},
-           {{"--chandler", "--threads", "0", "prem"}, "--threads takes a whole number from 1 to 256, not \"0\""},
+           {{"--chandler", "--threads", "0", "prem"}, "--threads takes a whole number from 1 to 1024, not \"0\""},
            {{"--chandler", "--green", "1", "prem"}, "the options --chandler and --green exclude one another"},
        }) {
     const Call r = call(c.args);

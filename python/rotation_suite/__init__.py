@@ -118,8 +118,7 @@ def svd(A, threads=None):
     if a.dtype.kind not in "biufc":
         raise ValueError("svd needs a numeric matrix, not one of dtype %s" % a.dtype)
     if threads is None:
-        from ._love import _cores
-        threads = _cores()
+        threads = _core.default_threads()
     S, U, VH, pauses = _core.svd(a, int(threads))
     if pauses:
         warnings.warn("the decomposition reached its maximum of iterations %d time(s) and went on" % pauses,

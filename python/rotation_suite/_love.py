@@ -12,13 +12,6 @@ FRAMES = ("CE", "CM", "CF")
 KINDS = ("tidal", "load", "both")
 
 
-def _cores():
-    try:
-        return len(os.sched_getaffinity(0))
-    except (AttributeError, OSError):
-        return os.cpu_count() or 1
-
-
 def _rows_file(model):
     """A model given as arrays, written as a model file in the layered layout at full
     precision (17 significant digits give back every bit)."""
@@ -125,7 +118,7 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
 def _threads(threads):
     if threads is not None and (isinstance(threads, bool) or int(threads) != threads or threads < 1):
         raise ValueError("threads must be a whole number of 1 or more, or None")
-    return _cores() if threads is None else int(threads)
+    return _core.default_threads() if threads is None else int(threads)
 
 
 def _G(G):

@@ -1,15 +1,9 @@
 """sweep: a function evaluated over many parameter sets on a Dask cluster."""
-import os
 import reprlib
 import sys
 import uuid
 
-
-def _cores():
-    try:
-        return len(os.sched_getaffinity(0))
-    except (AttributeError, OSError):
-        return os.cpu_count() or 1
+from . import _core
 
 
 def sweep(function, parameters, client=None):
@@ -18,8 +12,8 @@ def sweep(function, parameters, client=None):
     function: a function of this package (love_numbers, green, svd, ...) or any function
     that the workers can import. parameters: a list of dicts of keyword arguments.
     client: where to run: None starts a LocalCluster of one single-threaded worker process
-    per core of this machine (the cores this process may run on) for this sweep and
-    stops it afterwards; a distributed.Client runs on its cluster; a text is the address
+    per thread of the default count (ROTATION_SUITE_THREADS, else the cores this process
+    may run on, at most 16) for this sweep and stops it afterwards; a distributed.Client runs on its cluster; a text is the address
     of a scheduler ("tcp://host:8786", see the docs for a cluster of several machines).
 
     Returns the results in the order of the parameters, each the same bit for bit as
@@ -44,7 +38,7 @@ def sweep(function, parameters, client=None):
     cluster = None
     own_client = None
     if client is None:
-        cluster = distributed.LocalCluster(n_workers=_cores(), threads_per_worker=1, processes=True,
+        cluster = distributed.LocalCluster(n_workers=_core.default_threads(), threads_per_worker=1, processes=True,
                                            dashboard_address=":0")
         own_client = client = distributed.Client(cluster, set_as_default=False)
     elif isinstance(client, str):

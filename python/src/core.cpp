@@ -22,6 +22,7 @@
 #include "record.hpp"
 #include "svd_fast.hpp"
 #include "text_lines.hpp"
+#include "worker_pool.hpp"
 
 namespace py = pybind11;
 
@@ -174,6 +175,9 @@ PYBIND11_MODULE(_core, m) {
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
+    } catch (const suite::ThreadStartFailure& e) {
+      // The machine's refusal, not the input's: RuntimeError, as for other system limits.
+      PyErr_SetString(PyExc_RuntimeError, e.what());
     } catch (const rec::Failure& e) {
       record_error(e.what());
     } catch (const std::invalid_argument& e) {
@@ -187,6 +191,14 @@ PYBIND11_MODULE(_core, m) {
   m.attr("MAX_RECORD") = rec::MAX_RECORD;
   m.def("layouts", &layout_list);
   m.def("svd", &svd_binding, py::arg("A"), py::arg("threads"));
+  // The thread count of threads=None: the one that the programs and tools take.
+  m.def("default_threads", [] {
+    try {
+      return suite::default_threads();
+    } catch (const rec::Failure& e) {
+      throw py::value_error(e.what());
+    }
+  });
   bind_polar(m);
   bind_love(m);
 }

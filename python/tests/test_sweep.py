@@ -10,7 +10,6 @@ import pytest
 distributed = pytest.importorskip("distributed")
 
 import rotation_suite as rs
-from rotation_suite import _sweep
 
 
 def matrices(count, order, seed=7):
@@ -42,10 +41,10 @@ def test_two_workers_by_client_and_by_address_equal_the_serial_loop(cluster):
     assert_same(rs.sweep(rs.svd, params, client=cluster.scheduler_address), serial)
 
 
-def test_default_cluster_of_this_machines_cores(monkeypatch):
-    # The default starts its own cluster of one worker per core; two here, not to
-    # load the shared machine.
-    monkeypatch.setattr(_sweep, "_cores", lambda: 2)
+def test_default_cluster_of_the_default_thread_count(monkeypatch):
+    # The default starts its own cluster of one worker per thread of the suite's default
+    # count; two here, set as a user sets it, not to load the shared machine.
+    monkeypatch.setenv("ROTATION_SUITE_THREADS", "2")
     params = matrices(3, 8)
     assert_same(rs.sweep(rs.svd, params), [rs.svd(**p) for p in params])
     assert rs.sweep(rs.svd, []) == []

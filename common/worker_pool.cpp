@@ -1,10 +1,16 @@
 #include "worker_pool.hpp"
 
+#include <sched.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
-namespace svdfast {
+#include "record.hpp"
+
+namespace suite {
 namespace {
 
 // How long a waiting thread spins before it sleeps: longer than the gap between two
@@ -32,7 +38,7 @@ bool spin_until(const Done& done) {
   }
 }
 
-constexpr std::uint64_t FIELD = (1u << 20) - 1;
+constexpr std::uint64_t FIELD = WorkerPool::MAX_PARTS;
 constexpr std::uint32_t GEN_MASK = (1u << 24) - 1;
 
 std::uint64_t pack(std::uint32_t gen, int parts, int next) {
@@ -40,7 +46,35 @@ std::uint64_t pack(std::uint32_t gen, int parts, int next) {
          static_cast<std::uint64_t>(next);
 }
 
+// The count that the text of THREADS_VARIABLE gives; rec::Failure if it gives none.
+int threads_value(const std::string& text) {
+  bool digits = !text.empty() && text.size() <= 9;
+  for (char c : text) digits = digits && c >= '0' && c <= '9';
+  const long n = digits ? std::strtol(text.c_str(), nullptr, 10) : 0;
+  if (n < 1 || n > MAX_THREADS)
+    throw rec::Failure(std::string(THREADS_VARIABLE) + "=\"" + rec::shown_text(text) +
+                       "\" is not a thread count: a whole number from 1 to " + std::to_string(MAX_THREADS) +
+                       " is needed (unset, the processors this process may run on, at most " +
+                       std::to_string(DEFAULT_THREADS_CAP) + ")");
+  return static_cast<int>(n);
+}
+
 }  // namespace
+
+int default_threads() {
+  if (const char* text = std::getenv(THREADS_VARIABLE)) return threads_value(text);
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+  const int n = CPU_COUNT(&cpus);
+  return n < 1 ? 1 : n > DEFAULT_THREADS_CAP ? DEFAULT_THREADS_CAP : n;
+}
+
+ThreadStartFailure::ThreadStartFailure(int threads, int refused, const std::string& reason)
+    : rec::Failure("cannot start " + std::to_string(threads) + " threads: the system refused thread " +
+                   std::to_string(refused) + " (" + reason +
+                   "; a limit on the processes of the user or on the address space can cause this); ask for fewer "
+                   "threads") {}
 
 WorkerPool::WorkerPool(int threads) : size_(threads) {
   if (threads < 1)
@@ -48,24 +82,27 @@ WorkerPool::WorkerPool(int threads) : size_(threads) {
   threads_.reserve(threads - 1);
   try {
     for (int t = 1; t < threads; ++t) threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error& e) {
+    // The caller is thread 1; the one refused comes after those started.
+    const int refused = static_cast<int>(threads_.size()) + 2;
+    stop();
+    throw ThreadStartFailure(threads, refused, e.code().message());
   } catch (...) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& th : threads_) th.join();
+    stop();
     throw;
   }
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { stop(); }
+
+void WorkerPool::stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
   wake_.notify_all();
   for (std::thread& th : threads_) th.join();
+  threads_.clear();
 }
 
 void WorkerPool::dispatch(int parts, const void* job, Call call) {
@@ -134,4 +171,4 @@ void WorkerPool::work() {
   }
 }
 
-}  // namespace svdfast
+}  // namespace suite
