@@ -13,6 +13,7 @@
 
 #include "failure.hpp"
 #include "love_internal.hpp"
+#include "number_text.hpp"
 #include "replacement.hpp"
 #include "tool_line.hpp"
 
@@ -54,11 +55,9 @@ int integer(const std::string& option, const std::string& text) {
   return static_cast<int>(v);
 }
 
-std::string e17(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, " %24.16E", v);
-  return buf;
-}
+// A number of the table: a blank and 24 characters, "%24.16E", which hold every finite
+// number (a negative one with a three-digit exponent fills the 24).
+std::string e17(double v) { return rec::e_column(v, 25, 16); }
 
 }  // namespace
 

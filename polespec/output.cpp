@@ -16,6 +16,7 @@
 #include "caldat.hpp"
 #include "constants.hpp"
 #include "dates.hpp"
+#include "number_text.hpp"
 #include "record_fields.hpp"
 
 extern char** environ;
@@ -24,11 +25,7 @@ namespace polespec {
 
 namespace {
 
-std::string fmt(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
+std::string fmt(const char* format, double v) { return rec::printed(format, v); }
 
 std::string exp10(double v) { return std::isinf(v) ? std::string(v > 0 ? "inf" : "-inf") : fmt("%.10e", v); }
 

@@ -1,0 +1,32 @@
+#include "number_text.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "failure.hpp"
+
+namespace rec {
+
+std::string printed(const char* format, double v) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+std::string shown_number(double v) { return printed("%.6g", v); }
+
+std::string e_column(double v, int width, int decimals) {
+  if (!std::isfinite(v)) throw Failure("the value " + shown_number(v) + " is not a finite number");
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.*E", decimals, v);  // the number alone, unpadded
+  if (n < 0 || n >= static_cast<int>(sizeof text) || n >= width) {
+    const std::string t = text;
+    const bool long_exponent = t.size() - t.rfind('E') == 5;  // E+ddd
+    throw Failure("the value " + shown_number(v) + " needs " + std::to_string(n) + " characters" +
+                  (long_exponent ? " (its exponent has three digits)" : "") + ", more than the " +
+                  std::to_string(width - 1) + " that its column of " + std::to_string(width) + " holds beside a blank");
+  }
+  return std::string(static_cast<std::size_t>(width - n), ' ') + text;
+}
+
+}  // namespace rec
