@@ -292,7 +292,12 @@ Wobbles fit_wobbles(const Complex* z, int n, double dt, const Options& options) 
   const Band& ch = wobble_bands()[0];
   const double f0 = suite::YEAR_LENGTH / ch.longest, f1 = suite::YEAR_LENGTH / ch.shortest;
   const double df = 1.0 / (16.0 * tl);
-  const int steps = static_cast<int>(std::floor((f1 - f0) / df)) + 1;
+  const double trials = std::floor((f1 - f0) / df) + 1.0;  // in double: a span of 1e9 years is more than an int
+  if (!(trials <= static_cast<double>(MAX_TRANSFORM)))
+    throw rec::Failure("the stretch of " + number(tl) + " years is too long for the fit of the Chandler wobble: its band " +
+                       "would be tried at " + count_text(trials) + " frequencies, more than " +
+                       std::to_string(MAX_TRANSFORM) + " (are the times in days?)");
+  const int steps = static_cast<int>(trials);
   std::vector<double> e(steps);
   int best = 0;
   for (int k = 0; k < steps; ++k) {
