@@ -1,6 +1,7 @@
 #include "number_text.hpp"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "failure.hpp"
@@ -10,6 +11,19 @@ namespace rec {
 std::string printed(const char* format, double v) {
   char text[256];
   std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+std::string formatted(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
   return text;
 }
 

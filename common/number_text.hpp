@@ -14,6 +14,10 @@ namespace rec {
 // cut at 255 characters (a "%f" of a number beyond 1e240 is longer: use %g or %e).
 std::string printed(const char* format, double v);
 
+// formatted(format, ...): the printf text of the arguments, of any length (a "%.3f" of
+// 1e300 is 305 characters: a fixed buffer would cut the line and its newline).
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // shown_number(v): v as a report shows it, six significant digits ("%.6g"): 0.001,
 // 6371, 1e+300, inf.
 std::string shown_number(double v);

@@ -209,6 +209,21 @@ TEST(Polespec, BadInputChangesNothing) {
   }
 }
 
+// Pole values as large as the sums allow (1e151 mas) print numbers of 150 digits and
+// more: every line of the report and the tables stays whole, as for ordinary values.
+TEST(Polespec, HugeValuesKeepEveryLineWhole) {
+  TempDir dir;
+  write_file(dir / "in.c04", c04_text(400));
+  write_file(dir / "huge.c04", c04_text(400, -1, 30, "   1.0e+148"));
+  const auto usual = run_executable("polespec", dir.path(), "", {"--out", "usual", "--no-plot", "in.c04"});
+  const auto huge = run_executable("polespec", dir.path(), "", {"--out", "huge", "--no-plot", "huge.c04"});
+  ASSERT_EQ(huge.status, 0) << huge.err;
+  EXPECT_EQ(lines(huge.out).size(), lines(usual.out).size()) << huge.out;
+  const auto peaks = rows(dir / "huge/peaks.txt");
+  ASSERT_FALSE(peaks.empty());
+  for (const auto& row : peaks) EXPECT_EQ(row.size(), 8u);
+}
+
 // With the gap bridged the run says so, on standard error and in the tables.
 TEST(Polespec, GapBridgedOnRequest) {
   TempDir dir;
