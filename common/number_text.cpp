@@ -27,6 +27,8 @@ std::string formatted(const char* format, ...) {
   return text;
 }
 
+std::string iso_date(int year, int month, int day) { return formatted("%04d-%02d-%02d", year, month, day); }
+
 std::string shown_number(double v) { return printed("%.6g", v); }
 
 std::string e_column(double v, int width, int decimals) {

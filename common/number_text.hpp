@@ -18,6 +18,9 @@ std::string printed(const char* format, double v);
 // 1e300 is 305 characters: a fixed buffer would cut the line and its newline).
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// iso_date(year, month, day): the date as YYYY-MM-DD ("%04d-%02d-%02d").
+std::string iso_date(int year, int month, int day);
+
 // shown_number(v): v as a report shows it, six significant digits ("%.6g"): 0.001,
 // 6371, 1e+300, inf.
 std::string shown_number(double v);
