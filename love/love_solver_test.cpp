@@ -287,6 +287,16 @@ TEST(LoveSolver, BadModelsAreRefused) {
        "line 2 (radius 0.0100 km): the first row must be at the centre"},
       {"three columns", "0 5000 8000\n1e6 5000 8000 4000\n", "line 2: a row holds four numbers"},
       {"zero density", "0 5000 8000 4000\n1e6 0 8000 4000\n", "line 3 (radius 1000.0000 km): the density 0 is not positive"},
+      // Units: metres and kg/m^3, within the bounds of any planet-like body.
+      {"radii in km", "0 5500 8000 4500\n6371 3300 8000 4500\n",
+       "line 3 (radius 6.3710 km): the surface radius is 6371 m, not that of a planet-like body (100000 to 1e+08 m): "
+       "the radii must be in metres (a file in km?)"},
+      {"radii in mm", "0 5500 8000 4500\n6.371e9 3300 8000 4500\n", "line 3 (radius 6371000.0000 km): the surface radius is 6.371e+09 m, not that"},
+      {"densities in g/cm^3", "0 5.5 8000 4500\n6371000 3.3 8000 4500\n",
+       "line 2 (radius 0.0000 km): the largest density of the model is 5.5 kg/m^3, below the 100 kg/m^3 of any "
+       "planet-like body's densest matter: the densities must be in kg/m^3 (a file in g/cm^3?)"},
+      {"a density in g/m^3", "0 5500 8000 4500\n6371000 3.3e6 8000 4500\n",
+       "line 3 (radius 6371.0000 km): the density 3.3e+06 kg/m^3 is beyond 100000 kg/m^3"},
   };
   ts::TempDir dir;
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include "failure.hpp"
 #include "love_internal.hpp"
+#include "number_text.hpp"
 #include "replacement.hpp"
 #include "tool_line.hpp"
 #include "worker_pool.hpp"
@@ -36,11 +37,9 @@ int degree_value(const std::string& item, const std::string& list) {
   return static_cast<int>(std::stol(item));
 }
 
-std::string e17(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, " %24.16E", v);
-  return buf;
-}
+// A number of the table: a blank and 24 characters, "%24.16E", which hold every finite
+// number (a negative one with a three-digit exponent fills the 24).
+std::string e17(double v) { return rec::e_column(v, 25, 16); }
 
 }  // namespace
 

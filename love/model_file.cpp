@@ -18,6 +18,7 @@
 #include "failure.hpp"
 #include "love_solver.hpp"
 #include "model_reader.hpp"
+#include "number_text.hpp"
 #include "record.hpp"
 #include "spline.hpp"
 #include "text_lines.hpp"
@@ -31,16 +32,42 @@ struct Row {
   double r = 0.0, rho = 0.0, e1 = 0.0, e2 = 0.0;
 };
 
-std::string km(double r) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.4f km", r * 0.001);
-  return buf;
-}
+std::string km(double r) { return rec::printed("%.4f km", r * 0.001); }
 
-std::string num(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
+std::string num(double v) { return rec::shown_number(v); }
+
+// The bounds of a planet-like body in the file's units, metres and kg/m^3, generous
+// by a factor of three or more on either side. A spherical layered model describes a
+// body that rounds under its own gravity: 200 km in radius or more (the smallest,
+// Mimas, 198 km), at most that of the largest planet, 7e7 m. Its densest matter, at
+// the centre, is at least its mean density, 500 kg/m^3 or more (the loosest icy moons),
+// and no denser than a giant planet's core, about 3e4 kg/m^3. A file written in km or
+// in g/cm^3 falls outside them by a factor of a thousand.
+constexpr double LEAST_SURFACE_RADIUS = 1e5, MOST_SURFACE_RADIUS = 1e8;  // m
+constexpr double LEAST_LARGEST_DENSITY = 100.0, MOST_DENSITY = 1e5;     // kg/m^3
+
+// Refuses rows (from the centre out, the last at the surface) whose surface radius or
+// densities lie outside those bounds, naming the line (at_line(line, r)) and the units.
+template <class AtLine>
+void check_units(const std::vector<Row>& rows, const AtLine& at_line) {
+  const Row& top = rows.back();
+  if (!(top.r >= LEAST_SURFACE_RADIUS && top.r <= MOST_SURFACE_RADIUS))
+    throw rec::Failure(at_line(top.line, top.r) + "the surface radius is " + num(top.r) +
+                       " m, not that of a planet-like body (" + num(LEAST_SURFACE_RADIUS) + " to " +
+                       num(MOST_SURFACE_RADIUS) + " m): the radii must be in metres (a file in km?)");
+  const Row* densest = &rows.front();
+  for (const Row& r : rows) {
+    if (r.rho > MOST_DENSITY)
+      throw rec::Failure(at_line(r.line, r.r) + "the density " + num(r.rho) + " kg/m^3 is beyond " +
+                         num(MOST_DENSITY) + " kg/m^3, denser than any planet-like body: the densities must be "
+                         "in kg/m^3");
+    if (r.rho > densest->rho) densest = &r;
+  }
+  if (densest->rho > 0.0 && densest->rho < LEAST_LARGEST_DENSITY)
+    throw rec::Failure(at_line(densest->line, densest->r) + "the largest density of the model is " +
+                       num(densest->rho) + " kg/m^3, below the " + num(LEAST_LARGEST_DENSITY) +
+                       " kg/m^3 of any planet-like body's densest matter: the densities must be in kg/m^3 "
+                       "(a file in g/cm^3?)");
 }
 
 // The cubics of one property over the intervals of a layer, in u = (r - t_i) / h_i.
@@ -242,6 +269,8 @@ Model read_model(const std::string& path) {
     const Row& r = groups.back().back();
     throw rec::Failure(at_line(r.line, r.r) + "the top layer has a single row; a layer needs two rows or more");
   }
+
+  check_units(rows, at_line);
 
   Model m;
   m.name = path;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "centred_power.hpp"
 #include "constants.hpp"
 #include "dates.hpp"
 #include "failure.hpp"
+#include "number_text.hpp"
 #include "spline.hpp"
 #include "transform.hpp"
 #include "window.hpp"
@@ -27,16 +27,25 @@ constexpr int MIN_GRID = 8;
 // (256 MB) at the most.
 constexpr long long MAX_TRANSFORM = 4194304;
 
+// A sum of the analysis that is not finite: pole values too large for the squares and
+// products of the transform and the fit. A rec::Failure to every caller; polar_spectrum
+// traces it to the record that drives it.
+struct Overflow : rec::Failure {
+  using rec::Failure::Failure;
+};
+
 std::string where(const Series& s, int i) {
   std::string w = date_text(s.t[i]);
   if (s.line.size() == s.t.size() && s.line[i] > 0) w += " (line " + std::to_string(s.line[i]) + ")";
   return w;
 }
 
-std::string number(double v, const char* format = "%.6g") {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
+std::string number(double v) { return rec::shown_number(v); }
+
+// A count held in a double (a whole number, at least 0) as a report gives it: every
+// digit below 2^53, six significant digits beyond.
+std::string count_text(double v) {
+  return v < 9007199254740992.0 ? std::to_string(static_cast<long long>(v)) : number(v);
 }
 
 double median(std::vector<double> v) {
@@ -283,11 +292,19 @@ Wobbles fit_wobbles(const Complex* z, int n, double dt, const Options& options) 
   const Band& ch = wobble_bands()[0];
   const double f0 = suite::YEAR_LENGTH / ch.longest, f1 = suite::YEAR_LENGTH / ch.shortest;
   const double df = 1.0 / (16.0 * tl);
-  const int steps = static_cast<int>(std::floor((f1 - f0) / df)) + 1;
+  const double trials = std::floor((f1 - f0) / df) + 1.0;  // in double: a span of 1e9 years is more than an int
+  if (!(trials <= static_cast<double>(MAX_TRANSFORM)))
+    throw rec::Failure("the stretch of " + number(tl) + " years is too long for the fit of the Chandler wobble: its band " +
+                       "would be tried at " + count_text(trials) + " frequencies, more than " +
+                       std::to_string(MAX_TRANSFORM) + " (are the times in days?)");
+  const int steps = static_cast<int>(trials);
   std::vector<double> e(steps);
   int best = 0;
   for (int k = 0; k < steps; ++k) {
     e[k] = explained(f0 + k * df);
+    if (!std::isfinite(e[k]))
+      throw Overflow("the power that the Chandler circle explains is not finite at " +
+                     number(suite::YEAR_LENGTH / (f0 + k * df)) + " days");
     if (e[k] > e[best]) best = k;
   }
   double fc = f0 + best * df;
@@ -320,6 +337,28 @@ void analyse(const std::vector<double>& gx, const std::vector<double>& gy, int s
   wobbles = fit_wobbles(z.data(), n, dt, options);
   const double tl = n * dt;
   spectrum = spectrum_of(u.data(), z.data(), n, 0.5 * tl, tl, dt, options);
+  for (int j = 0; j < n; ++j)
+    if (!std::isfinite(gx[s + j]) || !std::isfinite(gy[s + j]))
+      throw Overflow("the spline through the records is not finite on the grid");
+  for (std::size_t k = 0; k < spectrum.power.size(); ++k)
+    if (!std::isfinite(spectrum.power[k]))
+      throw Overflow("the power is not finite at " + number(spectrum.freq[k]) + " cycles per year");
+  const Wobbles& w = wobbles;
+  for (const double v : {w.chandler_period, w.chandler_amplitude, w.annual_prograde, w.annual_retrograde})
+    if (!std::isfinite(v)) throw Overflow("the fit of the wobbles is not finite");
+}
+
+// The record of the span (first .. last) with the largest pole coordinate, as a report
+// names it: "x = 1e+300 mas at 1979-08-05 (line 3)".
+std::string largest_record(const Series& series, int first, int last) {
+  int at = first;
+  bool x = true;
+  double most = -1.0;
+  for (int i = first; i <= last; ++i) {
+    if (std::fabs(series.x[i]) > most) most = std::fabs(series.x[i]), at = i, x = true;
+    if (std::fabs(series.y[i]) > most) most = std::fabs(series.y[i]), at = i, x = false;
+  }
+  return std::string(x ? "x = " : "y = ") + number(x ? series.x[at] : series.y[at]) + " mas at " + where(series, at);
 }
 
 }  // namespace
@@ -362,10 +401,10 @@ Analysis polar_spectrum(const Series& series, const Options& options) {
     }
   if (!a.gaps.empty() && !options.bridge_gaps) {
     const Gap& g = a.gaps.front();
-    std::string report = "the span has a gap: " + number(g.before - g.after, "%.6g") + " days from " + date_text(g.after) +
+    std::string report = "the span has a gap: " + number(g.before - g.after) + " days from " + date_text(g.after) +
                          (g.line_after ? " (line " + std::to_string(g.line_after) + ")" : "") + " to " +
                          date_text(g.before) + (g.line_before ? " (line " + std::to_string(g.line_before) + ")" : "") +
-                         ", where the median step is " + number(own, "%.6g") + " days";
+                         ", where the median step is " + number(own) + " days";
     if (a.gaps.size() > 1) report += " (" + std::to_string(a.gaps.size()) + " gaps in all)";
     report += "; choose a span without it with --from and --to, or bridge it with --bridge-gaps";
     throw rec::Failure(report);
@@ -374,14 +413,18 @@ Analysis polar_spectrum(const Series& series, const Options& options) {
   a.step = options.step > 0.0 ? options.step : own;
   a.t0 = series.t[a.first];
   const double length = series.t[a.last] - a.t0;
-  const int n = static_cast<int>(std::floor(length / a.step + 1e-9)) + 1;
-  if (n < MIN_GRID)
-    throw rec::Failure("the span of " + number(length) + " days gives " + std::to_string(n) + " grid points at a step of " +
-                       number(a.step) + " days; at least " + std::to_string(MIN_GRID) + " are needed");
-  if (static_cast<long long>(n) * options.pad > MAX_TRANSFORM)
-    throw rec::Failure("the transform would have " + std::to_string(static_cast<long long>(n) * options.pad) +
-                       " points, more than " + std::to_string(MAX_TRANSFORM) +
+  // The counts in double: a tiny step gives more grid points than an int holds.
+  const double points = std::floor(length / a.step + 1e-9) + 1.0;
+  if (points < MIN_GRID)
+    throw rec::Failure("the span of " + number(length) + " days gives " + count_text(points) +
+                       " grid points at a step of " + number(a.step) + " days; at least " + std::to_string(MIN_GRID) +
+                       " are needed");
+  if (points * options.pad > static_cast<double>(MAX_TRANSFORM))
+    throw rec::Failure("the transform would have " + count_text(points * options.pad) + " points (" +
+                       count_text(points) + " grid points at a step of " + number(a.step) + " days, times the pad " +
+                       std::to_string(options.pad) + "), more than " + std::to_string(MAX_TRANSFORM) +
                        "; choose a larger step or a smaller padding");
+  const int n = static_cast<int>(points);
 
   // The spline through the span's records, on times from the first record.
   std::vector<double> tk(records), px(records), py(records), M(records), grid(n);
@@ -399,28 +442,48 @@ Analysis polar_spectrum(const Series& series, const Options& options) {
   spline_eval_sorted(n, grid.data(), a.gy.data(), records, tk.data(), py.data(), M.data());
 
   const double dt = a.step / suite::YEAR_LENGTH;
-  analyse(a.gx, a.gy, 0, n, dt, options, a.spectrum, a.wobbles);
+  try {
+    analyse(a.gx, a.gy, 0, n, dt, options, a.spectrum, a.wobbles);
+  } catch (const Overflow& o) {
+    throw rec::Failure("the pole values are too large for the sums of the analysis (" + std::string(o.what()) +
+                       "); the largest is " + largest_record(series, a.first, a.last));
+  }
   a.peaks = find_peaks(a.spectrum, options.taper, 12);
   return a;
 }
 
 std::vector<Window> polar_sliding(const Analysis& whole, const Options& options, double length, double shift) {
   const int n = static_cast<int>(whole.gx.size());
-  const int nw = static_cast<int>(std::lround(length * suite::YEAR_LENGTH / whole.step));
-  const int ns = static_cast<int>(std::lround(shift * suite::YEAR_LENGTH / whole.step));
-  if (!(length > 0.0) || !(shift > 0.0) || ns < 1)
-    throw rec::Failure("the sliding windows need a positive length and shift of at least one grid step");
-  if (nw < MIN_GRID || nw > n)
-    throw rec::Failure("a sliding window of " + number(length) + " years holds " + std::to_string(nw) +
-                       " grid points; the span has " + std::to_string(n) + " (windows need at least " +
-                       std::to_string(MIN_GRID) + ")");
+  // The window and the shift in grid steps, rounded, in double until they are known to
+  // fit the span (a length of 1e12 years is more steps than an int holds).
+  const double steps_per_year = suite::YEAR_LENGTH / whole.step;
+  const double window_steps = std::round(length * steps_per_year), shift_steps = std::round(shift * steps_per_year);
+  const std::string asked = "sliding windows of " + number(length) + " years every " + number(shift) + " years: ";
+  const std::string span = "the span analysed, " + number(n / steps_per_year) + " years from " + date_text(whole.t0) +
+                           " to " + date_text(whole.t0 + (n - 1) * whole.step) + " (" + std::to_string(n) +
+                           " grid points of " + number(whole.step) + " days)";
+  if (!(length > 0.0) || !(shift > 0.0)) throw rec::Failure(asked + "the length and the shift must be positive");
+  if (window_steps > n) throw rec::Failure(asked + "the window is longer than " + span);
+  if (shift_steps > n) throw rec::Failure(asked + "the shift is longer than " + span);
+  if (window_steps < MIN_GRID)
+    throw rec::Failure(asked + "a window holds " + count_text(window_steps) + " grid points of " + number(whole.step) +
+                       " days; at least " + std::to_string(MIN_GRID) + " are needed");
+  if (shift_steps < 1)
+    throw rec::Failure(asked + "the shift is shorter than one grid step of " + number(whole.step) + " days");
+  const int nw = static_cast<int>(window_steps);
+  const int ns = static_cast<int>(shift_steps);
   const double dt = whole.step / suite::YEAR_LENGTH;
   std::vector<Window> windows;
   for (int s = 0; s + nw <= n; s += ns) {
     Window w;
     w.start = whole.t0 + s * whole.step;
     w.end = whole.t0 + (s + nw - 1) * whole.step;
-    analyse(whole.gx, whole.gy, s, nw, dt, options, w.spectrum, w.wobbles);
+    try {
+      analyse(whole.gx, whole.gy, s, nw, dt, options, w.spectrum, w.wobbles);
+    } catch (const Overflow& o) {
+      throw rec::Failure("the sliding window from " + date_text(w.start) + " to " + date_text(w.end) +
+                         ": the pole values are too large for the sums of the analysis (" + o.what() + ")");
+    }
     windows.push_back(std::move(w));
   }
   return windows;

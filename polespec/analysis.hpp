@@ -95,8 +95,10 @@ struct Analysis {
 // into a spectrum, its peaks and its wobbles.
 // Watch for: rec::Failure for fewer than 4 records or 8 grid points in the span, a
 // transform of more than 4,194,304 points (grid points times pad), non-finite values,
-// times not increasing, and gaps unless bridged. A span that reaches beyond the series
-// is cut to it (the command line refuses such dates).
+// times not increasing, gaps unless bridged, and pole values so large (beyond about
+// 1e150 mas) that a sum of the transform or the fit is not finite: that report names
+// the record with the largest coordinate. A span that reaches beyond the series is cut
+// to it (the command line refuses such dates).
 Analysis polar_spectrum(const Series& series, const Options& options);
 
 // The sliding analysis: windows of `length` years shifted by `shift` years along the
@@ -107,6 +109,9 @@ struct Window {
   Spectrum spectrum;
   Wobbles wobbles;
 };
+// Watch for: rec::Failure, naming the length, the shift and the span, for a window or
+// a shift longer than the span, a window of fewer than 8 grid points, a shift below one
+// grid step, and a window whose sums are not finite.
 std::vector<Window> polar_sliding(const Analysis& whole, const Options& options, double length, double shift);
 
 // The steps, for the tests and for the chain's reproduction.

@@ -212,6 +212,17 @@ TEST(Synthetic, SpanGapsAndRefusals) {
   EXPECT_THROW(polespec::polar_spectrum(bad, Options{}), rec::Failure);
   Series few = synthetic(3, 1.0, 1.0, 0.0, 0.0);
   EXPECT_THROW(polespec::polar_spectrum(few, Options{}), rec::Failure);
+  // Times a hundred billion days apart (arrays in another unit): the Chandler band
+  // would be tried at more frequencies than an int counts.
+  Series wide = synthetic(10, 1.0, 1.0, 0.0, 0.0);
+  for (std::size_t i = 0; i < wide.t.size(); ++i) wide.t[i] = 1e11 * static_cast<double>(i);
+  try {
+    polespec::polar_spectrum(wide, Options{});
+    FAIL() << "a span of 2.7e9 years was not refused";
+  } catch (const rec::Failure& f) {
+    EXPECT_STREQ(f.what(), "the stretch of 2.7378e+09 years is too long for the fit of the Chandler wobble: its band "
+                           "would be tried at 5957446809 frequencies, more than 4194304 (are the times in days?)");
+  }
 }
 
 // The sliding analysis follows a Chandler amplitude that falls from 150 to 30 mas.

@@ -7,6 +7,7 @@
 #include "caldat.hpp"
 #include "constants.hpp"
 #include "tool_line.hpp"
+#include "number_text.hpp"
 
 namespace polespec {
 
@@ -27,9 +28,7 @@ std::string date_text(double t) {
   if (!(j >= 0.0 && j < 2147483647.0)) return "(no date)";
   std::int32_t month = 0, day = 0, year = 0;
   caldat(static_cast<std::int32_t>(j), month, day, year);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-  return text;
+  return rec::iso_date(year, month, day);
 }
 
 bool day_start(const std::string& text, double& t) {
@@ -43,12 +42,9 @@ double decimal_year(double t) {
   const std::string d = date_text(t);
   int y = 0;
   std::sscanf(d.c_str(), "%d", &y);
-  char jan[32];
-  std::snprintf(jan, sizeof jan, "%04d-01-01", y);
   double a = 0.0, b = 0.0;
-  day_start(jan, a);
-  std::snprintf(jan, sizeof jan, "%04d-01-01", y + 1);
-  day_start(jan, b);
+  day_start(rec::iso_date(y, 1, 1), a);
+  day_start(rec::iso_date(y + 1, 1, 1), b);
   return y + (t - a) / (b - a);
 }
 

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "caldat.hpp"
 #include "constants.hpp"
 #include "dates.hpp"
+#include "number_text.hpp"
 #include "record_fields.hpp"
 
 extern char** environ;
@@ -24,11 +24,7 @@ namespace polespec {
 
 namespace {
 
-std::string fmt(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
+std::string fmt(const char* format, double v) { return rec::printed(format, v); }
 
 std::string exp10(double v) { return std::isinf(v) ? std::string(v > 0 ? "inf" : "-inf") : fmt("%.10e", v); }
 
@@ -73,9 +69,8 @@ std::string peaks_text(const Analysis& a, const Provenance& p) {
                   settings(a, p) +
                   "# rank frequency_cpy period_days half_bin_days sense power_mas2_per_cpy amplitude_mas name\n";
   for (const Peak& k : a.peaks) {
-    char line[256];
-    std::snprintf(line, sizeof line, "%d %.6f %.2f %.2f %d %.6e %.3f %s\n", k.rank, k.freq, k.period, k.half_bin,
-                  k.sense, k.power, k.amplitude, k.name.c_str());
+    const std::string line = rec::formatted("%d %.6f %.2f %.2f %d %.6e %.3f %s\n", k.rank, k.freq, k.period, k.half_bin,
+                                            k.sense, k.power, k.amplitude, k.name.c_str());
     s += line;
   }
   return s;
@@ -117,11 +112,10 @@ std::string sliding_wobbles_text(const std::vector<Window>& w, const Provenance&
                   "chandler_amplitude_mas annual_prograde_mas annual_retrograde_mas\n";
   for (const Window& x : w) {
     const double c = 0.5 * (x.start + x.end);
-    char line[256];
-    std::snprintf(line, sizeof line, "%s %s %s %.3f %.2f %.2f %.3f %.3f %.3f\n", date_text(x.start).c_str(),
-                  date_text(x.end).c_str(), date_text(c).c_str(), decimal_year(c), x.wobbles.chandler_period,
-                  x.wobbles.chandler_half_bin, x.wobbles.chandler_amplitude, x.wobbles.annual_prograde,
-                  x.wobbles.annual_retrograde);
+    const std::string line =
+        rec::formatted("%s %s %s %.3f %.2f %.2f %.3f %.3f %.3f\n", date_text(x.start).c_str(), date_text(x.end).c_str(),
+                       date_text(c).c_str(), decimal_year(c), x.wobbles.chandler_period, x.wobbles.chandler_half_bin,
+                       x.wobbles.chandler_amplitude, x.wobbles.annual_prograde, x.wobbles.annual_retrograde);
     s += line;
   }
   return s;
@@ -184,18 +178,16 @@ std::string summary_text(const Analysis& a, const Provenance& p) {
   int shown = 0;
   for (const Peak& k : a.peaks) {
     if (shown >= 8 && k.name == "-") continue;
-    char line[200];
-    std::snprintf(line, sizeof line, "  %2d  %9.2f +- %8.2f  %-10s %9.3f  %s\n", k.rank, k.period, k.half_bin,
-                  k.sense > 0 ? "prograde" : k.sense < 0 ? "retrograde" : "zero", k.amplitude,
-                  k.name == "-" ? "" : k.name.c_str());
+    const std::string line = rec::formatted("  %2d  %9.2f +- %8.2f  %-10s %9.3f  %s\n", k.rank, k.period, k.half_bin,
+                                            k.sense > 0 ? "prograde" : k.sense < 0 ? "retrograde" : "zero", k.amplitude,
+                                            k.name == "-" ? "" : k.name.c_str());
     s << line;
     ++shown;
   }
   const Wobbles& w = a.wobbles;
-  char line[300];
-  std::snprintf(line, sizeof line,
-                "wobbles (fit): Chandler %.2f +- %.2f days, %.1f mas; annual prograde %.1f mas, retrograde %.1f mas\n",
-                w.chandler_period, w.chandler_half_bin, w.chandler_amplitude, w.annual_prograde, w.annual_retrograde);
+  const std::string line = rec::formatted(
+      "wobbles (fit): Chandler %.2f +- %.2f days, %.1f mas; annual prograde %.1f mas, retrograde %.1f mas\n",
+      w.chandler_period, w.chandler_half_bin, w.chandler_amplitude, w.annual_prograde, w.annual_retrograde);
   s << line;
   return s.str();
 }
@@ -211,9 +203,9 @@ std::string sliding_summary_text(const std::vector<Window>& w) {
     if (w[k].wobbles.chandler_amplitude < w[lo].wobbles.chandler_amplitude) lo = k;
   }
   auto at = [&](const char* what, std::size_t k) {
-    char line[200];
-    std::snprintf(line, sizeof line, "  Chandler amplitude %-8s %7.1f mas (window %s to %s)\n", what,
-                  w[k].wobbles.chandler_amplitude, date_text(w[k].start).c_str(), date_text(w[k].end).c_str());
+    const std::string line =
+        rec::formatted("  Chandler amplitude %-8s %7.1f mas (window %s to %s)\n", what, w[k].wobbles.chandler_amplitude,
+                       date_text(w[k].start).c_str(), date_text(w[k].end).c_str());
     s << line;
   };
   at("largest", hi);

@@ -172,6 +172,23 @@ TEST(Polespec, BadInputChangesNothing) {
       {"too short", c04_text(3), {}, "the spline needs at least 4"},
       {"empty", "", {}, "in.c04 holds no data"},
       {"transform too long", c04_text(5000), {"--pad", "1000", "--out", "new"}, "more than 4194304"},
+      // The counts in double: a step of 1e-300 days gives more points than an int holds.
+      {"tiny step", c04_text(400), {"--step", "1e-300"},
+       "in.c04: the transform would have 3.99e+302 points (3.99e+302 grid points at a step of 1e-300 days"},
+      {"window longer than the span", c04_text(400), {"--sliding", "2,0.5"},
+       "sliding windows of 2 years every 0.5 years: the window is longer than the span analysed, 1.09512 years "
+       "from 1982-01-01 to 1983-02-04 (400 grid points of 1 days)"},
+      {"shift longer than the span", c04_text(400), {"--sliding", "0.5,5"},
+       "sliding windows of 0.5 years every 5 years: the shift is longer than the span analysed, 1.09512 years"},
+      {"window of more steps than an int holds", c04_text(400), {"--sliding", "1e12,1e12"},
+       "the window is longer than the span"},
+      // Pole values whose squares overflow: the sums of the fit (1e154 ") or the power
+      // as well (1e300 ") are not finite.
+      {"huge pole value", c04_text(400, -1, 30, "   1.0e+300"), {},
+       "in.c04: the pole values are too large for the sums of the analysis (the power that the Chandler circle "
+       "explains is not finite at 470 days); the largest is x = 1e+303 mas at 1982-01-31 (line 35)"},
+      {"pole value whose square overflows", c04_text(400, -1, 30, "   1.0e+154"), {},
+       "the largest is x = 1e+157 mas at 1982-01-31 (line 35)"},
       {"endless line", c04_text(400) + std::string(1048586, '7') + "\n", {},
        "line 405 of C04 file in.c04 is too long: more than 1048576 characters"},
       {"endless line in an EOP series", " 44089.5\n" + std::string(1048586, '7') + "\n", {},
@@ -190,6 +207,21 @@ TEST(Polespec, BadInputChangesNothing) {
     EXPECT_TRUE(read_file(dir / "spectrum.txt") == "earlier\n") << c.what;
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"in.c04", "spectrum.txt"})) << c.what;
   }
+}
+
+// Pole values as large as the sums allow (1e151 mas) print numbers of 150 digits and
+// more: every line of the report and the tables stays whole, as for ordinary values.
+TEST(Polespec, HugeValuesKeepEveryLineWhole) {
+  TempDir dir;
+  write_file(dir / "in.c04", c04_text(400));
+  write_file(dir / "huge.c04", c04_text(400, -1, 30, "   1.0e+148"));
+  const auto usual = run_executable("polespec", dir.path(), "", {"--out", "usual", "--no-plot", "in.c04"});
+  const auto huge = run_executable("polespec", dir.path(), "", {"--out", "huge", "--no-plot", "huge.c04"});
+  ASSERT_EQ(huge.status, 0) << huge.err;
+  EXPECT_EQ(lines(huge.out).size(), lines(usual.out).size()) << huge.out;
+  const auto peaks = rows(dir / "huge/peaks.txt");
+  ASSERT_FALSE(peaks.empty());
+  for (const auto& row : peaks) EXPECT_EQ(row.size(), 8u);
 }
 
 // With the gap bridged the run says so, on standard error and in the tables.

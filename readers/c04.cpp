@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +14,7 @@
 
 #include "caldat.hpp"
 #include "failure.hpp"
+#include "number_text.hpp"
 #include "record.hpp"
 #include "record_fields.hpp"
 #include "text_lines.hpp"
@@ -89,9 +89,7 @@ std::string columns(int col, int width) {
 std::string iso_date(int mjd) {
   std::int32_t month = 0, day = 0, year = 0;
   caldat(mjd + 2400001, month, day, year);  // the Julian day number of the day's noon
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-  return text;
+  return rec::iso_date(year, month, day);
 }
 
 const C04Field C04_FIELDS[12] = {
@@ -208,11 +206,7 @@ std::vector<C04Day> read_c04_text(std::istream& in, const std::string& name_give
         throw damaged(columns(r.col, r.width) + " (" + r.what + ") hold \"" +
                       rec::fields::shown(line.substr(r.col - 1, r.width)) + "\", beyond the range of a number");
     }
-    if (iso_date(d.mjd) != [&] {
-          char text[40];
-          std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-          return std::string(text);
-        }())
+    if (iso_date(d.mjd) != rec::iso_date(d.year, d.month, d.day))
       throw damaged("the date in columns 1-12 is not that of MJD " + std::to_string(d.mjd) + " (" +
                     iso_date(d.mjd) + ")");
     if (!days.empty() && d.mjd <= days.back().mjd)

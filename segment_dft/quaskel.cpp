@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -15,6 +14,7 @@
 #include "pole_series.hpp"
 #include "file_name.hpp"
 #include "normal_equations.hpp"
+#include "number_text.hpp"
 #include "progress.hpp"
 #include "svd_fast.hpp"
 #include "window.hpp"
@@ -36,11 +36,7 @@ constexpr Real PI = suite::PI;
 constexpr int INPUT = 1, ERRS = 2, DFT = 3, SVS = 4, RECS = 7;
 
 // A number as a report shows it.
-std::string number(Real v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
-}
+std::string number(Real v) { return rec::shown_number(v); }
 
 // Inputs whose every result would be meaningless, refused before the decomposition
 // with what was wrong. A window or normal equations that are not finite come from the
@@ -148,7 +144,7 @@ std::vector<std::string> segment_warnings(const Segment& segment, int N1, Real S
   std::vector<std::string> warnings;
   const int NPTS = static_cast<int>(segment.T.size());
   const int NSKIP = N1 > 1 ? N1 - 1 : 0;
-  const std::string file = rec::trimmed(name);
+  const std::string file = rec::shown_text(rec::trimmed(name));
   if (N1 < 1) {
     warnings.push_back("the first point number " + std::to_string(N1) +
                        " is below 1, so no record is skipped: the segment is records 1 to " + std::to_string(NPTS) +
@@ -379,11 +375,18 @@ void run_quaskel(rec::Units& units) {
     // A measure that overflows is no result: the pass is refused before any of its
     // records is written (the sums of squares overflow for segment lengths far below
     // the spacing of the times, whose window weights the samples by 1e150 and more).
-    if (!std::isfinite(ERR) || !std::isfinite(PFRAC))
+    // A segment without power (its samples, less their mean, all zero) makes both
+    // measures 0/0: no overflow, but no result either.
+    if (!std::isfinite(ERR) || !std::isfinite(PFRAC)) {
+      if (energy.E0 == 0.0 || energy.RMS0 == 0.0)
+        throw rec::Failure("the pass with NSVE = " + std::to_string(NSVE) + " has no misfit and no power fraction: " +
+                           "the samples of the segment, less their mean, are all zero (a constant segment), so its " +
+                           "power is zero and both are 0/0; nothing of the pass was written");
       throw rec::Failure("the pass with NSVE = " + std::to_string(NSVE) + " gives the misfit " + number(ERR) +
                          " and the power fraction " + number(PFRAC) + " with the segment length " + number(SL) +
                          " and midpoint " + number(TMID) + " typed: a sum of squares overflows, so the pass " +
                          "has no result and nothing of it was written");
+    }
     for (int n = 1; n <= NPTS; ++n) {
       units.write_formatted(RECS, REC_RECORD, {seg.T[n - 1], seg.G[n - 1], GP[n - 1]});
     }

@@ -320,6 +320,22 @@ TEST(Quaskel, RefusesBadInputBeforeTheFirstPass) {
   }
 }
 
+// A constant segment has no power once its mean is removed: the misfit and the power
+// fraction of a pass are 0/0, and the refusal says so (not an overflow).
+TEST(Quaskel, RefusesAConstantSegmentForItsZeroPower) {
+  TempDir dir;
+  std::vector<Sample> samples = even_samples(9, 0.0, 0.1);
+  for (Sample& x : samples) x.g = {1.5, -2.0};
+  write_pole_file(dir / "seg.dat", samples);
+  const RunResult r = run_in("quaskel", run_quaskel, dir.path(), dialogue("seg.dat", "dft.dat", "0.9 0.4", "1 9", {"0", "0"}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "quaskel: the pass with NSVE = 0 has no misfit and no power fraction: the samples of the segment, less "
+            "their mean, are all zero (a constant segment), so its power is zero and both are 0/0; nothing of the "
+            "pass was written\n");
+  EXPECT_TRUE(read_file(dir / "err.dat").empty());
+}
+
 // The pause of the decomposition reaches the console through the record layer. On 25
 // evenly spaced samples the sweeps end on a 2 x 2 block of two equal diagonal values
 // and a superdiagonal of half a unit in the last place, which does not split within
@@ -508,6 +524,10 @@ TEST(Quaskel, WarnsOfAFirstPointBelowOneAndOfSamplesOutsideTheWindow) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(quaskel::segment_warnings(seg, c.N1, c.SL, c.TMID, "seg.dat             "), c.warnings) << c.what;
+  // The input name as typed is shown as reports show it: control characters escaped.
+  const std::vector<std::string> raw = quaskel::segment_warnings(seg, 0, 2.1, 1.0, "seg\x1b]0;x\a.dat");
+  ASSERT_EQ(raw.size(), 1u);
+  EXPECT_NE(raw[0].find("records 1 to 21 of seg\\x1B]0;x\\x07.dat (N2"), std::string::npos) << raw[0];
 
   // The real program says them on standard error and runs as typed.
   TempDir dir;

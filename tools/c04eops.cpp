@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 
+#include "number_text.hpp"
 #include "record_fields.hpp"
 #include "replacement.hpp"
 #include "sampling.hpp"
@@ -22,9 +22,7 @@ std::string day_text(int mjd) { return iso_date(mjd) + " (MJD " + std::to_string
 
 // A time in years as the docs write it: 4.0, 30.25.
 std::string years_text(double years) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", years);
-  std::string s = text;
+  std::string s = rec::printed("%.2f", years);
   while (s.back() == '0' && s[s.size() - 2] != '.') s.pop_back();
   return s;
 }
@@ -207,9 +205,7 @@ void write_eops(const std::vector<const C04Day*>& chosen, rec::Units& units, int
     const double epoch = d->mjd + 0.5;
     const double dX = d->dX * MAS, dY = d->dY * MAS, edX = d->edX * MAS, edY = d->edY * MAS;
     const std::int32_t mjd = d->mjd;
-    char date[40];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d 0h UTC", d->year, d->month, d->day);
-    const std::string when = chars(date, 33);
+    const std::string when = chars(rec::iso_date(d->year, d->month, d->day) + " 0h UTC", 33);
     units.write_formatted(unit, pole::EOP_FORMAT,
                           {epoch, d->x, d->y, d->ut1, dX, dY, d->ex, d->ey, d->eut1, edX, edY, zero,
                            zero, zero, zero, zero, mjd, label, zero, zero, zero, d->lod, lod, sec, zero,

@@ -1,10 +1,12 @@
 // The Green's functions in SI units, and their table.
 #include "green_functions.hpp"
 
-#include <cstdio>
+#include <sstream>
 #include <stdexcept>
 
 #include "constants.hpp"
+#include "failure.hpp"
+#include "number_text.hpp"
 
 namespace love {
 
@@ -37,16 +39,14 @@ NormalisedGreen normalised(const GreenPoint& point, double radius) {
 
 namespace {
 
-std::string e17(double x) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%24.16E", x);
-  return buf;
-}
+// A number of the table: 24 characters, "%24.16E", with a blank before it; a value that
+// is not finite or fills the 24 (a negative one with a three-digit exponent) is refused.
+std::string e17(double x) { return rec::e_column(x, 24, 16); }
 
 }  // namespace
 
-void write_green_table(std::ostream& out, const GreenTableHeader& h,
-                       const std::vector<GreenPoint>& points) {
+void write_green_table(std::ostream& to, const GreenTableHeader& h, const std::vector<GreenPoint>& points) {
+  std::ostringstream out;  // the whole table, or nothing of it
   out << "# Load Green's functions per unit point mass of the model " << h.model << "\n";
   out << "# G = " << e17(h.gravitational_constant) << " m^3 kg^-1 s^-2; frame " << h.frame << "\n";
   out << "# a = " << e17(h.earth.radius) << " m, M_e = " << e17(h.earth.mass)
@@ -67,9 +67,22 @@ void write_green_table(std::ostream& out, const GreenTableHeader& h,
          " radians), u (m/kg), v (m/kg), g (m s^-2/kg), tilt (rad/kg)\n";
   for (const GreenPoint& p : points) {
     const NormalisedGreen n = normalised(p, h.earth.radius);
-    out << e17(p.theta) << e17(n.u) << e17(n.v) << e17(n.g) << e17(p.u) << e17(p.v) << e17(p.g)
-        << e17(p.tilt) << "\n";
+    const struct {
+      const char* name;
+      double value;
+    } row[] = {{"theta", p.theta}, {"1e12*a*theta*u", n.u}, {"1e12*a*theta*v", n.v}, {"1e18*a*theta*g", n.g},
+               {"u", p.u},         {"v", p.v},              {"g", p.g},              {"tilt", p.tilt}};
+    for (const auto& column : row) {
+      try {
+        out << e17(column.value);
+      } catch (const rec::Failure& f) {
+        throw rec::Failure("the Green's functions at theta = " + rec::shown_number(p.theta) + " degrees: " +
+                           column.name + ": " + f.what() + "; choose angles nearer 1 degree");
+      }
+    }
+    out << "\n";
   }
+  to << out.str();
 }
 
 }  // namespace love

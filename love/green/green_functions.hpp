@@ -16,7 +16,11 @@
 //
 // write_green_table: the table of those values: `#` header lines, then per θ the
 // angle in degrees, 10¹²·aθ·u, 10¹²·aθ·v, 10¹⁸·aθ·g (θ in radians; the normalisation
-// of the published tables), u, v, g and tilt, each with 17 significant digits.
+// of the published tables), u, v, g and tilt, each with 17 significant digits in a
+// column of 24 characters. Throws rec::Failure, writing nothing, for a value that is
+// not finite or that the column does not hold beside a blank (a negative one with a
+// three-digit exponent: u grows as 1/theta, beyond -1e100 m/kg below about 1e-104
+// degrees; tilt as 1/theta^2, infinite below about 1e-158 degrees).
 #pragma once
 
 #include <ostream>

@@ -289,3 +289,42 @@ TEST(GreenTable, SeventeenDigitsAndTheNormalisedColumns) {
 }
 
 }  // namespace
+
+// The columns of 24 never run together: a value that fills its column (a negative one
+// with a three-digit exponent, as u at 1e-200 degrees) or is not finite (tilt there) is
+// refused, naming the angle and the column, and nothing of the table is written; a
+// positive one with a three-digit exponent keeps its blank.
+TEST(GreenTable, ColumnsNeverRunTogether) {
+  love::GreenTableHeader h;
+  h.model = "test";
+  h.earth = love::EarthScale{6.371e6, 5.97e24, 9.82};
+  const struct {
+    const char* what;
+    love::GreenPoint point;  // theta, u, v, g, tilt
+    const char* report;      // "" when written
+  } cases[] = {
+      {"three-digit exponents with room", {1e-100, -1.2e96, -1.1e95, -8.3e92, 5.5e191}, ""},
+      {"u that fills its column", {1e-200, -1.1662689941653541e196, -1.2e195, -8.4e192, 1.0},
+       "the Green's functions at theta = 1e-200 degrees: u: the value -1.16627e+196 needs 24 characters (its "
+       "exponent has three digits), more than the 23 that its column of 24 holds beside a blank; choose angles "
+       "nearer 1 degree"},
+      {"tilt that is not finite", {1.0, -1.0, -1.0, -1.0, INFINITY},
+       "the Green's functions at theta = 1 degrees: tilt: the value inf is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream out;
+    try {
+      love::write_green_table(out, h, {c.point});
+      EXPECT_STREQ(c.report, "");
+      const std::string text = out.str();
+      const std::string row = text.substr(text.rfind('\n', text.size() - 2) + 1);
+      ASSERT_EQ(row.size(), 8u * 24u + 1u) << row;
+      for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(row[24 * k], ' ') << row;
+    } catch (const rec::Failure& f) {
+      EXPECT_EQ(std::string(f.what()).rfind(c.report, 0), 0u) << f.what();
+      EXPECT_NE(std::string(c.report), "");
+      EXPECT_EQ(out.str(), "");
+    }
+  }
+}

@@ -7,6 +7,7 @@
 #include "failure.hpp"
 #include "model_surface.hpp"
 #include "moments.hpp"
+#include "number_text.hpp"
 
 namespace love {
 
@@ -14,7 +15,7 @@ namespace {
 
 void line(std::ostream& out, const char* key, double value, const char* unit, const std::string& what) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%-22s %24.16E %-6s ", key, value, unit);
+  std::snprintf(buf, sizeof buf, "%-22s %s %-6s ", key, rec::e_column(value, 24, 16).c_str(), unit);
   out << buf << what << "\n";
 }
 
