@@ -1,22 +1,37 @@
 // polespec as its users run it: the command line, the outputs, and bad input as the
 // converter refuses it (one clear line, status 2, every existing file as it was).
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "constants.hpp"
 #include "dates.hpp"
+#include "output.hpp"
 #include "test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::BackgroundRun;
 using testing_support::read_file;
 using testing_support::run_executable;
 using testing_support::TempDir;
@@ -210,6 +225,283 @@ TEST(Polespec, ChainThroughTheCommandLine) {
                                 {"--chain", "--out", "c", (testing_support::data_dir() / "2009a.eops").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir / "c/gannix.dat"), read_file(testing_support::source_path("e2e/expected/gannix.dat")));
+}
+
+// An environment variable set for the runs that a test starts, and restored after it.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (had_) ::setenv(name_, old_.c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+// Everything under a folder, each entry with what it is: a file's contents, a folder, a
+// link's target, a device or a FIFO.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> m;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().lexically_relative(dir).string();
+    if (name.rfind(".run-", 0) == 0 || name.rfind(".console-", 0) == 0) continue;
+    const auto st = fs::symlink_status(e.path());
+    if (fs::is_symlink(st)) m[name] = "link to " + fs::read_symlink(e.path()).string();
+    else if (fs::is_directory(st)) m[name] = "folder";
+    else if (fs::is_character_file(st)) m[name] = "device";
+    else if (fs::is_fifo(st)) m[name] = "fifo";
+    else m[name] = read_file(e.path());
+  }
+  return m;
+}
+
+bool whole_png(const fs::path& file) { return fs::is_regular_file(file) && polespec::png_fault(read_file(file)).empty(); }
+
+// A stand-in for gnuplot first on PATH that notes its process number in `started` and
+// then waits, so that a run can be caught while it draws.
+void slow_gnuplot(const fs::path& bin, const fs::path& started) {
+  fs::create_directories(bin);
+  write_file(bin / "gnuplot", "#!/bin/sh\necho $$ > '" + started.string() + ".part'\nmv '" + started.string() +
+                                  ".part' '" + started.string() + "'\nexec sleep 600\n");
+  fs::permissions(bin / "gnuplot", fs::perms::owner_all);
+}
+
+// Waits until the file exists (the run got there), or the run ended.
+bool wait_for(const fs::path& file, BackgroundRun& run) {
+  while (!fs::exists(file)) {
+    if (!run.running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Whether the process has ended (gone, or a zombie left to be reaped).
+bool ended(pid_t pid) {
+  for (int k = 0; k < 5000; ++k) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const std::size_t close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// polespec against hostile outputs: each row sets up its trap among the user's files
+// (an earlier run's outputs in out/ and the series in.c04), runs polespec, and expects
+// its status and one line naming the fault; everything of the user's stays as it was
+// (a device stays a device), and no scratch is left in TMPDIR.
+TEST(Polespec, HostileOutputs) {
+  struct Case {
+    std::string what;
+    std::function<void(const fs::path&)> setup;
+    std::vector<std::string> args;  // before the input in.c04
+    std::string said;               // a part of the one line on standard error
+    testing_support::Streams streams = {};
+    bool root = false;  // needs root (a device node)
+  };
+  const std::vector<Case> cases = {
+      {"the series as output", {}, {"--dated", "in.c04"}, "the output in.c04 is the input in.c04", {}},
+      {"a hard link to the series",
+       [](const fs::path& d) { fs::create_hard_link(d / "in.c04", d / "out/hard.dat"); },
+       {"--dated", "out/hard.dat"}, "the output out/hard.dat is the input in.c04"},
+      {"a symbolic link to the series",
+       [](const fs::path& d) {
+         fs::remove(d / "out/spectrum.txt");
+         fs::create_symlink("../in.c04", d / "out/spectrum.txt");
+       },
+       {}, "the output out/spectrum.txt is the input in.c04"},
+      {"a FIFO as a table", [](const fs::path& d) {
+         fs::remove(d / "out/peaks.txt");
+         ASSERT_EQ(::mkfifo((d / "out/peaks.txt").c_str(), 0644), 0);
+       }, {},
+       "cannot write out/peaks.txt: it is a FIFO (named pipe), not a file"},
+      {"a FIFO as the dated file", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0644), 0); },
+       {"--dated", "pipe"}, "cannot write pipe: it is a FIFO (named pipe), not a file"},
+      {"a folder as a table", [](const fs::path& d) {
+         fs::remove(d / "out/wobbles.txt");
+         fs::create_directory(d / "out/wobbles.txt");
+       }, {},
+       "cannot write out/wobbles.txt: it is a folder, not a file"},
+      {"standard output at a table", {}, {}, "cannot write out/spectrum.txt: it is the file of standard output",
+       {"out/spectrum.txt", ""}},
+      {"standard error at a table", {}, {}, "cannot write out/peaks.txt: it is the file of standard error",
+       {"", "out/peaks.txt"}},
+      {"a device node as the dated file",
+       [](const fs::path& d) { ASSERT_EQ(::mknod((d / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); },
+       {"--dated", "null"}, "", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.root && ::geteuid() != 0) {
+      std::printf("[ SKIPPED  ] %s: device nodes are made by root only\n", c.what.c_str());
+      continue;
+    }
+    TempDir dir, tmp;
+    const ScopedVariable tmpdir("TMPDIR", tmp.path().string());
+    write_file(dir / "in.c04", c04_text(800));
+    fs::create_directory(dir / "out");
+    for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt", "spectrum.png"}) write_file(dir / "out" / f, "earlier\n");
+    if (c.setup) c.setup(dir.path());
+    std::map<std::string, std::string> before = snapshot(dir.path());
+    std::vector<std::string> args = {"--out", "out"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("in.c04");
+    const auto r = run_executable("polespec", dir.path(), "", args, 0, c.streams);
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << listing(tmp.path()).front();
+    if (c.said.empty()) {  // a device: written through, and still a device
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(fs::is_character_file(dir / "null"));
+      EXPECT_TRUE(whole_png(dir / "out/spectrum.png"));
+      continue;
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    // A stream's file holds what the run printed there.
+    if (!c.streams.out.empty()) before[c.streams.out] = r.out;
+    if (!c.streams.err.empty()) before[c.streams.err] = r.err;
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
+// A full disk while the plot is drawn: room for the tables, not for the picture.
+TEST(Polespec, FullDiskWhileDrawing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a small file system (tmpfs) is mounted by root only";
+  TempDir dir, tmp, sizes;
+  const ScopedVariable tmpdir("TMPDIR", tmp.path().string());
+  write_file(dir / "in.c04", c04_text(800));
+  // What the tables take, in blocks of the file system, from a run elsewhere.
+  ASSERT_EQ(run_executable("polespec", sizes.path(), "", {"--no-plot", (dir / "in.c04").string()}).status, 0);
+  std::uintmax_t tables = 0;
+  for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt"}) tables += (fs::file_size(sizes / f) / 4096 + 1) * 4096;
+  const fs::path disk = dir / "disk";
+  fs::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    fs::path p;
+    ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  fs::create_directory(disk / "out");
+  for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt", "spectrum.png"}) write_file(disk / "out" / f, "earlier\n");
+  struct statvfs vfs {};
+  ASSERT_EQ(::statvfs(disk.c_str(), &vfs), 0);
+  const std::uintmax_t free = vfs.f_bavail * vfs.f_frsize;
+  ASSERT_GT(free, tables + 8192);
+  write_file(disk / "filler", std::string(free - tables - 8192, 'x'));  // 8 KiB left for the picture
+  const auto before = snapshot(disk);
+  const auto r = run_executable("polespec", dir.path(), "", {"--out", "disk/out", "in.c04"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+  EXPECT_NE(r.err.find("disk/out/spectrum.png"), std::string::npos) << r.err;
+  EXPECT_EQ(snapshot(disk), before);
+  EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+// Runs caught while they draw (a stand-in gnuplot that waits) or while the chain runs:
+// a second run into the same folder is refused at once; a signal ends the run, gnuplot
+// with it, and leaves the folder as it was and no scratch in TMPDIR.
+TEST(Polespec, SignalsAndTwoRuns) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir, tmp;
+    const ScopedVariable tmpdir("TMPDIR", tmp.path().string());
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    const ScopedVariable search("PATH", (dir / "bin").string() + ":" + path);
+    slow_gnuplot(dir / "bin", dir / "started");
+    write_file(dir / "in.c04", c04_text(800));
+    fs::create_directory(dir / "out");
+    for (const char* f : {"spectrum.txt", "peaks.txt", "spectrum.png"}) write_file(dir / "out" / f, "earlier\n");
+    const auto before = snapshot(dir / "out");
+    BackgroundRun first("polespec", dir.path(), {"--out", "out", "--sliding", "1,1", "in.c04"});
+    ASSERT_TRUE(wait_for(dir / "started", first)) << first.end().err;
+    const pid_t gnuplot = std::stoi(read_file(dir / "started"));
+    if (sig == SIGTERM) {
+      const auto second = run_executable("polespec", dir.path(), "", {"--out", "out", "--no-plot", "in.c04"});
+      EXPECT_EQ(second.status, 2);
+      EXPECT_EQ(second.err, "polespec: cannot write in folder out: another run is writing there (the folder is "
+                            "locked); run one at a time in a folder\n");
+    }
+    const auto r = first.end(sig);
+    EXPECT_EQ(r.status, 128 + sig) << r.err;
+    EXPECT_TRUE(r.err.find("polespec: c") == std::string::npos) << r.err;  // no report of a failure
+    EXPECT_TRUE(ended(gnuplot));
+    EXPECT_EQ(snapshot(dir / "out"), before);
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << listing(tmp.path()).front();
+  }
+  // A folder made for the run goes with it; the chain's scratch too. The signal comes
+  // once the chain's scratch folder is there (tried again if the chain was quicker).
+  bool caught = false;
+  for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+    TempDir dir, tmp;
+    const ScopedVariable tmpdir("TMPDIR", tmp.path().string());
+    fs::copy_file(testing_support::data_dir() / "2009a.eops", dir / "s.eops");
+    BackgroundRun run("polespec", dir.path(), {"--chain", "--out", "new", "s.eops"});
+    while (run.running() && fs::is_empty(tmp.path())) std::this_thread::yield();
+    const auto r = run.end(SIGTERM);
+    if (r.status == 0) continue;
+    caught = true;
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"s.eops"});
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << listing(tmp.path()).front();
+  }
+  EXPECT_TRUE(caught) << "every chain ended before the signal";
+}
+
+// Names that gnuplot or a shell would take as commands (a pipe, a redirection, a shell
+// escape, quotes, a line feed) reach neither: the folder, the input and the dated file
+// are named so, the plots are drawn, and no command ran.
+TEST(Polespec, NamesReachNoShell) {
+  const std::vector<std::string> names = {"|touch pwned;", "<touch pwned;", "!touch pwned;", ";touch pwned;",
+                                          "'touch pwned;", "\"touch pwned;", "a\ntouch pwned;", "`touch pwned`"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    write_file(dir / (name + ".c04"), c04_text(800));
+    const auto r = run_executable("polespec", dir.path(), "",
+                                  {"--out", name, "--sliding", "1,1", "--dated", name + ".dat", name + ".c04"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* png : {"spectrum.png", "spectrogram.png", "wobbles_through_time.png"})
+      EXPECT_TRUE(whole_png(dir / name / png)) << png;
+    EXPECT_EQ(rows(dir / (name + ".dat")).size(), 800u);
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      EXPECT_NE(e.path().filename(), "pwned") << e.path();
+  }
+}
+
+// The series read from a FIFO and from a pipe on standard input: read once, the same
+// tables as from the file.
+TEST(Polespec, SeriesFromAPipe) {
+  TempDir dir;
+  const std::string series = c04_text(800);
+  write_file(dir / "in.c04", series);
+  ASSERT_EQ(run_executable("polespec", dir.path(), "", {"--out", "file", "--no-plot", "in.c04"}).status, 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  for (const std::string& input : {std::string("fifo"), std::string("/dev/stdin")}) {
+    SCOPED_TRACE(input);
+    const bool on_stdin = input == "/dev/stdin";
+    BackgroundRun run("polespec", dir.path(), {"--out", "piped", "--no-plot", input},
+                      on_stdin ? dir / "fifo" : fs::path("/dev/null"));
+    {
+      std::ofstream writer(dir / "fifo", std::ios::binary);  // waits for the reader
+      writer << series;
+    }
+    const auto r = run.end();
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt"})
+      EXPECT_EQ(rows(dir / "piped" / f), rows(dir / "file" / f)) << f;
+  }
 }
 
 }  // namespace
