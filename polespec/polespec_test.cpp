@@ -404,7 +404,7 @@ TEST(Polespec, FullDiskWhileDrawing) {
   const auto r = run_executable("polespec", dir.path(), "", {"--out", "disk/out", "in.c04"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
-  EXPECT_NE(r.err.find("disk/out/spectrum.png"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot draw disk/out/spectrum.png: "), std::string::npos) << r.err;
   EXPECT_EQ(snapshot(disk), before);
   EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
