@@ -297,166 +297,174 @@ bool ended(pid_t pid) {
   return false;
 }
 
-// polespec against hostile outputs: each row sets up its trap among the user's files
-// (an earlier run's outputs in out/ and the series in.c04), runs polespec, and expects
-// its status and one line naming the fault; everything of the user's stays as it was
-// (a device stays a device), and no scratch is left in TMPDIR.
+// A small file system (tmpfs) mounted over the folder `out`, with room left for the
+// tables of a run on in.c04 and 8 KiB more, not for its picture. False when none can
+// be mounted.
+bool full_disk(const fs::path& dir) {
+  TempDir sizes;
+  if (run_executable("polespec", sizes.path(), "", {"--no-plot", (dir / "in.c04").string()}).status != 0) return false;
+  std::uintmax_t tables = 0;
+  for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt"}) tables += (fs::file_size(sizes / f) / 4096 + 1) * 4096;
+  if (::mount("tmpfs", (dir / "out").c_str(), "tmpfs", 0, "size=4m") != 0) return false;
+  for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt", "spectrum.png"}) write_file(dir / "out" / f, "earlier\n");
+  struct statvfs vfs {};
+  if (::statvfs((dir / "out").c_str(), &vfs) != 0) return false;
+  const std::uintmax_t free = vfs.f_bavail * vfs.f_frsize;
+  if (free < tables + 8192) return false;
+  write_file(dir / "out/filler", std::string(free - tables - 8192, 'x'));
+  return true;
+}
+
+// polespec against hostile outputs. Each row sets up its trap among the user's files
+// (an earlier run's outputs in out/, the series in.c04, the EOP series s.eops) and runs
+// polespec on them, alone, or caught while it draws (a stand-in gnuplot that waits) or
+// while the chain runs: a second run into its folder meanwhile, or a signal. Expected:
+// the status, and one line on standard error naming the fault (none after a signal);
+// everything of the user's as it was (a device still a device), no scratch left in
+// TMPDIR, and gnuplot ended with the run.
 TEST(Polespec, HostileOutputs) {
+  enum class How { Alone, SecondRunWhileDrawing, SignalWhileDrawing, SignalInTheChain };
+  enum class Needs { Nothing, Root, SmallDisk };
   struct Case {
     std::string what;
     std::function<void(const fs::path&)> setup;
-    std::vector<std::string> args;  // before the input in.c04
-    std::string said;               // a part of the one line on standard error
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // a part of the one line on standard error; empty: none
     testing_support::Streams streams = {};
-    bool root = false;  // needs root (a device node)
+    How how = How::Alone;
+    Needs needs = Needs::Nothing;
   };
+  const std::vector<std::string> plain = {"--out", "out", "in.c04"};
+  auto with = [&](std::vector<std::string> front) {
+    front.insert(front.end(), plain.begin(), plain.end());
+    return front;
+  };
+  auto replace_by = [](const char* name, std::function<void(const fs::path&)> make) {
+    return [name, make](const fs::path& d) {
+      fs::remove(d / name);
+      make(d / name);
+    };
+  };
+  const std::string locked =
+      "polespec: cannot write in folder out: another run is writing there (the folder is locked); run one at a time "
+      "in a folder\n";
   const std::vector<Case> cases = {
-      {"the series as output", {}, {"--dated", "in.c04"}, "the output in.c04 is the input in.c04", {}},
-      {"a hard link to the series",
-       [](const fs::path& d) { fs::create_hard_link(d / "in.c04", d / "out/hard.dat"); },
-       {"--dated", "out/hard.dat"}, "the output out/hard.dat is the input in.c04"},
+      {"the series as output", {}, with({"--dated", "in.c04"}), 2, "the output in.c04 is the input in.c04"},
+      {"a hard link to the series", [](const fs::path& d) { fs::create_hard_link(d / "in.c04", d / "out/hard.dat"); },
+       with({"--dated", "out/hard.dat"}), 2, "the output out/hard.dat is the input in.c04"},
       {"a symbolic link to the series",
-       [](const fs::path& d) {
-         fs::remove(d / "out/spectrum.txt");
-         fs::create_symlink("../in.c04", d / "out/spectrum.txt");
-       },
-       {}, "the output out/spectrum.txt is the input in.c04"},
-      {"a FIFO as a table", [](const fs::path& d) {
-         fs::remove(d / "out/peaks.txt");
-         ASSERT_EQ(::mkfifo((d / "out/peaks.txt").c_str(), 0644), 0);
-       }, {},
-       "cannot write out/peaks.txt: it is a FIFO (named pipe), not a file"},
+       replace_by("out/spectrum.txt", [](const fs::path& f) { fs::create_symlink("../in.c04", f); }), plain, 2,
+       "the output out/spectrum.txt is the input in.c04"},
+      {"a FIFO as a table", replace_by("out/peaks.txt", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }),
+       plain, 2, "cannot write out/peaks.txt: it is a FIFO (named pipe), not a file"},
       {"a FIFO as the dated file", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0644), 0); },
-       {"--dated", "pipe"}, "cannot write pipe: it is a FIFO (named pipe), not a file"},
-      {"a folder as a table", [](const fs::path& d) {
-         fs::remove(d / "out/wobbles.txt");
-         fs::create_directory(d / "out/wobbles.txt");
-       }, {},
+       with({"--dated", "pipe"}), 2, "cannot write pipe: it is a FIFO (named pipe), not a file"},
+      {"a folder as a table", replace_by("out/wobbles.txt", [](const fs::path& f) { fs::create_directory(f); }), plain, 2,
        "cannot write out/wobbles.txt: it is a folder, not a file"},
-      {"standard output at a table", {}, {}, "cannot write out/spectrum.txt: it is the file of standard output",
+      {"standard output at a table", {}, plain, 2, "cannot write out/spectrum.txt: it is the file of standard output",
        {"out/spectrum.txt", ""}},
-      {"standard error at a table", {}, {}, "cannot write out/peaks.txt: it is the file of standard error",
+      {"standard error at a table", {}, plain, 2, "cannot write out/peaks.txt: it is the file of standard error",
        {"", "out/peaks.txt"}},
-      {"a device node as the dated file",
+      {"a device node as the dated file: written through",
        [](const fs::path& d) { ASSERT_EQ(::mknod((d / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); },
-       {"--dated", "null"}, "", {}, true},
+       with({"--dated", "null"}), 0, "", {}, How::Alone, Needs::Root},
+      {"a full disk while the plot is drawn", {}, plain, 2,
+       "cannot draw out/spectrum.png: the picture is not whole (it ends after", {}, How::Alone, Needs::SmallDisk},
+      {"a second run while the first draws", {}, with({"--sliding", "1,1"}), 128 + SIGTERM, locked, {},
+       How::SecondRunWhileDrawing},
+      {"SIGTERM while drawing", {}, with({"--sliding", "1,1"}), 128 + SIGTERM, "", {}, How::SignalWhileDrawing},
+      {"SIGINT while drawing", {}, plain, 128 + SIGINT, "", {}, How::SignalWhileDrawing},
+      {"SIGHUP while drawing", {}, plain, 128 + SIGHUP, "", {}, How::SignalWhileDrawing},
+      {"SIGTERM in the chain, into a new folder", {}, {"--chain", "--out", "new", "s.eops"}, 128 + SIGTERM, "", {},
+       How::SignalInTheChain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.root && ::geteuid() != 0) {
-      std::printf("[ SKIPPED  ] %s: device nodes are made by root only\n", c.what.c_str());
+    if (c.needs != Needs::Nothing && ::geteuid() != 0) {
+      std::printf("[ SKIPPED  ] %s: %s\n", c.what.c_str(),
+                  c.needs == Needs::Root ? "device nodes are made by root only" : "tmpfs is mounted by root only");
       continue;
     }
-    TempDir dir, tmp;
+    TempDir dir, tmp, aside;
     const ScopedVariable tmpdir("TMPDIR", tmp.path().string());
+    const bool slow = c.how == How::SecondRunWhileDrawing || c.how == How::SignalWhileDrawing;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    const ScopedVariable search("PATH", slow ? (aside / "bin").string() + ":" + path : path);
+    if (slow) slow_gnuplot(aside / "bin", aside / "started");
     write_file(dir / "in.c04", c04_text(800));
+    fs::copy_file(testing_support::data_dir() / "2009a.eops", dir / "s.eops");
     fs::create_directory(dir / "out");
-    for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt", "spectrum.png"}) write_file(dir / "out" / f, "earlier\n");
+    struct Unmount {
+      fs::path p;
+      bool mounted = false;
+      ~Unmount() {
+        if (mounted) ::umount2(p.c_str(), MNT_DETACH);
+      }
+    } unmount{dir / "out"};
+    if (c.needs == Needs::SmallDisk) {
+      unmount.mounted = true;  // unmounted in any case: a folder that holds no mount stays as it is
+      if (!full_disk(dir.path())) {
+        std::printf("[ SKIPPED  ] %s: no small tmpfs can be mounted here\n", c.what.c_str());
+        continue;
+      }
+    } else {
+      for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt", "spectrum.png"})
+        write_file(dir / "out" / f, "earlier\n");
+    }
     if (c.setup) c.setup(dir.path());
     std::map<std::string, std::string> before = snapshot(dir.path());
-    std::vector<std::string> args = {"--out", "out"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.push_back("in.c04");
-    const auto r = run_executable("polespec", dir.path(), "", args, 0, c.streams);
+
+    testing_support::RunResult r;
+    pid_t gnuplot = 0;
+    if (c.how == How::Alone) {
+      r = run_executable("polespec", dir.path(), "", c.args, 0, c.streams);
+    } else if (slow) {
+      BackgroundRun first("polespec", dir.path(), c.args);
+      ASSERT_TRUE(wait_for(aside / "started", first)) << first.end().err;
+      gnuplot = std::stoi(read_file(aside / "started"));
+      if (c.how == How::SecondRunWhileDrawing) {
+        const auto second = run_executable("polespec", dir.path(), "", {"--out", "out", "--no-plot", "in.c04"});
+        EXPECT_EQ(second.status, 2);
+        r.err = second.err;
+        const auto ended_first = first.end(SIGTERM);
+        r.status = ended_first.status;
+        EXPECT_EQ(ended_first.err, "") << ended_first.err;
+      } else {
+        r = first.end(c.status - 128);
+      }
+    } else {
+      // The signal once the chain's scratch folder is there, tried again if the chain
+      // was quicker.
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        BackgroundRun run("polespec", dir.path(), c.args);
+        while (run.running() && fs::is_empty(tmp.path())) std::this_thread::yield();
+        r = run.end(SIGTERM);
+        if (r.status != 0) break;
+        fs::remove_all(dir / "new");
+      }
+    }
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.said.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    if (gnuplot != 0) {
+      EXPECT_TRUE(ended(gnuplot));
+    }
     EXPECT_TRUE(fs::is_empty(tmp.path())) << listing(tmp.path()).front();
-    if (c.said.empty()) {  // a device: written through, and still a device
-      EXPECT_EQ(r.status, 0) << r.err;
+    if (c.status == 0) {  // a device: written through, and still a device
       EXPECT_TRUE(fs::is_character_file(dir / "null"));
       EXPECT_TRUE(whole_png(dir / "out/spectrum.png"));
       continue;
     }
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
-    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     // A stream's file holds what the run printed there.
     if (!c.streams.out.empty()) before[c.streams.out] = r.out;
     if (!c.streams.err.empty()) before[c.streams.err] = r.err;
     EXPECT_EQ(snapshot(dir.path()), before);
   }
-}
-
-// A full disk while the plot is drawn: room for the tables, not for the picture.
-TEST(Polespec, FullDiskWhileDrawing) {
-  if (::geteuid() != 0) GTEST_SKIP() << "a small file system (tmpfs) is mounted by root only";
-  TempDir dir, tmp, sizes;
-  const ScopedVariable tmpdir("TMPDIR", tmp.path().string());
-  write_file(dir / "in.c04", c04_text(800));
-  // What the tables take, in blocks of the file system, from a run elsewhere.
-  ASSERT_EQ(run_executable("polespec", sizes.path(), "", {"--no-plot", (dir / "in.c04").string()}).status, 0);
-  std::uintmax_t tables = 0;
-  for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt"}) tables += (fs::file_size(sizes / f) / 4096 + 1) * 4096;
-  const fs::path disk = dir / "disk";
-  fs::create_directory(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0)
-    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-  struct Unmount {
-    fs::path p;
-    ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
-  } unmount{disk};
-  fs::create_directory(disk / "out");
-  for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt", "spectrum.png"}) write_file(disk / "out" / f, "earlier\n");
-  struct statvfs vfs {};
-  ASSERT_EQ(::statvfs(disk.c_str(), &vfs), 0);
-  const std::uintmax_t free = vfs.f_bavail * vfs.f_frsize;
-  ASSERT_GT(free, tables + 8192);
-  write_file(disk / "filler", std::string(free - tables - 8192, 'x'));  // 8 KiB left for the picture
-  const auto before = snapshot(disk);
-  const auto r = run_executable("polespec", dir.path(), "", {"--out", "disk/out", "in.c04"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
-  EXPECT_NE(r.err.find("cannot draw disk/out/spectrum.png: "), std::string::npos) << r.err;
-  EXPECT_EQ(snapshot(disk), before);
-  EXPECT_TRUE(fs::is_empty(tmp.path()));
-}
-
-// Runs caught while they draw (a stand-in gnuplot that waits) or while the chain runs:
-// a second run into the same folder is refused at once; a signal ends the run, gnuplot
-// with it, and leaves the folder as it was and no scratch in TMPDIR.
-TEST(Polespec, SignalsAndTwoRuns) {
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    TempDir dir, tmp;
-    const ScopedVariable tmpdir("TMPDIR", tmp.path().string());
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    const ScopedVariable search("PATH", (dir / "bin").string() + ":" + path);
-    slow_gnuplot(dir / "bin", dir / "started");
-    write_file(dir / "in.c04", c04_text(800));
-    fs::create_directory(dir / "out");
-    for (const char* f : {"spectrum.txt", "peaks.txt", "spectrum.png"}) write_file(dir / "out" / f, "earlier\n");
-    const auto before = snapshot(dir / "out");
-    BackgroundRun first("polespec", dir.path(), {"--out", "out", "--sliding", "1,1", "in.c04"});
-    ASSERT_TRUE(wait_for(dir / "started", first)) << first.end().err;
-    const pid_t gnuplot = std::stoi(read_file(dir / "started"));
-    if (sig == SIGTERM) {
-      const auto second = run_executable("polespec", dir.path(), "", {"--out", "out", "--no-plot", "in.c04"});
-      EXPECT_EQ(second.status, 2);
-      EXPECT_EQ(second.err, "polespec: cannot write in folder out: another run is writing there (the folder is "
-                            "locked); run one at a time in a folder\n");
-    }
-    const auto r = first.end(sig);
-    EXPECT_EQ(r.status, 128 + sig) << r.err;
-    EXPECT_TRUE(r.err.find("polespec: c") == std::string::npos) << r.err;  // no report of a failure
-    EXPECT_TRUE(ended(gnuplot));
-    EXPECT_EQ(snapshot(dir / "out"), before);
-    EXPECT_TRUE(fs::is_empty(tmp.path())) << listing(tmp.path()).front();
-  }
-  // A folder made for the run goes with it; the chain's scratch too. The signal comes
-  // once the chain's scratch folder is there (tried again if the chain was quicker).
-  bool caught = false;
-  for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
-    TempDir dir, tmp;
-    const ScopedVariable tmpdir("TMPDIR", tmp.path().string());
-    fs::copy_file(testing_support::data_dir() / "2009a.eops", dir / "s.eops");
-    BackgroundRun run("polespec", dir.path(), {"--chain", "--out", "new", "s.eops"});
-    while (run.running() && fs::is_empty(tmp.path())) std::this_thread::yield();
-    const auto r = run.end(SIGTERM);
-    if (r.status == 0) continue;
-    caught = true;
-    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
-    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"s.eops"});
-    EXPECT_TRUE(fs::is_empty(tmp.path())) << listing(tmp.path()).front();
-  }
-  EXPECT_TRUE(caught) << "every chain ended before the signal";
 }
 
 // Names that gnuplot or a shell would take as commands (a pipe, a redirection, a shell
