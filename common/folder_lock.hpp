@@ -23,7 +23,8 @@ class FolderLock {
   // Given the folder and its name as reports give it, locks the folder for the life of
   // the object. Throws Failure "cannot write in folder NAME: another run is writing
   // there (the folder is locked); run one at a time in a folder" when another holds it,
-  // and a Failure naming the reason when the folder cannot be opened.
+  // and a Failure naming the reason when the folder cannot be opened (one that may be
+  // written but not listed goes unlocked: its writes report what goes wrong there).
   FolderLock(const std::filesystem::path& folder, const std::string& shown);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;

@@ -386,6 +386,10 @@ TEST(Polespec, HostileOutputs) {
                   c.needs == Needs::Root ? "device nodes are made by root only" : "tmpfs is mounted by root only");
       continue;
     }
+    if (c.needs == Needs::SmallDisk && !polespec::have_gnuplot()) {
+      std::printf("[ SKIPPED  ] %s: gnuplot is not installed\n", c.what.c_str());
+      continue;
+    }
     TempDir dir, tmp, aside;
     const ScopedVariable tmpdir("TMPDIR", tmp.path().string());
     const bool slow = c.how == How::SecondRunWhileDrawing || c.how == How::SignalWhileDrawing;
@@ -457,7 +461,7 @@ TEST(Polespec, HostileOutputs) {
     EXPECT_TRUE(fs::is_empty(tmp.path())) << listing(tmp.path()).front();
     if (c.status == 0) {  // a device: written through, and still a device
       EXPECT_TRUE(fs::is_character_file(dir / "null"));
-      EXPECT_TRUE(whole_png(dir / "out/spectrum.png"));
+      EXPECT_EQ(whole_png(dir / "out/spectrum.png"), polespec::have_gnuplot());
       continue;
     }
     // A stream's file holds what the run printed there.
@@ -471,6 +475,7 @@ TEST(Polespec, HostileOutputs) {
 // escape, quotes, a line feed) reach neither: the folder, the input and the dated file
 // are named so, the plots are drawn, and no command ran.
 TEST(Polespec, NamesReachNoShell) {
+  if (!polespec::have_gnuplot()) GTEST_SKIP() << "gnuplot is not installed";
   const std::vector<std::string> names = {"|touch pwned;", "<touch pwned;", "!touch pwned;", ";touch pwned;",
                                           "'touch pwned;", "\"touch pwned;", "a\ntouch pwned;", "`touch pwned`"};
   for (const std::string& name : names) {

@@ -96,7 +96,8 @@ RunResult run_executable(const std::string& program, const std::filesystem::path
                          std::size_t memory_limit = 0, const Streams& streams = {});
 
 // A run of the real executable bin/<program> in the background, in folder dir, console
-// input from the file `input` (a FIFO too), its standard output and error in files of dir (.run-out, .run-err),
+// input from the file `input` (a FIFO too; a relative name is taken in dir), its
+// standard output and error in files of dir (.run-out, .run-err),
 // while the test looks at what it does: started by the constructor, ended by end() or,
 // if still running, killed by the destructor.
 class BackgroundRun {
