@@ -219,7 +219,6 @@ struct Output {
   std::unique_ptr<rec::Replacement> file;
   std::string what;
   fs::path made;  // absolute, so that no name reaches gnuplot as a pipe or a special file
-  bool plot = false;
 };
 
 // The outputs of one run, named and checked before anything is read, made one by one,
@@ -231,7 +230,7 @@ class Outputs {
 
   // Names an output: refused when it is the input (a link or a hard link to it too), a
   // folder, a FIFO, a socket, the file of standard output or error, or named twice.
-  Output& add(const std::string& shown, const fs::path& target, const std::string& what, bool plot = false) {
+  Output& add(const std::string& shown, const fs::path& target, const std::string& what) {
     auto file = std::make_unique<rec::Replacement>(shown, target);
     file->prepare();
     const std::string name = rec::shown_text(shown);
@@ -240,7 +239,7 @@ class Outputs {
     for (const Output& o : list_)
       if (rec::same_file(rec::file_identity(o.file->target), rec::file_identity(file->target)))
         throw rec::Failure("the output " + name + " is named twice; nothing was written");
-    list_.push_back({std::move(file), what, {}, plot});
+    list_.push_back({std::move(file), what, {}});
     return list_.back();
   }
 
@@ -374,7 +373,7 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
       throw rec::Failure(std::string("the chain refuses ") + input_shown + ": " + f.what());
     }
     outputs.write_text(g, spectrum);
-    const std::vector<std::string> replaced = outputs.commit();
+    outputs.commit();
     guard.forget_folders();
     out << g.file->name << ": " << pole::NGRID << " records, the chain's spectrum of " << call.input << "\n";
     return;
@@ -394,11 +393,11 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
   }
   const bool plots = call.plots && have_gnuplot();
   if (call.plots && !plots) err << "polespec: gnuplot is not installed, so the plots are left out\n";
-  Output* spng = plots ? &outputs.add(shown("spectrum.png"), folder / "spectrum.png", "the spectrum plot", true) : nullptr;
+  Output* spng = plots ? &outputs.add(shown("spectrum.png"), folder / "spectrum.png", "the spectrum plot") : nullptr;
   Output *gpng = nullptr, *apng = nullptr;
   if (plots && call.sliding_length > 0) {
-    gpng = &outputs.add(shown("spectrogram.png"), folder / "spectrogram.png", "the spectrogram plot", true);
-    apng = &outputs.add(shown("wobbles_through_time.png"), folder / "wobbles_through_time.png", "the amplitude plot", true);
+    gpng = &outputs.add(shown("spectrogram.png"), folder / "spectrogram.png", "the spectrogram plot");
+    apng = &outputs.add(shown("wobbles_through_time.png"), folder / "wobbles_through_time.png", "the amplitude plot");
   }
 
   outputs.lock();
