@@ -28,6 +28,7 @@ constexpr int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 }  // namespace
 
 struct RunGuard::Saved {
+  sigset_t caught;               // the signals the guard handles (those not ignored)
   sigset_t mask;                 // the signal mask of the thread before the guard
   struct sigaction size_limit;   // SIGXFSZ before the guard
   bool size_limit_set = false;
@@ -40,6 +41,7 @@ RunGuard::RunGuard() : saved_(new Saved) {
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaddset(&set, sig);
   }
+  saved_->caught = set;
   pthread_sigmask(SIG_BLOCK, &set, &saved_->mask);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -138,13 +140,12 @@ int RunGuard::run_child(const std::vector<std::string>& args, int out_fd) {
   posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int sig : CAUGHT) sigaddset(&defaults, sig);
-  sigaddset(&defaults, SIGXFSZ);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
+  // The child gets the signal mask and the dispositions that the run had: what the
+  // guard blocks or ignores for itself goes back to the default, what the caller
+  // ignored stays ignored.
+  sigset_t defaults = saved_->caught;
+  if (saved_->size_limit_set) sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigmask(&attr, &saved_->mask);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;

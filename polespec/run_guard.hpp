@@ -58,7 +58,7 @@ class RunGuard {
 
   // run_child(argv, out_fd): runs the program argv[0] (found on PATH) with the given
   // arguments, standard input from /dev/null, standard output and error to out_fd, the
-  // signals at their defaults, and waits for it. Returns the wait status, or -1 with
+  // signals as the run had them before the guard, and waits for it. Returns the wait status, or -1 with
   // errno set when it could not be started. No shell is involved: the arguments reach
   // the program as they are.
   int run_child(const std::vector<std::string>& argv, int out_fd);
