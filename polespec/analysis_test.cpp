@@ -246,7 +246,9 @@ TEST(Synthetic, SlidingFollowsTheAmplitude) {
 // One truth with the chain: the bundled series through the chain's run functions and
 // polespec's spectrum gives gannix.dat as the main job stores it, byte for byte.
 TEST(Chain, GannixReproducedBitForBit) {
-  const std::string made = polespec::chain_spectrum(testing_support::data_dir() / "2009a.eops");
+  testing_support::TempDir scratch;
+  const std::string made = polespec::chain_spectrum(
+      testing_support::read_file(testing_support::data_dir() / "2009a.eops"), scratch.path());
   const std::string stored = testing_support::read_file(testing_support::source_path("e2e/expected/gannix.dat"));
   EXPECT_EQ(made.size(), stored.size());
   EXPECT_TRUE(made == stored);

@@ -1,6 +1,8 @@
 #include "input.hpp"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -22,16 +24,38 @@ namespace {
 
 constexpr double MAS = 1000.0;  // milliarcseconds per arcsecond
 
-void refuse_folder(const std::string& name) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    throw rec::Failure("the input " + name + " is a folder, not a file");
-}
+// The file of a series in memory, for the record layer to read under the file's own
+// name: a memory file (nothing on disk, gone with the process), reached through its
+// descriptor's name.
+class MemoryFile {
+ public:
+  MemoryFile(const std::string& text, const std::string& name) {
+    fd_ = ::memfd_create("polespec-series", MFD_CLOEXEC);
+    bool ok = fd_ >= 0;
+    for (std::size_t done = 0; ok && done < text.size();) {
+      const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<std::size_t>(n);
+    }
+    if (!ok) {
+      const int err = errno;
+      if (fd_ >= 0) ::close(fd_);
+      throw rec::Failure("cannot hold " + rec::shown_text(name) + " in memory: " + std::strerror(err));
+    }
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
-// The number of lines of the file and whether any is not blank.
-int count_lines(const std::string& name) {
-  std::ifstream in(name);
-  if (!in) throw rec::Failure("cannot open " + name + ": " + std::strerror(errno));
+ private:
+  int fd_ = -1;
+};
+
+// The number of lines of the text and whether any is not blank.
+int count_lines(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
   rec::LineReader lines(in, name);
   std::string line;
   int n = 0;
@@ -55,10 +79,36 @@ const char* layout_name(Layout layout) {
   }
 }
 
-Layout detect_layout(const std::string& name) {
-  refuse_folder(name);
-  std::ifstream in(name);
-  if (!in) throw rec::Failure("cannot open " + name + ": " + std::strerror(errno));
+std::string read_input(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw rec::Failure("the input " + rec::shown_text(name) + " is a folder, not a file");
+  std::ifstream in(name, std::ios::binary);
+  if (!in) throw rec::Failure("cannot open " + rec::shown_text(name) + ": " + std::strerror(errno));
+  std::string text;
+  char block[65536];
+  std::size_t line = 0;  // the characters of the last line so far
+  while (in) {
+    in.read(block, sizeof block);
+    const std::size_t n = static_cast<std::size_t>(in.gcount());
+    for (std::size_t k = 0; k < n; ++k) {
+      if (block[k] == '\n') {
+        line = 0;
+      } else if (++line > rec::MAX_RECORD + 1) {
+        // A line past the record layer's cap: the readers refuse it there, in their own
+        // words, so nothing after it is needed.
+        text.append(block, k);
+        return text;
+      }
+    }
+    text.append(block, n);
+  }
+  if (in.bad()) throw rec::Failure("cannot read " + rec::shown_text(name) + ": " + std::strerror(errno));
+  return text;
+}
+
+Layout layout_of(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
   rec::LineReader lines(in, name);
   std::string line;
   while (lines.next(line)) {
@@ -73,12 +123,16 @@ Layout detect_layout(const std::string& name) {
   throw rec::Failure(name + " holds no data: every line is blank");
 }
 
-Series read_series(const std::string& name, Layout layout) {
-  refuse_folder(name);
-  if (layout == Layout::Auto) layout = detect_layout(name);
+Layout detect_layout(const std::string& name) { return layout_of(read_input(name), name); }
+
+Series read_series(const std::string& name, Layout layout) { return series_of(read_input(name), name, layout); }
+
+Series series_of(const std::string& text, const std::string& name, Layout layout) {
+  if (layout == Layout::Auto) layout = layout_of(text, name);
   Series s;
   if (layout == Layout::C04) {
-    for (const C04Day& d : read_c04(name)) {
+    std::istringstream in(text);
+    for (const C04Day& d : read_c04_text(in, name)) {
       finite(name, d.line, "x", d.x);
       finite(name, d.line, "y", d.y);
       finite(name, d.line, "the uncertainty of x", d.ex);
@@ -92,12 +146,13 @@ Series read_series(const std::string& name, Layout layout) {
     }
     return s;
   }
-  const int lines = count_lines(name);
+  const int lines = count_lines(text, name);
   if (lines == 0) throw rec::Failure(name + " holds no records");
+  const MemoryFile file(text, name);
   std::istringstream no_input;
   std::ostringstream no_output;
   rec::Units units(no_input, no_output, "");
-  units.open_unit(1, name, rec::Status::OLD);
+  units.open_unit(1, file.path(), rec::Status::OLD, name);
   for (int i = 1; i <= lines; ++i) {
     double t = 0.0, x = 0.0, y = 0.0, sx = 0.0, sy = 0.0;
     if (layout == Layout::Eops) {

@@ -1,7 +1,7 @@
 #include "output.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +15,12 @@
 #include "caldat.hpp"
 #include "constants.hpp"
 #include "dates.hpp"
+#include "failure.hpp"
+#include "record.hpp"
 #include "number_text.hpp"
 #include "record_fields.hpp"
 
-extern char** environ;
+namespace fs = std::filesystem;
 
 namespace polespec {
 
@@ -289,46 +291,65 @@ bool have_gnuplot() {
   return false;
 }
 
-bool run_gnuplot(const char* script, const std::vector<std::string>& args, std::string& messages) {
-  char name[] = "/tmp/polespec-plot-XXXXXX";
-  const int fd = ::mkstemp(name);
-  if (fd < 0) {
-    messages = std::string("no temporary file for the plot script: ") + std::strerror(errno);
-    return false;
+std::string png_fault(const std::string& bytes) {
+  static const char signature[] = "\x89PNG\r\n\x1a\n";
+  if (bytes.size() < 8 || bytes.compare(0, 8, signature, 8) != 0) return "it is no PNG picture";
+  // The chunks: a length (4 bytes, most significant first), the type (4), the data and
+  // a check sum (4); the last one, IEND, ends the file.
+  std::size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    std::uint64_t length = 0;
+    for (int k = 0; k < 4; ++k) length = length << 8 | static_cast<unsigned char>(bytes[at + k]);
+    const std::string type = bytes.substr(at + 4, 4);
+    if (length > bytes.size() - at - 12) break;
+    at += 12 + length;
+    if (type == "IEND")
+      return at == bytes.size() ? "" : "it holds " + std::to_string(bytes.size() - at) + " bytes after its end";
   }
-  const std::size_t size = std::strlen(script);
-  const bool written = ::write(fd, script, size) == static_cast<ssize_t>(size);
-  ::close(fd);
-  char log[] = "/tmp/polespec-plot-log-XXXXXX";
-  const int lfd = ::mkstemp(log);
-  bool ok = written && lfd >= 0;
-  if (ok) {
-    std::vector<std::string> argv_s = {"gnuplot", "-c", name};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, lfd, 1);
-    posix_spawn_file_actions_adddup2(&actions, lfd, 2);
-    pid_t pid = 0;
-    ok = posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ok = ok && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return "it ends after " + std::to_string(bytes.size()) + " bytes, in the middle of the picture";
+}
+
+void draw_plot(RunGuard& guard, const char* script, const std::vector<std::string>& args, const fs::path& png,
+               const std::string& shown) {
+  const fs::path scratch = guard.scratch();
+  const fs::path script_file = scratch / "plot.gp", log_file = scratch / "plot.log";
+  {
+    std::ofstream f(script_file, std::ios::binary | std::ios::trunc);
+    f << script;
+    f.close();
+    if (!f) throw rec::Failure("cannot write the plot script for " + shown + " in " + scratch.string() + ": " + std::strerror(errno));
   }
-  if (lfd >= 0) {
-    ::close(lfd);
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    messages = text.str();
-    ::unlink(log);
+  const int log = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (log < 0) throw rec::Failure("cannot make gnuplot's log in " + scratch.string() + ": " + std::strerror(errno));
+  std::vector<std::string> argv = {"gnuplot", "-c", script_file.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const int status = guard.run_child(argv, log);
+  const int spawn_error = errno;
+  ::close(log);
+  auto first_line = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find_first_not_of(" \t\r") != std::string::npos) return ": " + rec::shown_text(line);
+    return std::string();
+  };
+  std::string fault;
+  if (status < 0) fault = std::string("gnuplot cannot be started: ") + std::strerror(spawn_error);
+  else if (WIFSIGNALED(status)) fault = "gnuplot was ended by signal " + std::to_string(WTERMSIG(status));
+  else if (WEXITSTATUS(status) != 0)
+    fault = "gnuplot ended with status " + std::to_string(WEXITSTATUS(status)) + first_line(log_file);
+  if (fault.empty()) {
+    std::ifstream in(png, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string picture = bytes.str();
+    struct stat st {};
+    if (::stat(png.c_str(), &st) != 0 || static_cast<std::size_t>(st.st_size) != picture.size())
+      fault = "the picture cannot be read back whole";
+    else if (const std::string f = png_fault(picture); !f.empty())
+      fault = "the picture is not whole (" + f + ")" + first_line(log_file);
   }
-  ::unlink(name);
-  return ok;
+  if (!fault.empty()) throw rec::Failure("cannot draw " + shown + ": " + fault + "; no file was changed");
 }
 
 }  // namespace polespec

@@ -5,10 +5,12 @@
 // (exponents as e+05), which numpy.loadtxt, gnuplot and spreadsheets read.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "analysis.hpp"
+#include "run_guard.hpp"
 
 namespace polespec {
 
@@ -55,9 +57,20 @@ extern const char* const AMPLITUDE_PLOT;    // ARG1 sliding wobbles, ARG2 png, A
 // Whether gnuplot can be run (found on PATH).
 bool have_gnuplot();
 
-// run_gnuplot(script, args): writes the script to a temporary file and runs gnuplot -c
-// on it with the arguments; false (with gnuplot's messages in `messages`) when gnuplot
-// fails.
-bool run_gnuplot(const char* script, const std::vector<std::string>& args, std::string& messages);
+// png_fault(bytes): empty when the bytes are a whole PNG picture (the signature, then
+// chunks whose lengths hold, the last one IEND ending the file); otherwise what is wrong
+// ("it ends after N bytes, in the middle of the picture").
+std::string png_fault(const std::string& bytes);
+
+// draw_plot(guard, script, args, png, shown): writes the script to the run's scratch
+// folder and runs gnuplot -c on it with the arguments (no shell: each reaches gnuplot as
+// a string, and file names are to be given absolute, so that none begins with '<' or
+// '|' or names a special file), gnuplot a child of the guard, ended with the run.
+// The picture that gnuplot wrote to png is then checked whole.
+// Watch for: rec::Failure "cannot draw SHOWN: ...; no file was changed" when gnuplot
+// cannot be started, fails (with the first line of its messages), or leaves a picture
+// that is not whole (a full disk).
+void draw_plot(RunGuard& guard, const char* script, const std::vector<std::string>& args,
+               const std::filesystem::path& png, const std::string& shown);
 
 }  // namespace polespec

@@ -1,5 +1,6 @@
 #include "polespec.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,18 +9,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <list>
 #include <memory>
 #include <sstream>
 
 #include "dates.hpp"
 #include "failure.hpp"
 #include "file_identity.hpp"
+#include "folder_lock.hpp"
 #include "marlune.hpp"
 #include "oskarn.hpp"
 #include "output.hpp"
 #include "pole_series.hpp"
 #include "record.hpp"
 #include "replacement.hpp"
+#include "run_guard.hpp"
 #include "tool_line.hpp"
 #include "veltrop.hpp"
 
@@ -135,20 +139,6 @@ int polespec_main(int argc, const char* const* argv, std::istream& in, std::ostr
 
 namespace {
 
-// A temporary folder, removed with everything in it.
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "polespec-chain-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw rec::Failure(std::string("cannot make a temporary folder: ") + std::strerror(errno));
-    path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 void run_in(const fs::path& dir, void (*program)(rec::Units&)) {
   std::istringstream in;
   std::ostringstream out;
@@ -156,26 +146,18 @@ void run_in(const fs::path& dir, void (*program)(rec::Units&)) {
   program(units);
 }
 
-// One output: its text or its picture, written whole to a temporary file first.
-struct Pending {
-  std::unique_ptr<rec::Replacement> file;
-  std::string what;
-};
-
 }  // namespace
 
-std::string chain_spectrum(const fs::path& eops) {
-  TempFolder tmp;
-  std::error_code ec;
-  fs::copy_file(eops, tmp.path / pole::EOP_FILE, ec);
-  if (ec) throw rec::Failure("cannot copy " + eops.string() + " for the chain: " + ec.message());
-  try {
-    run_in(tmp.path, run_oskarn);
-    run_in(tmp.path, run_marlune);
-    run_in(tmp.path, run_veltrop);
-  } catch (const rec::Failure& f) {
-    throw rec::Failure(std::string("the chain refuses ") + eops.string() + ": " + f.what());
+std::string chain_spectrum(const std::string& eops_text, const fs::path& scratch) {
+  {
+    std::ofstream copy(scratch / pole::EOP_FILE, std::ios::binary | std::ios::trunc);
+    copy << eops_text;
+    copy.close();
+    if (!copy) throw rec::Failure("cannot copy the EOP series into the scratch folder " + scratch.string() + ": " + std::strerror(errno));
   }
+  run_in(scratch, run_oskarn);
+  run_in(scratch, run_marlune);
+  run_in(scratch, run_veltrop);
   // gannix's samples and constants.
   constexpr int N = pole::NGRID;
   const double TL = 26.25, TC = 17.125;
@@ -185,7 +167,7 @@ std::string chain_spectrum(const fs::path& eops) {
   {
     std::istringstream in;
     std::ostringstream out;
-    rec::Units units(in, out, tmp.path);
+    rec::Units units(in, out, scratch);
     units.open_unit(1, pole::INTERPOLATED_FILE, rec::Status::OLD);
     for (int j = 0; j < N; ++j) {
       std::int32_t number = 0, year = 0, month = 0, day = 0;
@@ -198,103 +180,214 @@ std::string chain_spectrum(const fs::path& eops) {
   {
     std::istringstream in;
     std::ostringstream out;
-    rec::Units units(in, out, tmp.path);
+    rec::Units units(in, out, scratch);
     units.open_unit(2, "polespec-gannix.dat", rec::Status::UNKNOWN);
     for (std::size_t j = 0; j < s.freq.size(); ++j)
       units.write_formatted(2, pole::SPECTRUM_FORMAT, {s.freq[j], s.power[j]});
     units.stop_run();
   }
-  std::ifstream in(tmp.path / "polespec-gannix.dat", std::ios::binary);
+  std::ifstream in(scratch / "polespec-gannix.dat", std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream& err) {
-  const fs::path input = dir / call.input;
-  const fs::path folder = dir / call.out;
-  // A folder made for the outputs is removed again when the run fails (it is then empty:
-  // the temporary files in it are removed first).
-  struct MadeFolder {
-    fs::path path;
-    bool keep = true;
-    ~MadeFolder() {
+namespace {
+
+// One output of a run: its file, what it holds (for reports), and where its whole
+// content is made: the temporary file beside it, or for a device (written through, never
+// replaced) a file of the scratch folder, copied to the device when all are whole.
+struct Output {
+  std::unique_ptr<rec::Replacement> file;
+  std::string what;
+  fs::path made;  // absolute, so that no name reaches gnuplot as a pipe or a special file
+};
+
+// The outputs of one run, named and checked before anything is read, made one by one,
+// and put in place together.
+class Outputs {
+ public:
+  Outputs(RunGuard& guard, const fs::path& input, const std::string& input_shown)
+      : guard_(guard), input_(rec::file_identity(input)), input_shown_(input_shown) {}
+
+  // Names an output: refused when it is the input (a link or a hard link to it too), a
+  // folder, a FIFO, a socket, the file of standard output or error, or named twice.
+  Output& add(const std::string& shown, const fs::path& target, const std::string& what) {
+    auto file = std::make_unique<rec::Replacement>(shown, target);
+    file->prepare();
+    const std::string name = rec::shown_text(shown);
+    if (rec::same_file(input_, rec::file_identity(file->target)))
+      throw rec::Failure("the output " + name + " is the input " + input_shown_ + "; nothing was written");
+    for (const Output& o : list_)
+      if (rec::same_file(rec::file_identity(o.file->target), rec::file_identity(file->target)))
+        throw rec::Failure("the output " + name + " is named twice; nothing was written");
+    list_.push_back({std::move(file), what, {}});
+    return list_.back();
+  }
+
+  // Makes the file that holds the output's content (empty), known to the guard.
+  const fs::path& begin(Output& o) {
+    const auto held = guard_.hold();
+    if (o.file->device) {
+      o.made = guard_.scratch() / ("device-" + std::to_string(made_devices_++));
+    } else {
+      o.file->create(o.what);
       std::error_code ec;
-      if (!keep) fs::remove(path, ec);
+      o.made = fs::absolute(o.file->temp, ec);
+      if (ec) o.made = o.file->temp;
+      guard_.track_file(o.file->temp);
     }
-  } made{folder};
-  {
-    std::error_code ec;
-    if (!fs::exists(input, ec)) throw rec::Failure("the input " + call.input + " does not exist");
-    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
-      throw rec::Failure("the output folder " + call.out + " is not a folder");
-    if (!fs::exists(folder, ec)) {
-      if (!fs::create_directory(folder, ec))
-        throw rec::Failure("cannot make the output folder " + call.out + ": " + ec.message());
-      made.keep = false;
+    return o.made;
+  }
+
+  void write_text(Output& o, const std::string& text) {
+    begin(o);
+    std::ofstream f(o.made, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.close();
+    if (!f)
+      throw rec::Failure("cannot write " + rec::shown_text(o.file->name) + ": " + std::strerror(errno) +
+                         "; no file was changed");
+  }
+
+  // Puts every output in place: the temporary files flushed to disk, the devices
+  // written, then the renames. Returns the names replaced, in order.
+  std::vector<std::string> commit() {
+    const auto held = guard_.hold();
+    for (Output& o : list_) o.file->sync();
+    for (Output& o : list_)
+      if (o.file->device) write_through(o);
+    std::vector<std::string> replaced;
+    for (Output& o : list_) {
+      if (!o.file->commit()) {
+        std::string report = "cannot move " + rec::shown_text(o.file->name) + " into place: " + std::strerror(errno);
+        report += replaced.empty() ? "; nothing was changed" : "; replaced already:";
+        for (const std::string& r : replaced) report += " " + rec::shown_text(r);
+        throw rec::Failure(report);
+      }
+      if (!o.file->device) guard_.forget_file(o.file->temp);
+      replaced.push_back(o.file->name);
+    }
+    return replaced;
+  }
+
+  // Locks the folder of every file that the run replaces (a device is written through
+  // and needs none), each once: a second run into one of them is refused.
+  void lock() {
+    std::vector<rec::FileIdentity> done;
+    for (const Output& o : list_) {
+      if (o.file->device) continue;
+      fs::path folder = o.file->target.parent_path();
+      if (folder.empty()) folder = ".";
+      const rec::FileIdentity id = rec::file_identity(folder);
+      bool seen = false;
+      for (const rec::FileIdentity& d : done) seen = seen || rec::same_file(d, id);
+      if (seen) continue;
+      locks_.push_back(std::make_unique<rec::FolderLock>(folder, folder.string()));
+      done.push_back(id);
     }
   }
 
-  const rec::ReplacementSignals signals;
-  std::vector<Pending> pending;
-  const rec::FileIdentity in_id = rec::file_identity(input);
-  auto output = [&](const std::string& shown, const fs::path& target, const std::string& what) -> rec::Replacement& {
-    if (rec::same_file(in_id, rec::file_identity(target)))
-      throw rec::Failure("the output " + shown + " is the input " + call.input + "; nothing was written");
+ private:
+  void write_through(const Output& o) {
+    const std::string name = rec::shown_text(o.file->name);
+    std::ifstream in(o.made, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    const int fd = ::open(o.file->target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    bool ok = fd >= 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<std::size_t>(n);
+    }
+    const int err = errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) ok = false;
+    if (!ok) throw rec::Failure("cannot write " + name + ": " + std::strerror(err) + "; no file was replaced");
+  }
+
+  RunGuard& guard_;
+  rec::FileIdentity input_;
+  std::string input_shown_;
+  std::list<Output> list_;  // a list: the references handed out stay valid
+  std::vector<std::unique_ptr<rec::FolderLock>> locks_;
+  int made_devices_ = 0;
+};
+
+}  // namespace
+
+void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream& err) {
+  const fs::path input = dir / call.input;
+  const fs::path folder = dir / call.out;
+  const std::string input_shown = rec::shown_text(call.input), folder_shown = rec::shown_text(call.out);
+  {
     std::error_code ec;
-    if (fs::is_directory(target, ec)) throw rec::Failure("cannot write " + shown + ": it is a folder, not a file");
-    for (const Pending& p : pending)
-      if (rec::same_file(rec::file_identity(p.file->target), rec::file_identity(target)))
-        throw rec::Failure("the output " + shown + " is named twice; nothing was written");
-    pending.push_back({std::make_unique<rec::Replacement>(shown, target), what});
-    return *pending.back().file;
-  };
-  auto write_text = [&](rec::Replacement& r, const std::string& text) {
-    r.create(pending.back().what);
-    std::ofstream f(r.temp, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.close();
-    if (!f) throw rec::Failure("cannot write " + r.name + ": " + std::strerror(errno) + "; no file was changed");
-  };
+    if (!fs::exists(input, ec)) throw rec::Failure("the input " + input_shown + " does not exist");
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
+      throw rec::Failure("the output folder " + folder_shown + " is not a folder");
+  }
+  // From here on every end of the run, a signal too, takes away what the run made.
+  RunGuard guard;
+  {
+    std::error_code ec;
+    const auto held = guard.hold();
+    if (!fs::exists(folder, ec)) {
+      if (!fs::create_directory(folder, ec))
+        throw rec::Failure("cannot make the output folder " + folder_shown + ": " + ec.message());
+      guard.track_folder(folder);  // removed again, empty, when the run fails
+    }
+  }
+  Outputs outputs(guard, input, input_shown);
   auto shown = [&](const std::string& name) { return (fs::path(call.out) / name).string(); };
 
   if (call.chain) {
-    rec::Replacement& g = output(shown(pole::SPECTRUM_FILE), folder / pole::SPECTRUM_FILE, "the spectrum");
-    if (detect_layout(input.string()) != Layout::Eops)
-      throw rec::Failure(call.input + " is not an EOP series in the layout of 2009a.eops, which --chain takes");
-    write_text(g, chain_spectrum(input));
-    g.sync();
-    if (std::rename(g.temp.c_str(), g.target.c_str()) != 0)
-      throw rec::Failure("cannot move " + g.name + " into place: " + std::strerror(errno));
-    g.done();
-    made.keep = true;
-    out << g.name << ": " << pole::NGRID << " records, the chain's spectrum of " << call.input << "\n";
+    Output& g = outputs.add(shown(pole::SPECTRUM_FILE), folder / pole::SPECTRUM_FILE, "the spectrum");
+    outputs.lock();
+    const std::string text = read_input(input.string());
+    if (layout_of(text, call.input) != Layout::Eops)
+      throw rec::Failure(input_shown + " is not an EOP series in the layout of 2009a.eops, which --chain takes");
+    std::string spectrum;
+    try {
+      spectrum = chain_spectrum(text, guard.scratch());
+    } catch (const rec::Failure& f) {
+      throw rec::Failure(std::string("the chain refuses ") + input_shown + ": " + f.what());
+    }
+    outputs.write_text(g, spectrum);
+    outputs.commit();
+    guard.forget_folders();
+    out << g.file->name << ": " << pole::NGRID << " records, the chain's spectrum of " << call.input << "\n";
     return;
   }
 
   // The outputs are named, and checked against the input and each other, before
   // anything is read.
-  rec::Replacement& spectrum = output(shown("spectrum.txt"), folder / "spectrum.txt", "the spectrum");
-  rec::Replacement& peaks = output(shown("peaks.txt"), folder / "peaks.txt", "the peaks");
-  rec::Replacement& wobbles = output(shown("wobbles.txt"), folder / "wobbles.txt", "the wobbles");
-  rec::Replacement* dated = call.dated.empty() ? nullptr : &output(call.dated, dir / call.dated, "the dated pole file");
-  rec::Replacement* swob = nullptr;
-  rec::Replacement* sspec = nullptr;
+  Output& spectrum = outputs.add(shown("spectrum.txt"), folder / "spectrum.txt", "the spectrum");
+  Output& peaks = outputs.add(shown("peaks.txt"), folder / "peaks.txt", "the peaks");
+  Output& wobbles = outputs.add(shown("wobbles.txt"), folder / "wobbles.txt", "the wobbles");
+  Output* dated = call.dated.empty() ? nullptr : &outputs.add(call.dated, dir / call.dated, "the dated pole file");
+  Output* swob = nullptr;
+  Output* sspec = nullptr;
   if (call.sliding_length > 0) {
-    sspec = &output(shown("sliding_spectrum.txt"), folder / "sliding_spectrum.txt", "the spectrogram");
-    swob = &output(shown("sliding_wobbles.txt"), folder / "sliding_wobbles.txt", "the wobbles through time");
+    sspec = &outputs.add(shown("sliding_spectrum.txt"), folder / "sliding_spectrum.txt", "the spectrogram");
+    swob = &outputs.add(shown("sliding_wobbles.txt"), folder / "sliding_wobbles.txt", "the wobbles through time");
   }
   const bool plots = call.plots && have_gnuplot();
   if (call.plots && !plots) err << "polespec: gnuplot is not installed, so the plots are left out\n";
-  rec::Replacement* spng = plots ? &output(shown("spectrum.png"), folder / "spectrum.png", "the spectrum plot") : nullptr;
-  rec::Replacement *gpng = nullptr, *apng = nullptr;
+  Output* spng = plots ? &outputs.add(shown("spectrum.png"), folder / "spectrum.png", "the spectrum plot") : nullptr;
+  Output *gpng = nullptr, *apng = nullptr;
   if (plots && call.sliding_length > 0) {
-    gpng = &output(shown("spectrogram.png"), folder / "spectrogram.png", "the spectrogram plot");
-    apng = &output(shown("wobbles_through_time.png"), folder / "wobbles_through_time.png", "the amplitude plot");
+    gpng = &outputs.add(shown("spectrogram.png"), folder / "spectrogram.png", "the spectrogram plot");
+    apng = &outputs.add(shown("wobbles_through_time.png"), folder / "wobbles_through_time.png", "the amplitude plot");
   }
 
-  const Layout layout = call.layout == Layout::Auto ? detect_layout(input.string()) : call.layout;
-  const Series series = read_series(input.string(), layout);
+  outputs.lock();
+
+  // The input is read once, whole: a pipe or a FIFO serves as well as a file.
+  const std::string text = read_input(input.string());
+  const Layout layout = call.layout == Layout::Auto ? layout_of(text, call.input) : call.layout;
+  const Series series = series_of(text, call.input, layout);
   Options options = call.options;
   // The span in dates: both days included, within the series.
   const std::string first = date_text(series.t.front()), last = date_text(series.t.back());
@@ -329,45 +422,32 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
   std::vector<Window> windows;
   if (call.sliding_length > 0) windows = polar_sliding(a, options, call.sliding_length, call.sliding_shift);
 
-  write_text(spectrum, spectrum_text(listed, prov));
-  write_text(peaks, peaks_text(listed, prov));
-  write_text(wobbles, wobbles_text(listed, prov));
-  if (dated) write_text(*dated, dated_text(series, a));
+  outputs.write_text(spectrum, spectrum_text(listed, prov));
+  outputs.write_text(peaks, peaks_text(listed, prov));
+  outputs.write_text(wobbles, wobbles_text(listed, prov));
+  if (dated) outputs.write_text(*dated, dated_text(series, a));
   if (sspec) {
-    write_text(*sspec, sliding_spectrum_text(windows, prov, call.sliding_length, call.sliding_shift));
-    write_text(*swob, sliding_wobbles_text(windows, prov, call.sliding_length, call.sliding_shift));
+    outputs.write_text(*sspec, sliding_spectrum_text(windows, prov, call.sliding_length, call.sliding_shift));
+    outputs.write_text(*swob, sliding_wobbles_text(windows, prov, call.sliding_length, call.sliding_shift));
   }
   const std::string title = fs::path(call.input).filename().string() + ", " + date_text(a.t0) + " to " + date_text(a.t0 + (a.gx.size() - 1) * a.step);
-  auto draw = [&](rec::Replacement* png, const char* script, std::vector<std::string> args) {
+  // Each plot is drawn into its own file and kept only when gnuplot ended well and the
+  // picture is whole.
+  auto draw = [&](Output* png, const char* script, std::vector<std::string> args) {
     if (!png) return;
-    png->create("the plot");
-    std::string messages;
-    args.insert(args.end() - 1, png->temp.string());
-    if (!run_gnuplot(script, args, messages))
-      throw rec::Failure("gnuplot could not draw " + png->name + "; no file was changed:\n" + messages);
+    args.insert(args.end() - 1, outputs.begin(*png).string());
+    draw_plot(guard, script, args, png->made, rec::shown_text(png->file->name));
   };
-  draw(spng, SPECTRUM_PLOT, {spectrum.temp.string(), peaks.temp.string(), "polar motion spectrum, " + title});
+  draw(spng, SPECTRUM_PLOT, {spectrum.made.string(), peaks.made.string(), "polar motion spectrum, " + title});
   if (sspec) {
     char w[80];
     std::snprintf(w, sizeof w, " windows of %g years every %g", call.sliding_length, call.sliding_shift);
-    draw(gpng, SPECTROGRAM_PLOT, {sspec->temp.string(), "spectrogram," + std::string(w) + ", " + title});
-    draw(apng, AMPLITUDE_PLOT, {swob->temp.string(), "wobbles through time," + std::string(w) + ", " + title});
+    draw(gpng, SPECTROGRAM_PLOT, {sspec->made.string(), "spectrogram," + std::string(w) + ", " + title});
+    draw(apng, AMPLITUDE_PLOT, {swob->made.string(), "wobbles through time," + std::string(w) + ", " + title});
   }
 
-  for (Pending& p : pending) p.file->sync();
-  std::vector<std::string> replaced;
-  for (Pending& p : pending) {
-    if (std::rename(p.file->temp.c_str(), p.file->target.c_str()) != 0) {
-      std::string report = "cannot move " + p.file->name + " into place: " + std::strerror(errno);
-      report += replaced.empty() ? "; nothing was changed" : "; replaced already:";
-      for (const std::string& r : replaced) report += " " + r;
-      throw rec::Failure(report);
-    }
-    p.file->done();
-    replaced.push_back(p.file->name);
-  }
-
-  made.keep = true;
+  const std::vector<std::string> replaced = outputs.commit();
+  guard.forget_folders();
   out << summary_text(listed, prov);
   if (!windows.empty()) out << sliding_summary_text(windows);
   out << "wrote:";

@@ -40,16 +40,23 @@ Call call_of(const rec::ToolCall& call);
 int polespec_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
 
 // run(call, dir, out, err): the tool's run, names relative to dir (empty: the working
-// folder). Reads the input, analyses it, writes every output to a temporary file beside
-// it, draws the plots, and only when all are complete moves them into place; prints the
-// account on out, notes (gaps bridged, plots left out) on err.
-// Watch for: rec::Failure for every refusal; then no existing file is changed.
+// folder). Names every output and refuses, before anything is read, an output that is
+// the input (through a link too), a folder, a FIFO, a socket, the file of standard
+// output or error, or a folder that another run holds (each output folder is locked for
+// the run). Reads the input once, whole (a pipe or a FIFO serves), analyses it, writes
+// every output to a temporary file beside it, draws the plots and checks them whole, and
+// only when all are complete moves them into place (a device is written through, never
+// replaced); prints the account on out, notes (gaps bridged, plots left out) on err.
+// Watch for: rec::Failure for every refusal; then no existing file is changed. At any
+// end, a signal too, the scratch folder, the temporary files, a folder made for the
+// outputs and gnuplot go with the run (RunGuard).
 void run(const Call& call, const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
-// chain_spectrum(eops, dir): the records of gannix.dat, made from an EOP series in the
-// layout of 2009a.eops by oskarn's, marlune's and veltrop's run functions in a
-// temporary folder and then polespec's spectrum_of with the chain's span, grid, mean
-// removal and window: field for field, bit for bit what the chain writes.
-std::string chain_spectrum(const std::filesystem::path& eops);
+// chain_spectrum(eops_text, scratch): the records of gannix.dat, made from the text of
+// an EOP series in the layout of 2009a.eops by oskarn's, marlune's and veltrop's run
+// functions in the folder scratch (which the caller removes) and then polespec's
+// spectrum_of with the chain's span, grid, mean removal and window: field for field,
+// bit for bit what the chain writes.
+std::string chain_spectrum(const std::string& eops_text, const std::filesystem::path& scratch);
 
 }  // namespace polespec

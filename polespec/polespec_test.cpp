@@ -1,22 +1,37 @@
 // polespec as its users run it: the command line, the outputs, and bad input as the
 // converter refuses it (one clear line, status 2, every existing file as it was).
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "constants.hpp"
 #include "dates.hpp"
+#include "output.hpp"
 #include "test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::BackgroundRun;
 using testing_support::read_file;
 using testing_support::run_executable;
 using testing_support::TempDir;
@@ -242,6 +257,296 @@ TEST(Polespec, ChainThroughTheCommandLine) {
                                 {"--chain", "--out", "c", (testing_support::data_dir() / "2009a.eops").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir / "c/gannix.dat"), read_file(testing_support::source_path("e2e/expected/gannix.dat")));
+}
+
+// An environment variable set for the runs that a test starts, and restored after it.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (had_) ::setenv(name_, old_.c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+// Everything under a folder, each entry with what it is: a file's contents, a folder, a
+// link's target, a device or a FIFO.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> m;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().lexically_relative(dir).string();
+    if (name.rfind(".run-", 0) == 0 || name.rfind(".console-", 0) == 0) continue;
+    const auto st = fs::symlink_status(e.path());
+    if (fs::is_symlink(st)) m[name] = "link to " + fs::read_symlink(e.path()).string();
+    else if (fs::is_directory(st)) m[name] = "folder";
+    else if (fs::is_character_file(st)) m[name] = "device";
+    else if (fs::is_fifo(st)) m[name] = "fifo";
+    else m[name] = read_file(e.path());
+  }
+  return m;
+}
+
+bool whole_png(const fs::path& file) { return fs::is_regular_file(file) && polespec::png_fault(read_file(file)).empty(); }
+
+// A stand-in for gnuplot first on PATH that notes its process number in `started` and
+// then waits, so that a run can be caught while it draws.
+void slow_gnuplot(const fs::path& bin, const fs::path& started) {
+  fs::create_directories(bin);
+  write_file(bin / "gnuplot", "#!/bin/sh\necho $$ > '" + started.string() + ".part'\nmv '" + started.string() +
+                                  ".part' '" + started.string() + "'\nexec sleep 600\n");
+  fs::permissions(bin / "gnuplot", fs::perms::owner_all);
+}
+
+// Waits until the file exists (the run got there), or the run ended.
+bool wait_for(const fs::path& file, BackgroundRun& run) {
+  while (!fs::exists(file)) {
+    if (!run.running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Whether the process has ended (gone, or a zombie left to be reaped).
+bool ended(pid_t pid) {
+  for (int k = 0; k < 5000; ++k) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const std::size_t close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// A small file system (tmpfs) mounted over the folder `out`, with room left for the
+// tables of a run on in.c04 and 8 KiB more, not for its picture. False when none can
+// be mounted.
+bool full_disk(const fs::path& dir) {
+  TempDir sizes;
+  if (run_executable("polespec", sizes.path(), "", {"--no-plot", (dir / "in.c04").string()}).status != 0) return false;
+  std::uintmax_t tables = 0;
+  for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt"}) tables += (fs::file_size(sizes / f) / 4096 + 1) * 4096;
+  if (::mount("tmpfs", (dir / "out").c_str(), "tmpfs", 0, "size=4m") != 0) return false;
+  for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt", "spectrum.png"}) write_file(dir / "out" / f, "earlier\n");
+  struct statvfs vfs {};
+  if (::statvfs((dir / "out").c_str(), &vfs) != 0) return false;
+  const std::uintmax_t free = vfs.f_bavail * vfs.f_frsize;
+  if (free < tables + 8192) return false;
+  write_file(dir / "out/filler", std::string(free - tables - 8192, 'x'));
+  return true;
+}
+
+// polespec against hostile outputs. Each row sets up its trap among the user's files
+// (an earlier run's outputs in out/, the series in.c04, the EOP series s.eops) and runs
+// polespec on them, alone, or caught while it draws (a stand-in gnuplot that waits) or
+// while the chain runs: a second run into its folder meanwhile, or a signal. Expected:
+// the status, and one line on standard error naming the fault (none after a signal);
+// everything of the user's as it was (a device still a device), no scratch left in
+// TMPDIR, and gnuplot ended with the run.
+TEST(Polespec, HostileOutputs) {
+  enum class How { Alone, SecondRunWhileDrawing, SignalWhileDrawing, SignalInTheChain };
+  enum class Needs { Nothing, Root, SmallDisk };
+  struct Case {
+    std::string what;
+    std::function<void(const fs::path&)> setup;
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // a part of the one line on standard error; empty: none
+    testing_support::Streams streams = {};
+    How how = How::Alone;
+    Needs needs = Needs::Nothing;
+  };
+  const std::vector<std::string> plain = {"--out", "out", "in.c04"};
+  auto with = [&](std::vector<std::string> front) {
+    front.insert(front.end(), plain.begin(), plain.end());
+    return front;
+  };
+  auto replace_by = [](const char* name, std::function<void(const fs::path&)> make) {
+    return [name, make](const fs::path& d) {
+      fs::remove(d / name);
+      make(d / name);
+    };
+  };
+  const std::string locked =
+      "polespec: cannot write in folder out: another run is writing there (the folder is locked); run one at a time "
+      "in a folder\n";
+  const std::vector<Case> cases = {
+      {"the series as output", {}, with({"--dated", "in.c04"}), 2, "the output in.c04 is the input in.c04"},
+      {"a hard link to the series", [](const fs::path& d) { fs::create_hard_link(d / "in.c04", d / "out/hard.dat"); },
+       with({"--dated", "out/hard.dat"}), 2, "the output out/hard.dat is the input in.c04"},
+      {"a symbolic link to the series",
+       replace_by("out/spectrum.txt", [](const fs::path& f) { fs::create_symlink("../in.c04", f); }), plain, 2,
+       "the output out/spectrum.txt is the input in.c04"},
+      {"a FIFO as a table", replace_by("out/peaks.txt", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }),
+       plain, 2, "cannot write out/peaks.txt: it is a FIFO (named pipe), not a file"},
+      {"a FIFO as the dated file", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0644), 0); },
+       with({"--dated", "pipe"}), 2, "cannot write pipe: it is a FIFO (named pipe), not a file"},
+      {"a folder as a table", replace_by("out/wobbles.txt", [](const fs::path& f) { fs::create_directory(f); }), plain, 2,
+       "cannot write out/wobbles.txt: it is a folder, not a file"},
+      {"standard output at a table", {}, plain, 2, "cannot write out/spectrum.txt: it is the file of standard output",
+       {"out/spectrum.txt", ""}},
+      {"standard error at a table", {}, plain, 2, "cannot write out/peaks.txt: it is the file of standard error",
+       {"", "out/peaks.txt"}},
+      {"a device node as the dated file: written through",
+       [](const fs::path& d) { ASSERT_EQ(::mknod((d / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); },
+       with({"--dated", "null"}), 0, "", {}, How::Alone, Needs::Root},
+      {"a full disk while the plot is drawn", {}, plain, 2,
+       "cannot draw out/spectrum.png: the picture is not whole (it ends after", {}, How::Alone, Needs::SmallDisk},
+      {"a second run while the first draws", {}, with({"--sliding", "1,1"}), 128 + SIGTERM, locked, {},
+       How::SecondRunWhileDrawing},
+      {"SIGTERM while drawing", {}, with({"--sliding", "1,1"}), 128 + SIGTERM, "", {}, How::SignalWhileDrawing},
+      {"SIGINT while drawing", {}, plain, 128 + SIGINT, "", {}, How::SignalWhileDrawing},
+      {"SIGHUP while drawing", {}, plain, 128 + SIGHUP, "", {}, How::SignalWhileDrawing},
+      {"SIGTERM in the chain, into a new folder", {}, {"--chain", "--out", "new", "s.eops"}, 128 + SIGTERM, "", {},
+       How::SignalInTheChain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs != Needs::Nothing && ::geteuid() != 0) {
+      std::printf("[ SKIPPED  ] %s: %s\n", c.what.c_str(),
+                  c.needs == Needs::Root ? "device nodes are made by root only" : "tmpfs is mounted by root only");
+      continue;
+    }
+    if (c.needs == Needs::SmallDisk && !polespec::have_gnuplot()) {
+      std::printf("[ SKIPPED  ] %s: gnuplot is not installed\n", c.what.c_str());
+      continue;
+    }
+    TempDir dir, tmp, aside;
+    const ScopedVariable tmpdir("TMPDIR", tmp.path().string());
+    const bool slow = c.how == How::SecondRunWhileDrawing || c.how == How::SignalWhileDrawing;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    const ScopedVariable search("PATH", slow ? (aside / "bin").string() + ":" + path : path);
+    if (slow) slow_gnuplot(aside / "bin", aside / "started");
+    write_file(dir / "in.c04", c04_text(800));
+    fs::copy_file(testing_support::data_dir() / "2009a.eops", dir / "s.eops");
+    fs::create_directory(dir / "out");
+    struct Unmount {
+      fs::path p;
+      bool mounted = false;
+      ~Unmount() {
+        if (mounted) ::umount2(p.c_str(), MNT_DETACH);
+      }
+    } unmount{dir / "out"};
+    if (c.needs == Needs::SmallDisk) {
+      unmount.mounted = true;  // unmounted in any case: a folder that holds no mount stays as it is
+      if (!full_disk(dir.path())) {
+        std::printf("[ SKIPPED  ] %s: no small tmpfs can be mounted here\n", c.what.c_str());
+        continue;
+      }
+    } else {
+      for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt", "spectrum.png"})
+        write_file(dir / "out" / f, "earlier\n");
+    }
+    if (c.setup) c.setup(dir.path());
+    std::map<std::string, std::string> before = snapshot(dir.path());
+
+    testing_support::RunResult r;
+    pid_t gnuplot = 0;
+    if (c.how == How::Alone) {
+      r = run_executable("polespec", dir.path(), "", c.args, 0, c.streams);
+    } else if (slow) {
+      BackgroundRun first("polespec", dir.path(), c.args);
+      ASSERT_TRUE(wait_for(aside / "started", first)) << first.end().err;
+      gnuplot = std::stoi(read_file(aside / "started"));
+      if (c.how == How::SecondRunWhileDrawing) {
+        const auto second = run_executable("polespec", dir.path(), "", {"--out", "out", "--no-plot", "in.c04"});
+        EXPECT_EQ(second.status, 2);
+        r.err = second.err;
+        const auto ended_first = first.end(SIGTERM);
+        r.status = ended_first.status;
+        EXPECT_EQ(ended_first.err, "") << ended_first.err;
+      } else {
+        r = first.end(c.status - 128);
+      }
+    } else {
+      // The signal once the chain's scratch folder is there, tried again if the chain
+      // was quicker.
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        BackgroundRun run("polespec", dir.path(), c.args);
+        while (run.running() && fs::is_empty(tmp.path())) std::this_thread::yield();
+        r = run.end(SIGTERM);
+        if (r.status != 0) break;
+        fs::remove_all(dir / "new");
+      }
+    }
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.said.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    if (gnuplot != 0) {
+      EXPECT_TRUE(ended(gnuplot));
+    }
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << listing(tmp.path()).front();
+    if (c.status == 0) {  // a device: written through, and still a device
+      EXPECT_TRUE(fs::is_character_file(dir / "null"));
+      EXPECT_EQ(whole_png(dir / "out/spectrum.png"), polespec::have_gnuplot());
+      continue;
+    }
+    // A stream's file holds what the run printed there.
+    if (!c.streams.out.empty()) before[c.streams.out] = r.out;
+    if (!c.streams.err.empty()) before[c.streams.err] = r.err;
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
+// Names that gnuplot or a shell would take as commands (a pipe, a redirection, a shell
+// escape, quotes, a line feed) reach neither: the folder, the input and the dated file
+// are named so, the plots are drawn, and no command ran.
+TEST(Polespec, NamesReachNoShell) {
+  if (!polespec::have_gnuplot()) GTEST_SKIP() << "gnuplot is not installed";
+  const std::vector<std::string> names = {"|touch pwned;", "<touch pwned;", "!touch pwned;", ";touch pwned;",
+                                          "'touch pwned;", "\"touch pwned;", "a\ntouch pwned;", "`touch pwned`"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    write_file(dir / (name + ".c04"), c04_text(800));
+    const auto r = run_executable("polespec", dir.path(), "",
+                                  {"--out", name, "--sliding", "1,1", "--dated", name + ".dat", name + ".c04"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* png : {"spectrum.png", "spectrogram.png", "wobbles_through_time.png"})
+      EXPECT_TRUE(whole_png(dir / name / png)) << png;
+    EXPECT_EQ(rows(dir / (name + ".dat")).size(), 800u);
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      EXPECT_NE(e.path().filename(), "pwned") << e.path();
+  }
+}
+
+// The series read from a FIFO and from a pipe on standard input: read once, the same
+// tables as from the file.
+TEST(Polespec, SeriesFromAPipe) {
+  TempDir dir;
+  const std::string series = c04_text(800);
+  write_file(dir / "in.c04", series);
+  ASSERT_EQ(run_executable("polespec", dir.path(), "", {"--out", "file", "--no-plot", "in.c04"}).status, 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  for (const std::string& input : {std::string("fifo"), std::string("/dev/stdin")}) {
+    SCOPED_TRACE(input);
+    const bool on_stdin = input == "/dev/stdin";
+    BackgroundRun run("polespec", dir.path(), {"--out", "piped", "--no-plot", input},
+                      on_stdin ? dir / "fifo" : fs::path("/dev/null"));
+    {
+      std::ofstream writer(dir / "fifo", std::ios::binary);  // waits for the reader
+      writer << series;
+    }
+    const auto r = run.end();
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* f : {"spectrum.txt", "peaks.txt", "wobbles.txt"})
+      EXPECT_EQ(rows(dir / "piped" / f), rows(dir / "file" / f)) << f;
+  }
 }
 
 }  // namespace

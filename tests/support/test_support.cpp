@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
@@ -278,6 +279,52 @@ RunResult finish(const StartedRun& run) {
 RunResult run_executable(const std::string& program, const fs::path& dir, const std::string& console_input,
                          const std::vector<std::string>& args, std::size_t memory_limit, const Streams& streams) {
   return finish(start_executable(program, dir, console_input, args, memory_limit, streams));
+}
+
+BackgroundRun::BackgroundRun(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
+                             const fs::path& input)
+    : dir_(dir) {
+  const fs::path exe = executable_path(program);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (!freopen(input.c_str(), "r", stdin) || !freopen(".run-out", "w", stdout) || !freopen(".run-err", "w", stderr))
+      _exit(127);
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  pid_ = pid;
+}
+
+BackgroundRun::~BackgroundRun() {
+  if (!ended_) end(SIGKILL);
+}
+
+bool BackgroundRun::running() {
+  if (ended_) return false;
+  if (waitpid(pid_, &wstatus_, WNOHANG) == pid_) ended_ = true;
+  return !ended_;
+}
+
+RunResult BackgroundRun::end(int sig) {
+  if (!ended_) {
+    if (sig != 0) kill(pid_, sig);
+    while (waitpid(pid_, &wstatus_, 0) < 0 && errno == EINTR) {
+    }
+    ended_ = true;
+  }
+  RunResult r;
+  r.status = WIFEXITED(wstatus_) ? WEXITSTATUS(wstatus_) : 128 + WTERMSIG(wstatus_);
+  std::error_code ec;
+  r.out = fs::is_regular_file(dir_ / ".run-out", ec) ? read_file(dir_ / ".run-out") : "";
+  r.err = fs::is_regular_file(dir_ / ".run-err", ec) ? read_file(dir_ / ".run-err") : "";
+  fs::remove(dir_ / ".run-out", ec);
+  fs::remove(dir_ / ".run-err", ec);
+  return r;
 }
 
 RunResult run_executable_on_terminal(const std::string& program, const fs::path& dir,

@@ -128,6 +128,32 @@ StartedRun start_executable(const std::string& program, const std::filesystem::p
                             std::size_t memory_limit = 0, const Streams& streams = {});
 RunResult finish(const StartedRun& run);
 
+// A run of the real executable bin/<program> in the background, in folder dir, console
+// input from the file `input` (a FIFO too; a relative name is taken in dir), its
+// standard output and error in files of dir (.run-out, .run-err),
+// while the test looks at what it does: started by the constructor, ended by end() or,
+// if still running, killed by the destructor.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::string& program, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                const std::filesystem::path& input = "/dev/null");
+  ~BackgroundRun();
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+  // Whether the run has not ended yet.
+  bool running();
+  // Sends the signal (none for 0), waits for the run to end and returns what it gave
+  // (status 128 + N for a run ended by signal N).
+  RunResult end(int sig = 0);
+
+ private:
+  std::filesystem::path dir_;
+  int pid_ = -1;
+  int wstatus_ = 0;
+  bool ended_ = false;
+};
+
 // Whether the build runs under AddressSanitizer, which reserves more address space
 // than any memory limit allows.
 bool address_sanitized();
