@@ -12,7 +12,7 @@
 #include "constants.hpp"
 #include "failure.hpp"
 #include "input.hpp"
-#include "polespec.hpp"
+#include "chain.hpp"
 #include "test_support.hpp"
 #include "transform.hpp"
 

@@ -1,5 +1,4 @@
-// polespec: the command line of the tool, the chain's reproduction, and the writing of
-// its outputs.
+// polespec: the command line of the tool and the writing of its outputs.
 #pragma once
 
 #include <filesystem>
@@ -52,11 +51,5 @@ int polespec_main(int argc, const char* const* argv, std::istream& in, std::ostr
 // outputs and gnuplot go with the run (RunGuard).
 void run(const Call& call, const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
-// chain_spectrum(eops_text, scratch): the records of gannix.dat, made from the text of
-// an EOP series in the layout of 2009a.eops by oskarn's, marlune's and veltrop's run
-// functions in the folder scratch (which the caller removes) and then polespec's
-// spectrum_of with the chain's span, grid, mean removal and window: field for field,
-// bit for bit what the chain writes.
-std::string chain_spectrum(const std::string& eops_text, const std::filesystem::path& scratch);
 
 }  // namespace polespec

@@ -13,19 +13,17 @@
 #include <memory>
 #include <sstream>
 
+#include "chain.hpp"
 #include "dates.hpp"
 #include "failure.hpp"
 #include "file_identity.hpp"
 #include "folder_lock.hpp"
-#include "marlune.hpp"
-#include "oskarn.hpp"
 #include "output.hpp"
 #include "pole_series.hpp"
 #include "record.hpp"
 #include "replacement.hpp"
 #include "run_guard.hpp"
 #include "tool_line.hpp"
-#include "veltrop.hpp"
 
 namespace fs = std::filesystem;
 
@@ -135,61 +133,6 @@ int polespec_main(int argc, const char* const* argv, std::istream& in, std::ostr
                         [](const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& console) {
                           polespec::run(call_of(call), "", console.out, console.err);
                         });
-}
-
-namespace {
-
-void run_in(const fs::path& dir, void (*program)(rec::Units&)) {
-  std::istringstream in;
-  std::ostringstream out;
-  rec::Units units(in, out, dir);
-  program(units);
-}
-
-}  // namespace
-
-std::string chain_spectrum(const std::string& eops_text, const fs::path& scratch) {
-  {
-    std::ofstream copy(scratch / pole::EOP_FILE, std::ios::binary | std::ios::trunc);
-    copy << eops_text;
-    copy.close();
-    if (!copy) throw rec::Failure("cannot copy the EOP series into the scratch folder " + scratch.string() + ": " + std::strerror(errno));
-  }
-  run_in(scratch, run_oskarn);
-  run_in(scratch, run_marlune);
-  run_in(scratch, run_veltrop);
-  // gannix's samples and constants.
-  constexpr int N = pole::NGRID;
-  const double TL = 26.25, TC = 17.125;
-  const double DT = TL / N;
-  std::vector<double> T(N);
-  std::vector<std::complex<double>> GT(N);
-  {
-    std::istringstream in;
-    std::ostringstream out;
-    rec::Units units(in, out, scratch);
-    units.open_unit(1, pole::INTERPOLATED_FILE, rec::Status::OLD);
-    for (int j = 0; j < N; ++j) {
-      std::int32_t number = 0, year = 0, month = 0, day = 0;
-      units.read_formatted(1, pole::INTERPOLATED_FORMAT, {number, year, month, day, T[j], GT[j]});
-    }
-    units.stop_run();
-  }
-  Options chain;  // mean removed, Parzen window, no padding
-  const Spectrum s = spectrum_of(T.data(), GT.data(), N, TC, TL, DT, chain);
-  {
-    std::istringstream in;
-    std::ostringstream out;
-    rec::Units units(in, out, scratch);
-    units.open_unit(2, "polespec-gannix.dat", rec::Status::UNKNOWN);
-    for (std::size_t j = 0; j < s.freq.size(); ++j)
-      units.write_formatted(2, pole::SPECTRUM_FORMAT, {s.freq[j], s.power[j]});
-    units.stop_run();
-  }
-  std::ifstream in(scratch / "polespec-gannix.dat", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 namespace {
