@@ -1,5 +1,5 @@
 // Gragg-Bulirsch-Stoer extrapolation (Bulirsch and Stoer 1966; Hairer, Norsett and
-// Wanner 1993, II.9) of fixed order for a linear system dz/dx = f(x, z) of up to 18
+// Wanner 1993, II.9) of fixed order for a linear system dz/dx = f(x, z) of up to 24
 // components, with adaptive steps.
 //
 // One step of size H: the modified midpoint rule with Gragg's smoothing for
@@ -7,7 +7,9 @@
 // Neville). The result is the last diagonal entry T_kk, of order 2k; its error is
 // estimated by its difference from T_k,k-1 and measured per column against the column's
 // largest component (the solutions are carried normalised, so every column counts
-// alike). A step whose estimate exceeds the tolerance is taken again, smaller.
+// alike), over the first `checked` components only: what follows them (a particular
+// solution carried along) goes with the steps that they choose. A step whose estimate
+// exceeds the tolerance is taken again, smaller.
 // Watch for: the order is fixed (k = 7, order 14: the systems are smooth within a
 // segment and the tolerance tight, where high order pays); every result depends only
 // on the inputs, so runs repeat bit for bit.
@@ -19,11 +21,12 @@
 namespace love {
 
 constexpr int GBS_K = 7;
-constexpr int MAX_DIM = 18;
+constexpr int MAX_DIM = 24;
 
 struct StepState {
-  int dim = 0;   // number of components, rows * cols
-  int rows = 0;  // components per column (columns are stored one after the other)
+  int dim = 0;      // number of components, rows * cols
+  int rows = 0;     // components per column (columns are stored one after the other)
+  int checked = 0;  // the leading components (whole columns) that the error is measured on
   double z[MAX_DIM] = {};
 };
 
@@ -60,7 +63,7 @@ double gbs_attempt(F& f, double x, double H, const StepState& s, const double* f
   }
   // T[0] is T_kk, T[1] T_k,k-1.
   double err = 0.0;
-  for (int c = 0; c * s.rows < dim; ++c) {
+  for (int c = 0; c * s.rows < s.checked; ++c) {
     double scale = 0.0;
     for (int i = c * s.rows; i < (c + 1) * s.rows; ++i) scale = std::max(scale, std::fabs(s.z[i]));
     if (!(scale > 0.0)) scale = 1.0;
