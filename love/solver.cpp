@@ -40,6 +40,8 @@ constexpr double OFFSET[6] = {0.0, -1.0, 0.0, -1.0, 1.0, 0.0};
 // tolerance of its integration alone up to there (see tide_start).
 constexpr double TIDE_DEEPER = 1e-4;
 constexpr double TIDE_TIGHTER = 0.01;
+// The degree from which the tide has an integration of its own (see solve_degree).
+constexpr int TIDE_APART = 3000;
 
 struct Degree {
   const Profile* P = nullptr;
@@ -47,8 +49,9 @@ struct Degree {
   double N = 0.0, L = 0.0, np = 1.0, K = 0.0;
   double d[6] = {1, 1, 1, 1, 1, 1};
   const Segment* seg = nullptr;
-  int cols = 3;       // homogeneous solid solutions (0: the tide's deformation alone)
-  bool tide = false;  // the tide's deformation is carried too (n >= 2)
+  int cols = 3;             // homogeneous solid solutions (0: the tide's deformation alone)
+  bool tide = false;        // the tide's deformation is carried too
+  bool increments = false;  // the steps extrapolate increments (the tide's own pass)
 };
 
 double xo(double x, int i) { return OFFSET[i] < 0.0 ? 1.0 / x : (OFFSET[i] > 0.0 ? x : 1.0); }
@@ -209,6 +212,7 @@ template <class F>
 void integrate(F& f, const Degree& D, StepState& s, double x, double x1, double& h, double tol, bool solid,
                long& E, long& steps) {
   double f0[MAX_DIM], out[MAX_DIM];
+  s.increments = D.increments;
   while (x < x1) {
     double H = std::min(h, x1 - x);
     if (x1 - x < 1.01 * H) H = x1 - x;
@@ -352,7 +356,7 @@ struct Surface {
   long E = 0;           // powers of two taken out of the fluid state above the floor
 };
 
-Surface integrate_degree(const Profile& P, int n, const Options& o) {
+Surface integrate_degree(const Profile& P, int n, const Options& o, bool tide, bool increments) {
   Degree D;
   D.P = &P;
   D.n = n;
@@ -361,7 +365,8 @@ Surface integrate_degree(const Profile& P, int n, const Options& o) {
   D.np = n > 0 ? D.N : 1.0;
   D.K = n > 0 ? D.N - 1.0 : 1.0;
   D.cols = n > 0 ? 3 : 1;
-  D.tide = n >= 2;
+  D.tide = tide;
+  D.increments = increments;
   const double dd[6] = {1.0, D.np, 1.0 / D.np, 1.0, 1.0 / D.np, 1.0};
   for (int i = 0; i < 6; ++i) D.d[i] = dd[i];
 
@@ -550,7 +555,21 @@ void tide_numbers(const Profile& P, const Surface& S, int n, double res[4], doub
 }
 
 LoveNumbers solve_degree(const Profile& P, int n, const Options& o) {
-  const Surface S = integrate_degree(P, n, o);
+  // From degree TIDE_APART on the tide has an integration of its own, at 1/30 of the
+  // tolerance (not below 1e-15) and 1/100 of epsilon, its steps extrapolating
+  // increments: tidal l is there the small sum (6e-7 of its terms at degree 10^5) of
+  // the tangential parts of the deformation and of the homogeneous solutions, and with
+  // the steps that serve the load numbers it kept 2e-8 of itself (the homogeneous
+  // solutions' truncation at 1e-13, then the rounding of the states).
+  const bool apart = n >= TIDE_APART;
+  const Surface S = integrate_degree(P, n, o, n >= 2 && !apart, false);
+  Surface A;
+  if (apart) {
+    Options t = o;
+    t.tolerance = std::max(o.tolerance / 100.0, 1e-15);
+    t.epsilon = o.epsilon * 1e-3;
+    A = integrate_degree(P, n, t, true, true);
+  }
   const double N = n;
   const double g1 = 1.0;  // surface gravity in its own unit
   const double loads[2] = {0.0, -(2.0 * N + 1.0) * g1 / 3.0};  // y2 of the tide, of the load
@@ -558,7 +577,7 @@ LoveNumbers solve_degree(const Profile& P, int n, const Options& o) {
   double floor[2][2] = {};
   const double np = n > 0 ? N : 1.0;
   const double d[6] = {1.0, np, 1.0 / np, 1.0, 1.0 / np, 1.0};
-  if (n >= 2) tide_numbers(P, S, n, res[0], floor[0]);
+  if (n >= 2) tide_numbers(P, apart ? A : S, n, res[0], floor[0]);
   for (int f = n >= 2 ? 1 : 0; f < 2; ++f) {
     const double Pn = loads[f];
     if (S.fluid) {
