@@ -161,9 +161,9 @@ TEST(LoveSolver, DegreeOneFramesAndDegreeZero) {
 // The tidal and load numbers of prem-noocean at degrees 2 to 10^5 against a solution of
 // the same equations by other means (love/reference/make_tidal_reference.py: the total
 // solution, not the tide's deformation alone, in unscaled variables, 45 digits, another
-// start and step control; converged to 20 digits). h and k agree to 1e-12, l (which
+// start and step control; converged to 20 digits). h and k agree to 5e-13, l (which
 // falls as 1/n^3, some 6e-7 of the tangential terms that make it at degree 10^5) to
-// 2e-11 up to degree 2000, 1e-9 up to 5000 and 2e-8 above; the load numbers to 2e-10.
+// 2e-11 up to degree 2000 and 2.2e-9 above; the load numbers to 2e-10.
 TEST(LoveSolver, TidalNumbersAgainstTheHighPrecisionReference) {
   std::vector<int> degrees;
   std::vector<std::vector<double>> want;
@@ -183,7 +183,7 @@ TEST(LoveSolver, TidalNumbersAgainstTheHighPrecisionReference) {
   for (std::size_t i = 0; i < degrees.size(); ++i) {
     const int n = degrees[i];
     const double v[6] = {got[i].h, got[i].k, got[i].l, got[i].hp, got[i].kp, got[i].lp};
-    const double l_bound = n <= 2000 ? 1e-10 : (n <= 5000 ? 5e-9 : 5e-8);
+    const double l_bound = n <= 2000 ? 1e-10 : 1e-8;
     const double bound[6] = {1e-11, 1e-11, l_bound, 1e-9, 1e-9, 1e-9};
     for (int j = 0; j < 6; ++j) EXPECT_LT(rel(v[j], want[i][j]), bound[j]) << "degree " << n << " number " << j;
   }
