@@ -1,5 +1,5 @@
 // Gragg-Bulirsch-Stoer extrapolation (Bulirsch and Stoer 1966; Hairer, Norsett and
-// Wanner 1993, II.9) of fixed order for a linear system dz/dx = f(x, z) of up to 18
+// Wanner 1993, II.9) of fixed order for a linear system dz/dx = f(x, z) of up to 24
 // components, with adaptive steps.
 //
 // One step of size H: the modified midpoint rule with Gragg's smoothing for
@@ -7,7 +7,11 @@
 // Neville). The result is the last diagonal entry T_kk, of order 2k; its error is
 // estimated by its difference from T_k,k-1 and measured per column against the column's
 // largest component (the solutions are carried normalised, so every column counts
-// alike). A step whose estimate exceeds the tolerance is taken again, smaller.
+// alike), over the first `checked` components only: what follows them (a particular
+// solution carried along) goes with the steps that they choose. A step whose estimate
+// exceeds the tolerance is taken again, smaller. With `increments` set the substeps
+// carry and the extrapolation combines z - z(x) rather than z, so that their rounding
+// is that of the increment, not of the state; the result is z(x) + T_kk.
 // Watch for: the order is fixed (k = 7, order 14: the systems are smooth within a
 // segment and the tolerance tight, where high order pays); every result depends only
 // on the inputs, so runs repeat bit for bit.
@@ -19,11 +23,13 @@
 namespace love {
 
 constexpr int GBS_K = 7;
-constexpr int MAX_DIM = 18;
+constexpr int MAX_DIM = 24;
 
 struct StepState {
-  int dim = 0;   // number of components, rows * cols
-  int rows = 0;  // components per column (columns are stored one after the other)
+  int dim = 0;      // number of components, rows * cols
+  int rows = 0;     // components per column (columns are stored one after the other)
+  int checked = 0;  // the leading components (whole columns) that the error is measured on
+  bool increments = false;  // extrapolate the increments (see above)
   double z[MAX_DIM] = {};
 };
 
@@ -32,24 +38,31 @@ struct StepState {
 template <class F>
 double gbs_attempt(F& f, double x, double H, const StepState& s, const double* f0, double tol, double* out) {
   double T[GBS_K][MAX_DIM];
-  double zm[MAX_DIM], zc[MAX_DIM], zn[MAX_DIM], d[MAX_DIM];
+  double zm[MAX_DIM], zc[MAX_DIM], zn[MAX_DIM], d[MAX_DIM], at[MAX_DIM];
   const int dim = s.dim;
+  const bool inc = s.increments;
+  // The state at which f is evaluated: zc itself, or z(x) + zc for increments.
+  auto state = [&]() -> const double* {
+    if (!inc) return zc;
+    for (int i = 0; i < dim; ++i) at[i] = s.z[i] + zc[i];
+    return at;
+  };
   for (int j = 0; j < GBS_K; ++j) {
     const int n = 2 * (j + 1);
     const double h = H / n;
     for (int i = 0; i < dim; ++i) {
-      zm[i] = s.z[i];
-      zc[i] = s.z[i] + h * f0[i];
+      zm[i] = inc ? 0.0 : s.z[i];
+      zc[i] = inc ? h * f0[i] : s.z[i] + h * f0[i];
     }
     for (int m = 1; m < n; ++m) {
-      f(x + m * h, zc, d);
+      f(x + m * h, state(), d);
       for (int i = 0; i < dim; ++i) {
         zn[i] = zm[i] + 2.0 * h * d[i];
         zm[i] = zc[i];
         zc[i] = zn[i];
       }
     }
-    f(x + H, zc, d);
+    f(x + H, state(), d);
     for (int i = 0; i < dim; ++i) T[j][i] = 0.5 * (zm[i] + zc[i] + h * d[i]);
     // Neville: T[j - l] holds T_{j, l+1} after pass l.
     for (int l = 1; l <= j; ++l) {
@@ -60,14 +73,14 @@ double gbs_attempt(F& f, double x, double H, const StepState& s, const double* f
   }
   // T[0] is T_kk, T[1] T_k,k-1.
   double err = 0.0;
-  for (int c = 0; c * s.rows < dim; ++c) {
+  for (int c = 0; c * s.rows < s.checked; ++c) {
     double scale = 0.0;
     for (int i = c * s.rows; i < (c + 1) * s.rows; ++i) scale = std::max(scale, std::fabs(s.z[i]));
     if (!(scale > 0.0)) scale = 1.0;
     for (int i = c * s.rows; i < (c + 1) * s.rows; ++i)
       err = std::max(err, std::fabs(T[0][i] - T[1][i]) / (tol * scale));
   }
-  for (int i = 0; i < dim; ++i) out[i] = T[0][i];
+  for (int i = 0; i < dim; ++i) out[i] = inc ? s.z[i] + T[0][i] : T[0][i];
   if (!std::isfinite(err)) return HUGE_VAL;
   return err;
 }

@@ -14,9 +14,11 @@
 
 namespace love {
 
-// Properties at one radius, nondimensional: density, lambda, mu, gravity.
+// Properties at one radius, nondimensional: density, lambda, mu, gravity, and the
+// density's gradient d rho / dx (of a layered model; 0 in brindor's layout, which has
+// no fluid layer, the one place where it is used).
 struct Props {
-  double rho = 0.0, lam = 0.0, mu = 0.0, g = 0.0;
+  double rho = 0.0, lam = 0.0, mu = 0.0, g = 0.0, drho = 0.0;
 };
 
 // A stretch of radius over which the properties are smooth (one piece of a layer, or

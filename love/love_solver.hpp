@@ -30,6 +30,10 @@ struct Cubic {
     const double u = (r - base) * inv_scale;
     return c[0] + u * (c[1] + u * (c[2] + u * c[3]));
   }
+  double slope(double r) const {  // d/dr
+    const double u = (r - base) * inv_scale;
+    return (c[1] + u * (2.0 * c[2] + u * 3.0 * c[3])) * inv_scale;
+  }
 };
 
 // One stretch of a layer between two radii over which the properties are single

@@ -156,11 +156,42 @@ TEST(LoveSolver, DegreeOneFramesAndDegreeZero) {
   EXPECT_LT(std::fabs(z.h) + std::fabs(z.k), 1e-13);
 }
 
+// The tidal and load numbers of prem-noocean at degrees 2 to 10^5 against a solution of
+// the same equations by other means (love/reference/make_tidal_reference.py: the total
+// solution, not the tide's deformation alone, in unscaled variables, 45 digits, another
+// start and step control; converged to 20 digits). h and k agree to 5e-13, l (which
+// falls as 1/n^3, some 6e-7 of the tangential terms that make it at degree 10^5) to
+// 2e-11 up to degree 2000 and 2.2e-9 above; the load numbers to 2e-10.
+TEST(LoveSolver, TidalNumbersAgainstTheHighPrecisionReference) {
+  std::vector<int> degrees;
+  std::vector<std::vector<double>> want;
+  for (const std::string& line : ts::read_lines(ts::source_path("love/reference/tidal_prem_noocean.dat"))) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    int n = 0;
+    std::vector<double> v(6);
+    in >> n >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+    ASSERT_TRUE(in) << line;
+    degrees.push_back(n);
+    want.push_back(v);
+  }
+  ASSERT_EQ(degrees.size(), 30u);
+  ASSERT_EQ(degrees.back(), 100000);
+  const auto got = love::love_numbers(love::builtin_model("prem-noocean"), degrees, love::Options{});
+  for (std::size_t i = 0; i < degrees.size(); ++i) {
+    const int n = degrees[i];
+    const double v[6] = {got[i].h, got[i].k, got[i].l, got[i].hp, got[i].kp, got[i].lp};
+    const double l_bound = n <= 2000 ? 1e-10 : 1e-8;
+    const double bound[6] = {1e-11, 1e-11, l_bound, 1e-9, 1e-9, 1e-9};
+    for (int j = 0; j < 6; ++j) EXPECT_LT(rel(v[j], want[i][j]), bound[j]) << "degree " << n << " number " << j;
+  }
+}
+
 // Tightening the tolerance and epsilon tenfold moves no number by more than 1e-9 of
-// itself, or by 5e-11 for the numbers below 0.05 (the tidal numbers at high degree,
-// k = y5 - 1), which come out of the cancellation of terms of order one: what is left
-// there is rounding (it stays when the tolerance goes down to 1e-15); the thread count
-// changes no bit.
+// itself, or by 5e-11 for the numbers below 0.05, which come out of the cancellation of
+// terms of order one (the load's k' = y5 - 1 at high degree): what is left there is
+// rounding (it stays when the tolerance goes down to 1e-15); the thread count changes
+// no bit.
 TEST(LoveSolver, ConvergesAndRepeatsOverThreads) {
   for (const char* name : {"prem", "prem-noocean"}) {
     const love::Model m = love::builtin_model(name);

@@ -190,6 +190,7 @@ Props Profile::at(const Segment& s, double x) const {
   p.lam = lam / stress_u;
   p.mu = mu / stress_u;
   p.g = G * mass / (r * r) / gs;
+  p.drho = q.rho.slope(r) * a / rho_u;
   return p;
 }
 

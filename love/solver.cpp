@@ -23,7 +23,24 @@ namespace {
 // every one of them is of order one in a solution (y2 ~ n mu y1, y3 ~ y1 / n,
 // y5 ~ rho y1 / n). In a fluid the pair y5 = x^(K+1) z5 / n', y7 = x^K z7.
 // yhat_i = x^o_i d_i z_i is the solution with x^K taken out.
+//
+// The tide (degree n >= 2) is solved for the deformation alone: the solution is
+// y_W + ytilde with y_W = (0, 0, 0, 0, W, dW/dr), W = x^n the tidal potential, and
+// ytilde the particular solution that the forcing drives (docs/love-solver.md derives
+// it). In the scaled variables y_W is the constant z_W = (0, 0, 0, 0, n, n) in a solid,
+// and the source of ytilde is B z_W = (0, -rho x, 0, -rho x, 0, 0); in a fluid
+// z_W = (n, n - 4 pi G rho x / g) and the source is (0, 4 pi G x (d rho / dx) / g).
+// ytilde is carried as one more column after the homogeneous ones, with the steps that
+// they choose (so that the load numbers keep every bit), never rescaled (its source
+// fixes its size) and never mixed with them; it starts deeper (tide_start).
 constexpr double OFFSET[6] = {0.0, -1.0, 0.0, -1.0, 1.0, 0.0};
+
+// The start of the tide's deformation below that of the homogeneous solutions, and the
+// tolerance of its integration alone up to there (see tide_start).
+constexpr double TIDE_DEEPER = 1e-4;
+constexpr double TIDE_TIGHTER = 0.01;
+// The degree from which the tide has an integration of its own (see solve_degree).
+constexpr int TIDE_APART = 3000;
 
 struct Degree {
   const Profile* P = nullptr;
@@ -31,14 +48,16 @@ struct Degree {
   double N = 0.0, L = 0.0, np = 1.0, K = 0.0;
   double d[6] = {1, 1, 1, 1, 1, 1};
   const Segment* seg = nullptr;
-  int cols = 3;
+  int cols = 3;             // homogeneous solid solutions (0: the tide's deformation alone)
+  bool tide = false;        // the tide's deformation is carried too
+  bool increments = false;  // the steps extrapolate increments (the tide's own pass)
 };
 
 double xo(double x, int i) { return OFFSET[i] < 0.0 ? 1.0 / x : (OFFSET[i] > 0.0 ? x : 1.0); }
 
-// The scaled system matrix B of the solid system at x: dz/dx = B z.
-void solid_matrix(const Degree& D, double x, double B[6][6]) {
-  const Props p = D.P->at(*D.seg, x);
+// The scaled system matrix B of the solid system at x, with the properties p there:
+// dz/dx = B z.
+void solid_matrix(const Degree& D, const Props& p, double x, double B[6][6]) {
   const double rho = p.rho, mu = p.mu, lam = p.lam, g = p.g;
   const double W = D.P->W, S = D.P->S, F = D.P->F;
   const double L = D.L, np = D.np, K = D.K;
@@ -87,14 +106,21 @@ void solid_matrix(const Degree& D, double x, double B[6][6]) {
 struct SolidRhs {
   const Degree* D;
   void operator()(double x, const double* z, double* dz) const {
+    const Props p = D->P->at(*D->seg, x);
     double B[6][6];
-    solid_matrix(*D, x, B);
-    for (int j = 0; j < D->cols; ++j)
+    solid_matrix(*D, p, x, B);
+    const int cols = D->tide ? D->cols + 1 : D->cols;
+    for (int j = 0; j < cols; ++j)
       for (int i = 0; i < 6; ++i) {
         double s = 0.0;
         for (int k = 0; k < 6; ++k) s = s + B[i][k] * z[j * 6 + k];
         dz[j * 6 + i] = s;
       }
+    if (D->tide) {
+      double* dp = dz + D->cols * 6;
+      dp[1] = dp[1] - p.rho * x;
+      dp[3] = dp[3] - p.rho * x;
+    }
   }
 };
 
@@ -103,15 +129,20 @@ struct FluidRhs {
   void operator()(double x, const double* z, double* dz) const {
     const Props p = D->P->at(*D->seg, x);
     const double q = 3.0 * p.rho / p.g;  // 4 pi G rho / g
-    dz[0] = (q - (D->K + 1.0) / x) * z[0] + D->np * z[1] / x;
-    dz[1] = (D->L / x - 4.0 * q) * z[0] / D->np - (2.0 / x + q + D->K / x) * z[1];
+    const int hom = D->cols > 0 ? 1 : 0, cols = D->tide ? hom + 1 : hom;
+    for (int j = 0; j < cols; ++j) {
+      const double* v = z + 2 * j;
+      dz[2 * j] = (q - (D->K + 1.0) / x) * v[0] + D->np * v[1] / x;
+      dz[2 * j + 1] = (D->L / x - 4.0 * q) * v[0] / D->np - (2.0 / x + q + D->K / x) * v[1];
+    }
+    if (D->tide) dz[2 * hom + 1] = dz[2 * hom + 1] + 3.0 * p.drho * x / p.g;
   }
 };
 
-// Modified Gram-Schmidt on the columns of the solid state: the same span, kept well
-// apart and of unit size.
+// Modified Gram-Schmidt on the homogeneous columns of the solid state: the same span,
+// kept well apart and of unit size.
 void orthonormalise(StepState& s) {
-  const int cols = s.dim / s.rows;
+  const int cols = s.checked / s.rows;
   for (int j = 0; j < cols; ++j) {
     double* v = s.z + j * s.rows;
     for (int i = 0; i < j; ++i) {
@@ -132,7 +163,7 @@ void orthonormalise(StepState& s) {
 // 0.5) or in size (a ratio beyond 2^10), so that rounding enters only where needed.
 int normalise2(double* v, int n);
 void keep_apart(StepState& s) {
-  const int cols = s.dim / s.rows;
+  const int cols = s.checked / s.rows;
   double norm[3] = {0.0, 0.0, 0.0};
   for (int j = 0; j < cols; ++j) {
     for (int k = 0; k < s.rows; ++k) norm[j] = norm[j] + s.z[j * s.rows + k] * s.z[j * s.rows + k];
@@ -172,12 +203,15 @@ std::string degree_failure(int n, double r, const std::string& what) {
 }
 
 // Integrates the state over [x, x1] of the segment in D; h is the proposed step.
-// tol is the local tolerance; solid states are re-orthonormalised after each step,
-// fluid ones rescaled by powers of two (E counts the exponents taken out).
+// tol is the local tolerance; the homogeneous solid solutions are re-orthonormalised
+// after each step, the fluid one rescaled by powers of two (E counts the exponents
+// taken out); the tide's particular solution is left as it is (and with D.cols = 0 it
+// is the whole state).
 template <class F>
 void integrate(F& f, const Degree& D, StepState& s, double x, double x1, double& h, double tol, bool solid,
                long& E, long& steps) {
   double f0[MAX_DIM], out[MAX_DIM];
+  s.increments = D.increments;
   while (x < x1) {
     double H = std::min(h, x1 - x);
     if (x1 - x < 1.01 * H) H = x1 - x;
@@ -196,10 +230,12 @@ void integrate(F& f, const Degree& D, StepState& s, double x, double x1, double&
       if (attempt > 60 || !(H > 1e-15 * x))
         throw rec::Failure(degree_failure(D.n, x * D.P->a, "the integration does not converge: the step falls to nothing"));
     }
-    if (solid)
-      keep_apart(s);
-    else
-      E += normalise2(s.z, s.dim);
+    if (D.cols > 0) {
+      if (solid)
+        keep_apart(s);
+      else
+        E += normalise2(s.z, s.checked);
+    }
     if (++steps > 2000000)
       throw rec::Failure(degree_failure(D.n, x * D.P->a, "the integration does not converge: more than 2000000 steps"));
     for (int i = 0; i < s.dim; ++i)
@@ -251,12 +287,12 @@ void solid_start(const Degree& D, const Props& p, StepState& s) {
   const double N = D.N, mu = p.mu, lam = p.lam, rho = p.rho;
   s.rows = 6;
   if (D.n == 0) {
-    s.dim = 6;
+    s.dim = s.checked = 6;
     const double z[6] = {1.0, 3.0 * lam + 2.0 * mu, 0.0, 0.0, 1.5 * rho, 0.0};
     for (int i = 0; i < 6; ++i) s.z[i] = z[i];
     return;
   }
-  s.dim = 18;
+  s.dim = s.checked = 18;
   const double c1[6] = {1.0, 2.0 * (N - 1.0) * mu / N, 1.0, 2.0 * (N - 1.0) * mu / N, 3.0 * rho, 0.0};
   const double c2[6] = {0.0, 0.0, 0.0, 0.0, 1.0, 1.0};
   const double p1 = 2.0 * N * (N * (N + 2.0) * lam + (N * (N + 2.0) - 1.0) * mu);
@@ -276,6 +312,38 @@ void solid_start(const Degree& D, const Props& p, StepState& s) {
   orthonormalise(s);
 }
 
+// The start of the tide's deformation, appended to the homogeneous solutions in s at
+// x. It starts from nothing, deeper than they do, at the radius of epsilon *
+// TIDE_DEEPER within the same segment, and is integrated alone up to x with its own
+// steps, at the tolerance times TIDE_TIGHTER (not below 1e-15). What the true
+// deformation holds at its start is a regular solution (the surface conditions take it
+// up) and a part along the solutions irregular at the centre, which the way up leaves
+// behind by the factor epsilon * TIDE_DEEPER. Started with the homogeneous solutions it
+// would be left behind by epsilon only, and its fast decay would go with steps made for
+// them (tidal l at degree 10^5 kept 4e-8 of itself, 2e-8 with this start).
+void tide_start(const Degree& D, const Segment& seg, double x, const Options& o, StepState& s, long& steps) {
+  Degree T = D;
+  T.cols = 0;
+  StepState alone;
+  alone.rows = s.rows;
+  alone.dim = alone.checked = s.rows;
+  const double xp = std::max(std::pow(o.epsilon * TIDE_DEEPER, 1.0 / (2.0 * D.N + 1.0)), seg.x0);
+  double h = std::min(x - xp, 0.5 * xp / D.np);
+  const double tol = std::max(o.tolerance * TIDE_TIGHTER, 1e-15);
+  long E = 0;
+  if (xp < x) {
+    if (seg.fluid) {
+      FluidRhs f{&T};
+      integrate(f, T, alone, xp, x, h, tol, false, E, steps);
+    } else {
+      SolidRhs f{&T};
+      integrate(f, T, alone, xp, x, h, tol, true, E, steps);
+    }
+  }
+  for (int i = 0; i < s.rows; ++i) s.z[s.dim + i] = alone.z[i];
+  s.dim = s.dim + s.rows;
+}
+
 // What the integration of one degree leaves at the surface.
 struct Surface {
   bool fluid = false;
@@ -283,10 +351,11 @@ struct Surface {
   bool floor = false;   // an ocean over a solid floor that the integration crossed
   double floor_x = 0.0;
   double floor_y[6] = {};  // yhat of the floor's solution, on the scale of the fluid state there
+  double floor_p[6] = {};  // yhat of the tide's deformation at the floor (unscaled)
   long E = 0;           // powers of two taken out of the fluid state above the floor
 };
 
-Surface integrate_degree(const Profile& P, int n, const Options& o) {
+Surface integrate_degree(const Profile& P, int n, const Options& o, bool tide, bool increments) {
   Degree D;
   D.P = &P;
   D.n = n;
@@ -295,6 +364,8 @@ Surface integrate_degree(const Profile& P, int n, const Options& o) {
   D.np = n > 0 ? D.N : 1.0;
   D.K = n > 0 ? D.N - 1.0 : 1.0;
   D.cols = n > 0 ? 3 : 1;
+  D.tide = tide;
+  D.increments = increments;
   const double dd[6] = {1.0, D.np, 1.0 / D.np, 1.0, 1.0 / D.np, 1.0};
   for (int i = 0; i < 6; ++i) D.d[i] = dd[i];
 
@@ -313,7 +384,7 @@ Surface integrate_degree(const Profile& P, int n, const Options& o) {
   if (in_fluid) {
     const Props p = P.at(*D.seg, x);
     s.rows = 2;
-    s.dim = 2;
+    s.dim = s.checked = 2;
     s.z[0] = D.np;
     s.z[1] = D.N - 3.0 * p.rho * x / p.g;
   } else {
@@ -321,6 +392,7 @@ Surface integrate_degree(const Profile& P, int n, const Options& o) {
   }
   double h = std::min(P.segments[k].x1 - x, 0.5 * x / D.np);
   long steps = 0, E = 0;
+  if (D.tide) tide_start(D, P.segments[k], x, o, s, steps);
   for (; k < P.segments.size(); ++k) {
     const Segment& seg = P.segments[k];
     D.seg = &seg;
@@ -343,10 +415,34 @@ Surface integrate_degree(const Profile& P, int n, const Options& o) {
         double y[6];
         for (int i = 0; i < 6; ++i) y[i] = c[0] * yh[0][i] + c[1] * yh[1][i] + c[2] * yh[2][i];
         normalise2(y, 6);
+        // The tide's deformation: ytilde = p + u Y_i + v Y_j meets y4 = 0 and, with the
+        // potential W of the tide (W hat = x), y2 = rho_f (g y1 - y5 - W); the
+        // solution left out is the one of largest weight in c, so that the 2 x 2
+        // determinant is the largest of the three (c's components).
+        double yp[6] = {};
+        if (D.tide) {
+          double ph[6];
+          for (int i = 0; i < 6; ++i) ph[i] = xo(xb, i) * D.d[i] * s.z[18 + i];
+          int m = 0;
+          for (int j = 1; j < 3; ++j)
+            if (std::fabs(c[j]) > std::fabs(c[m])) m = j;
+          const int i0 = m == 0 ? 1 : 0, i1 = m == 2 ? 1 : 2;
+          const double fa = -ph[3];
+          const double fb = -(ph[1] - p.rho * (p.g * ph[0] - ph[4])) - p.rho * xb;
+          const double det = ra[i0] * rb[i1] - ra[i1] * rb[i0];
+          const double u = (fa * rb[i1] - ra[i1] * fb) / det, v = (ra[i0] * fb - fa * rb[i0]) / det;
+          for (int i = 0; i < 6; ++i) yp[i] = ph[i] + u * yh[i0][i] + v * yh[i1][i];
+        }
         s.rows = 2;
-        s.dim = 2;
+        s.dim = s.checked = 2;
         s.z[0] = D.np * y[4] / xb;
         s.z[1] = y[5] + 3.0 * y[1] / p.g;  // y7 = y6 + 4 pi G y2 / g
+        if (D.tide) {
+          // ytilde7 = ytilde6 + 4 pi G ytilde2 / g + 4 pi G rho_f W / g
+          s.z[2] = D.np * yp[4] / xb;
+          s.z[3] = yp[5] + 3.0 * yp[1] / p.g + 3.0 * p.rho * xb / p.g;
+          s.dim = 4;
+        }
         if (k + 1 == P.segments.size() || [&] {
               for (std::size_t i = k; i < P.segments.size(); ++i)
                 if (!P.segments[i].fluid) return false;
@@ -354,7 +450,10 @@ Surface integrate_degree(const Profile& P, int n, const Options& o) {
             }()) {
           out.floor = true;
           out.floor_x = xb;
-          for (int i = 0; i < 6; ++i) out.floor_y[i] = y[i];
+          for (int i = 0; i < 6; ++i) {
+            out.floor_y[i] = y[i];
+            out.floor_p[i] = yp[i];
+          }
           E = 0;
         }
       } else {
@@ -363,16 +462,24 @@ Surface integrate_degree(const Profile& P, int n, const Options& o) {
         const Segment& below = P.segments[k - 1];
         const Props pf = P.at(below, xb);
         const double y5 = xb * s.z[0] / D.np, y7 = s.z[1];
+        const double p5 = xb * s.z[2] / D.np, p7 = s.z[3];
         const double cols[3][6] = {
             {0.0, -pf.rho * y5, 0.0, 0.0, y5, y7 + 3.0 * pf.rho * y5 / pf.g},
             {1.0, pf.rho * pf.g, 0.0, 0.0, 0.0, -3.0 * pf.rho},
             {0.0, 0.0, 1.0, 0.0, 0.0, 0.0},
         };
         s.rows = 6;
-        s.dim = 18;
+        s.dim = s.checked = 18;
         for (int j = 0; j < 3; ++j)
           for (int i = 0; i < 6; ++i) s.z[j * 6 + i] = cols[j][i] / (xo(xb, i) * D.d[i]);
         orthonormalise(s);
+        if (D.tide) {
+          // The tide's deformation carried up: y2 = -rho_f (W + ytilde5) (W hat = x),
+          // ytilde6 = ytilde7 + 4 pi G rho_f ytilde5 / g.
+          const double pc[6] = {0.0, -pf.rho * (xb + p5), 0.0, 0.0, p5, p7 + 3.0 * pf.rho * p5 / pf.g};
+          for (int i = 0; i < 6; ++i) s.z[18 + i] = pc[i] / (xo(xb, i) * D.d[i]);
+          s.dim = 24;
+        }
       }
       in_fluid = fluid(k);
     }
@@ -390,8 +497,78 @@ Surface integrate_degree(const Profile& P, int n, const Options& o) {
   return out;
 }
 
+// The tidal h, k, l of degree n >= 2 from the deformation ytilde that the tide drives
+// (the particular solution carried after the homogeneous ones), and the sea floor's h, l
+// over an ocean. Solid surface: ytilde = p + sum c_j Y_j with the surface conditions on
+// ytilde, y2 = y4 = 0 and y6 + (n+1) y5 = 0 (y_W meets them: W(a) = 1, W'(a) = n, so it
+// takes up the 2n+1 of the potential condition); then h = g ytilde1, k = ytilde5,
+// l = g ytilde3. Ocean at the top: ytilde = p + alpha f (f the one fluid solution) with
+// ytilde7 + (n+1) ytilde5 = 4 pi G rho_w / g (the total y7 holds -4 pi G rho_w W / g),
+// k = ytilde5, h = 1 + k (the sea surface follows the equipotential).
+void tide_numbers(const Profile& P, const Surface& S, int n, double res[4], double floor[2]) {
+  const double N = n, np = N, g1 = 1.0;
+  const double d[6] = {1.0, np, 1.0 / np, 1.0, 1.0 / np, 1.0};
+  if (S.fluid) {
+    const Props top = P.at(P.segments.back(), 1.0);
+    const double f5 = S.s.z[0] / np, f7 = S.s.z[1];
+    const double p5 = S.s.z[2] / np, p7 = S.s.z[3];
+    const double alpha = (3.0 * top.rho / g1 - (p7 + (N + 1.0) * p5)) / (f7 + (N + 1.0) * f5);
+    if (!std::isfinite(alpha))
+      throw rec::Failure(degree_failure(n, P.a, "the surface condition of the ocean is singular"));
+    res[1] = p5 + alpha * f5;
+    res[0] = 1.0 + res[1];
+    if (S.floor) {
+      const double K = N - 1.0;
+      const double grow = std::exp(K * std::log(S.floor_x));
+      const double scale = alpha * std::exp(K * std::log(S.floor_x) - static_cast<double>(S.E) * std::log(2.0));
+      floor[0] = g1 * (grow * S.floor_p[0] + scale * S.floor_y[0]);
+      floor[1] = g1 * (grow * S.floor_p[2] + scale * S.floor_y[2]);
+    }
+    res[2] = floor[1];
+    return;
+  }
+  double Y[3][6], p[6];
+  for (int i = 0; i < 6; ++i) {
+    for (int j = 0; j < 3; ++j) Y[j][i] = d[i] * S.s.z[j * 6 + i];
+    p[i] = d[i] * S.s.z[18 + i];
+  }
+  double M[9], b[3];
+  for (int j = 0; j < 3; ++j) {
+    M[0 * 3 + j] = Y[j][1];
+    M[1 * 3 + j] = Y[j][3];
+    M[2 * 3 + j] = Y[j][5] + (N + 1.0) * Y[j][4];
+  }
+  b[0] = -p[1];
+  b[1] = -p[3];
+  b[2] = -(p[5] + (N + 1.0) * p[4]);
+  if (!solve_small(M, b, 3)) throw rec::Failure(degree_failure(n, P.a, "the surface conditions are singular"));
+  double y1 = p[0], y3 = p[2], y5 = p[4];
+  for (int j = 0; j < 3; ++j) {
+    y1 = y1 + b[j] * Y[j][0];
+    y3 = y3 + b[j] * Y[j][2];
+    y5 = y5 + b[j] * Y[j][4];
+  }
+  res[0] = g1 * y1;
+  res[1] = y5;
+  res[2] = g1 * y3;
+}
+
 LoveNumbers solve_degree(const Profile& P, int n, const Options& o) {
-  const Surface S = integrate_degree(P, n, o);
+  // From degree TIDE_APART on the tide has an integration of its own, at 1/30 of the
+  // tolerance (not below 1e-15) and 1/100 of epsilon, its steps extrapolating
+  // increments: tidal l is there the small sum (6e-7 of its terms at degree 10^5) of
+  // the tangential parts of the deformation and of the homogeneous solutions, and with
+  // the steps that serve the load numbers it kept 2e-8 of itself (the homogeneous
+  // solutions' truncation at 1e-13, then the rounding of the states).
+  const bool apart = n >= TIDE_APART;
+  const Surface S = integrate_degree(P, n, o, n >= 2 && !apart, false);
+  Surface A;
+  if (apart) {
+    Options t = o;
+    t.tolerance = std::max(o.tolerance / 100.0, 1e-15);
+    t.epsilon = o.epsilon * 1e-3;
+    A = integrate_degree(P, n, t, true, true);
+  }
   const double N = n;
   const double g1 = 1.0;  // surface gravity in its own unit
   const double loads[2] = {0.0, -(2.0 * N + 1.0) * g1 / 3.0};  // y2 of the tide, of the load
@@ -399,7 +576,8 @@ LoveNumbers solve_degree(const Profile& P, int n, const Options& o) {
   double floor[2][2] = {};
   const double np = n > 0 ? N : 1.0;
   const double d[6] = {1.0, np, 1.0 / np, 1.0, 1.0 / np, 1.0};
-  for (int f = 0; f < 2; ++f) {
+  if (n >= 2) tide_numbers(P, apart ? A : S, n, res[0], floor[0]);
+  for (int f = n >= 2 ? 1 : 0; f < 2; ++f) {
     const double Pn = loads[f];
     if (S.fluid) {
       const Props top = P.at(P.segments.back(), 1.0);
