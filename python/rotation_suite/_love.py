@@ -147,7 +147,9 @@ class ChandlerTable(TableResult):
     why_not : dict
         {quantity: reason} for each period that does not exist (k2 at or above k_s).
 
-    r[key] for a quantity's key is its value (None for a period that does not exist).
+    r[key] for a quantity's key is its value (None for a period that does not exist),
+    and for model, solid_model, ocean_model, G and why_not that attribute (the keys of
+    the dict that chandler gave before).
     """
 
     model: str
@@ -158,6 +160,8 @@ class ChandlerTable(TableResult):
     layout: ClassVar[str] = "chandler"
 
     def __getitem__(self, key: Any) -> Any:
+        if key in ("model", "solid_model", "ocean_model", "G", "why_not"):
+            return getattr(self, key)
         if isinstance(key, str) and key not in self.fields:
             row = np.nonzero(self.values["quantity"] == key)[0]
             if len(row) == 0:

@@ -10,8 +10,9 @@ Every kind of result is a frozen dataclass of its own. One that is a table of a 
 - ``to_table()``: the text of the tool's table, bit for bit what the tool writes for
   the same model and settings (made by the tool's own C++ writer beside the numbers);
 - item access as on the structured array, for the code written against it:
-  ``r["k"]`` is a column, ``r[2:5]`` (any index of rows) a result of the same kind with
-  those rows and the same metadata; such a part has no tool table (to_table() refuses);
+  ``r["k"]`` is a column (``r[["k", "h"]]`` several), ``r[2:5]`` (any index of rows) a
+  result of the same kind with those rows and the same metadata; such a part has no
+  tool table (to_table() refuses); iteration gives the rows, ``r.dtype`` the dtype;
 - ``units()`` and ``meanings()``: {field: unit}, {field: meaning} of the table's layout
   (the class attribute ``layout``, a name of layouts()).
 
@@ -24,7 +25,7 @@ list it in docs/python.md.
 from __future__ import annotations
 
 import dataclasses
-from typing import Any, ClassVar, Dict, Optional, Tuple, Type, TypeVar
+from typing import Any, ClassVar, Dict, Iterator, Optional, Tuple, Type, TypeVar
 
 import numpy as np
 
@@ -55,6 +56,10 @@ class Result:
                              % type(self).__name__)
         return table
 
+    def __setstate__(self, state: Dict[str, Any]) -> None:
+        # Unpickled (a result from a worker of a sweep): its arrays read-only again.
+        self.__dict__.update({k: read_only(v) if isinstance(v, np.ndarray) else v for k, v in state.items()})
+
 
 @dataclasses.dataclass(frozen=True, eq=False)
 class TableResult(Result):
@@ -67,12 +72,21 @@ class TableResult(Result):
         object.__setattr__(self, "values", read_only(self.values))
 
     def __getitem__(self, key: Any) -> Any:
-        if isinstance(key, str):
+        if isinstance(key, str) or (isinstance(key, list) and key and all(isinstance(k, str) for k in key)):
             return self.values[key]
         return dataclasses.replace(self, values=np.atleast_1d(self.values[key]))
 
     def __len__(self) -> int:
         return len(self.values)
+
+    def __iter__(self) -> Iterator[Any]:
+        """The rows, as numpy records."""
+        return iter(self.values)
+
+    @property
+    def dtype(self) -> np.dtype:
+        """The dtype of values."""
+        return self.values.dtype
 
     @property
     def fields(self) -> Tuple[str, ...]:

@@ -1,5 +1,6 @@
 """rotation_suite.read against the files of the main job and the bundled data, and its
 failures against the programs' own reports."""
+import errno
 import os
 import re
 import shutil
@@ -140,7 +141,8 @@ def test_names_and_layouts(tmp_path):
     got = rs.read(table)
     assert got.dtype.metadata["layout"] == "love_solver" and got["n"].tolist() == [1, 2, 3, 1000]
     want = rs.love_numbers("prem", [1, 2, 3, 1000])
-    assert got.dtype.names == want.dtype.names and got.tobytes() == want.tobytes()
+    assert got.dtype.names == want.fields and got.tobytes() == want.values.tobytes()
+    assert table.read_text() == want.to_table()
     assert rs.layout_of("notes.txt") is None
     with pytest.raises(ValueError, match="no layout is known"):
         rs.read(os.path.join(DATA, "README.md"))
@@ -187,10 +189,10 @@ def test_damaged_tables_name_line_and_field(tmp_path):
     (tmp_path / "peaks.txt").write_text("# a table\n1 0.5 2.0\n")
     with pytest.raises(rs.RecordError, match="line 2: 3 fields where the table has 8"):
         rs.read(tmp_path / "peaks.txt")
-    with pytest.raises(rs.RecordError, match="^file wobbles.txt not found$"):
+    with pytest.raises(FileNotFoundError, match="^file wobbles.txt not found$"):
         rs.read(tmp_path / "wobbles.txt")
     (tmp_path / "spectrum.txt").mkdir()
-    with pytest.raises(rs.RecordError, match="^cannot read spectrum.txt: Is a directory$"):
+    with pytest.raises(IsADirectoryError, match="^cannot read spectrum.txt: Is a directory$"):
         rs.read(tmp_path / "spectrum.txt")
 
 
@@ -253,9 +255,17 @@ def test_damaged_file_reported_as_the_program_reports_it(tmp_path, program, name
 def test_missing_file_reported_as_the_program_reports_it(tmp_path):
     run = subprocess.run([os.path.join(BIN, "marlune")], cwd=tmp_path, stdin=subprocess.DEVNULL,
                          capture_output=True, text=True)
-    with pytest.raises(rs.RecordError) as caught:
+    with pytest.raises(FileNotFoundError) as caught:
         rs.read(tmp_path / "oskarn.dat")
-    assert run.stderr.strip() == "marlune: %s" % caught.value
+    assert run.stderr.strip() == "marlune: %s" % caught.value and caught.value.errno == errno.ENOENT
+
+
+@pytest.mark.skipif(os.geteuid() == 0, reason="root opens any file")
+def test_a_file_that_may_not_be_read_is_a_permission_error(tmp_path):
+    (tmp_path / "sv.dat").write_text("1\n 2.5\n")
+    os.chmod(tmp_path / "sv.dat", 0)
+    with pytest.raises(PermissionError):
+        rs.read(tmp_path / "sv.dat")
 
 
 def test_docs_name_every_layout_and_field(paths):
