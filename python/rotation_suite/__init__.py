@@ -85,8 +85,7 @@ def layout_of(path: Union[str, "os.PathLike[str]"]) -> Optional[str]:
 
 
 def _dtype(field: Tuple[Any, ...]) -> str:
-    name, kind, width = field[0], field[1], field[2]
-    return {"i": "<i4", "f": "<f8"}.get(kind, "<U%d" % width)
+    return _tables._dtype(field[1], field[2])
 
 
 def read(path: Union[str, "os.PathLike[str]"], layout: Optional[str] = None) -> np.ndarray:

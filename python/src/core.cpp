@@ -118,6 +118,28 @@ py::list text_lines(const std::string& path, const std::string& name) {
   return out;
 }
 
+py::tuple field_tuple(const pysuite::Field& f) {
+  return py::make_tuple(f.name, std::string(1, f.kind), f.width, f.unit, f.meaning);
+}
+
+// table_layouts() -> [(name, description, files, fields, rest)]; love_columns() ->
+// [(column as the table names it, field)].
+py::list table_layout_list() {
+  py::list out;
+  for (const pysuite::TableLayout& l : pysuite::table_layouts()) {
+    py::list fields;
+    for (const pysuite::Field& f : l.fields) fields.append(field_tuple(f));
+    out.append(py::make_tuple(l.name, l.description, l.files, fields, l.rest));
+  }
+  return out;
+}
+
+py::list love_column_list() {
+  py::list out;
+  for (const auto& c : pysuite::love_columns()) out.append(py::make_tuple(c.first, field_tuple(c.second)));
+  return out;
+}
+
 py::list layout_list() {
   py::list out;
   for (const pysuite::Layout& l : pysuite::layouts()) {
@@ -222,6 +244,8 @@ PYBIND11_MODULE(_core, m) {
   // The longest record or line, in characters, that the readers take.
   m.attr("MAX_RECORD") = rec::MAX_RECORD;
   m.def("layouts", &layout_list);
+  m.def("table_layouts", &table_layout_list);
+  m.def("love_columns", &love_column_list);
   m.def("svd", &svd_binding, py::arg("A"), py::arg("threads"));
   // The thread count of threads=None: the one that the programs and tools take.
   m.def("default_threads", [] {

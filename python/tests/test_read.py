@@ -313,3 +313,43 @@ def test_damaged_c04_line_reported_as_c04eops_reports_it(tmp_path):
     finally:
         os.chdir(cwd)
     assert run.stderr.strip() == "c04eops: %s" % caught.value
+
+
+@pytest.fixture(scope="module")
+def written_tables(tmp_path_factory):
+    """Every '#'-headed table that the tools write, by its layout: {layout: path}."""
+    folder = tmp_path_factory.mktemp("tables")
+    subprocess.run([os.path.join(BIN, "polespec"), "--no-plot", "--out", str(folder), "--from", "1985-01-01",
+                    "--to", "2005-06-30", "--sliding", "6,2", os.path.join(DATA, "2009a.eops")], check=True,
+                   capture_output=True)
+    out = {"polespec_" + name: folder / (name + ".txt")
+           for name in ("spectrum", "peaks", "wobbles", "sliding_spectrum", "sliding_wobbles")}
+    for layout, args in (("green", ["--green", "1,10,90", "prem-noocean"]), ("chandler", ["--chandler", "prem"]),
+                         ("love_solver", ["--degrees", "1,2", "prem"])):
+        out[layout] = folder / (layout + ".dat")
+        out[layout].write_text(subprocess.run([os.path.join(BIN, "lovenum")] + args, check=True, capture_output=True,
+                                              text=True).stdout)
+    return out
+
+
+def test_the_tables_layouts_are_the_columns_the_tools_write(written_tables):
+    # The layouts of the tables are the C++'s (python/src/layouts.cpp): a writer whose
+    # columns drift from them fails here, where the header names the columns one by one.
+    tables = {name for name, (_, fmt, _) in rs.layouts().items() if fmt.startswith("'#'")}
+    assert tables == set(written_tables)
+    for layout, path in written_tables.items():
+        fields = [f[0] for f in rs.layouts()[layout][2]]
+        lines = path.read_text().splitlines()
+        data = [line for line in lines if line.strip() and not line.startswith("#")]
+        head = [line for line in lines if line.startswith("# columns:")] or \
+            [line for line in lines[:lines.index(data[0])] if line.startswith("#")][-1:]
+        text = head[0].split(":", 1)[1] if head[0].startswith("# columns:") else head[0][1:]
+        columns = [c.strip() for c in text.split(",")] if "," in text else text.split()
+        if layout == "love_solver":
+            got = rs.read(path)
+            assert list(got.dtype.names) == [rs._tables.LOVE_COLUMNS[c][0] for c in columns]
+            continue
+        assert len(columns) == len(fields), layout
+        if all(" " not in c for c in columns):
+            assert all(c == f or c.startswith(f + "_") for c, f in zip(columns, fields)), (layout, columns)
+        assert len(rs.read(path, layout=layout)) == len(data), layout
