@@ -174,6 +174,9 @@ class ChandlerTable(TableResult):
         """The quantities' keys, in the table's order."""
         return self.values["quantity"].tolist()
 
+    def __contains__(self, key: object) -> bool:
+        return key in self.keys() or key in ("model", "solid_model", "ocean_model", "G", "why_not")
+
 
 def love_numbers(model: Model, degrees: Any, kind: str = "both", frame: str = "CE", G: Optional[float] = None,
                  threads: Optional[int] = None) -> LoveNumbers:

@@ -171,6 +171,7 @@ def test_chandler_equals_the_table_of_lovenum():
                          check=True)
     assert got.to_table() == run.stdout
     assert got.units()["value"] == "" and got.values[got.values["quantity"] == "mass"]["unit"] == "kg"
+    assert "k2_ocean" in got and "period_global_ocean" in got and "nonesuch" not in got
 
 
 def test_chandler_steps_of_simple_models():
