@@ -199,3 +199,18 @@ def test_model_table_gives_the_model_back():
     b = rs.love_numbers(t, degrees, kind="load")
     for name in ("hp", "kp", "lp"):
         assert np.allclose(a[name], b[name], rtol=1e-6, atol=0), name
+
+
+@pytest.mark.parametrize("text,error", [
+    ("0 5500 8000 0\n3e6 -1 8000 0\n6371e3 5500 8000 0\n", rs.ModelError),  # a density that is not positive
+    ("0 5500 8000\n", rs.ModelError),  # a row of three numbers
+    (None, FileNotFoundError),  # no file
+])
+def test_a_refused_model_file_is_reported_as_lovenum_reports_it(tmp_path, text, error):
+    path = tmp_path / "model.txt"
+    if text is not None:
+        path.write_text(text)
+    run = subprocess.run([os.path.join(BIN, "lovenum"), "--degrees", "2", str(path)], capture_output=True, text=True)
+    with pytest.raises(error) as caught:
+        rs.love_numbers(str(path), [2])
+    assert run.returncode == 2 and run.stderr.strip().splitlines()[-1] == "lovenum: %s" % caught.value
