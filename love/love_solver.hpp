@@ -80,6 +80,13 @@ Model builtin_model(const std::string& name);  // rec::Failure if unknown
 // rec::Failure naming the file, the row (line) and the radius of what is wrong.
 Model read_model(const std::string& path);
 
+// A model in the layered layout from its rows given as arrays of one length (radius m,
+// density kg/m^3, and vp, vs in m/s, or lambda, mu in Pa where velocities is false):
+// the model that read_model makes of a file holding these rows, bit for bit. Its name
+// and reports say "the model arrays" and number the rows from 1.
+Model model_from_arrays(const std::vector<double>& radius, const std::vector<double>& density,
+                        const std::vector<double>& e1, const std::vector<double>& e2, bool velocities = true);
+
 // Density (kg/m^3) at radius r (m): at a discontinuity the value of the layer above it
 // (at the surface, the top layer's). mass_below: the mass (kg) inside radius r, from the
 // model's own density (exact for its cubic pieces). r is clamped to 0 .. radius().

@@ -188,6 +188,18 @@ Model read_brindor(const std::string& path) {
   return m;
 }
 
+// Where a model's rows come from, for its reports: the file or the arrays, and how a row
+// is called (its line of the file, or its row of the arrays, from 1).
+struct Place {
+  std::string where;
+  const char* one;
+  const char* many;
+};
+
+// The layers of a model in the layered layout from its rows (Row::line numbers each as
+// place calls it); rec::Failure naming the place, the row and the radius of what is wrong.
+Model layered_model(const std::vector<Row>& rows, bool velocities, const std::string& name, const Place& place);
+
 }  // namespace
 
 Model read_model(const std::string& path) {
@@ -200,7 +212,6 @@ Model read_model(const std::string& path) {
   if (looks_like_brindor(lines)) return read_brindor(path);
 
   const std::string where = "model file '" + rec::shown_text(path) + "'";
-  auto at_line = [&](int line, double r) { return where + ", line " + std::to_string(line) + " (radius " + km(r) + "): "; };
   bool velocities = true, rows_seen = false;
   std::vector<Row> rows;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -245,6 +256,33 @@ Model read_model(const std::string& path) {
     rows.push_back(r);
     rows_seen = true;
   }
+  return layered_model(rows, velocities, path, Place{where, "line", "lines"});
+}
+
+Model model_from_arrays(const std::vector<double>& radius, const std::vector<double>& density,
+                        const std::vector<double>& e1, const std::vector<double>& e2, bool velocities) {
+  const Place place{"the model arrays", "row", "rows"};
+  const std::size_t n = radius.size();
+  if (density.size() != n || e1.size() != n || e2.size() != n)
+    throw rec::Failure(place.where + ": radius, density and the two elastic properties must be of one length");
+  const char* names[4] = {"radius", "density", velocities ? "vp" : "lambda", velocities ? "vs" : "mu"};
+  std::vector<Row> rows(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v[4] = {radius[i], density[i], e1[i], e2[i]};
+    for (int k = 0; k < 4; ++k)
+      if (!std::isfinite(v[k]))
+        throw rec::Failure(place.where + ", row " + std::to_string(i + 1) + ": " + names[k] + " is not a finite number");
+    rows[i] = Row{static_cast<int>(i + 1), v[0], v[1], v[2], v[3]};
+  }
+  return layered_model(rows, velocities, place.where, place);
+}
+
+namespace {
+
+Model layered_model(const std::vector<Row>& rows, bool velocities, const std::string& name, const Place& place) {
+  const std::string& where = place.where;
+  const std::string line_ = std::string(", ") + place.one + " ";
+  auto at_line = [&](int line, double r) { return where + line_ + std::to_string(line) + " (radius " + km(r) + "): "; };
   if (rows.empty()) throw rec::Failure(where + ": no model rows");
   if (rows[0].r != 0.0) throw rec::Failure(at_line(rows[0].line, rows[0].r) + "the first row must be at the centre, radius 0");
 
@@ -255,11 +293,11 @@ Model read_model(const std::string& path) {
     const Row& r = rows[i];
     const Row& p = rows[i - 1];
     if (r.r < p.r)
-      throw rec::Failure(at_line(r.line, r.r) + "the radius is below the " + km(p.r) + " of line " +
+      throw rec::Failure(at_line(r.line, r.r) + "the radius is below the " + km(p.r) + " of " + place.one + " " +
                          std::to_string(p.line) + "; rows go from the centre outwards");
     if (r.r == p.r) {
       if (groups.back().size() < 2)
-        throw rec::Failure(at_line(r.line, r.r) + "the layer ending at line " + std::to_string(p.line) +
+        throw rec::Failure(at_line(r.line, r.r) + "the layer ending at " + place.one + " " + std::to_string(p.line) +
                            " has a single row; a layer needs two rows or more");
       groups.emplace_back();
     }
@@ -273,19 +311,19 @@ Model read_model(const std::string& path) {
   check_units(rows, at_line);
 
   Model m;
-  m.name = path;
+  m.name = name;
   for (const std::vector<Row>& g : groups) {
     Layer l;
     l.velocities = velocities;
     l.r_bottom = g.front().r;
     l.r_top = g.back().r;
-    l.name = "lines " + std::to_string(g.front().line) + "-" + std::to_string(g.back().line);
+    l.name = std::string(place.many) + " " + std::to_string(g.front().line) + "-" + std::to_string(g.back().line);
     const bool fluid = g.front().e2 == 0.0;
     l.fluid = fluid;
     for (const Row& r : g) {
       if (!(r.rho > 0.0)) throw rec::Failure(at_line(r.line, r.r) + "the density " + num(r.rho) + " is not positive");
       if ((r.e2 == 0.0) != fluid)
-        throw rec::Failure(at_line(r.line, r.r) + (fluid ? "a fluid layer (zero shear at line " +
+        throw rec::Failure(at_line(r.line, r.r) + (fluid ? std::string("a fluid layer (zero shear at ") + place.one + " " +
                                                                std::to_string(g.front().line) + ") has shear here"
                                                          : "zero shear inside a solid layer (a fluid layer must "
                                                            "have zero shear at every row, and its own boundaries)"));
@@ -315,7 +353,7 @@ Model read_model(const std::string& path) {
         const double v = cubic_min(c, u);
         if (!(v > 0.0)) {
           const double r = p.r0 + u * (p.r1 - p.r0);
-          throw rec::Failure(where + ", lines " + std::to_string(g[i].line) + "-" + std::to_string(g[i + 1].line) +
+          throw rec::Failure(where + ", " + place.many + " " + std::to_string(g[i].line) + "-" + std::to_string(g[i + 1].line) +
                              ": the layer's spline makes " + what + " " + num(v) + " at radius " + km(r) +
                              ", between the rows; it must be positive everywhere");
         }
@@ -336,5 +374,7 @@ Model read_model(const std::string& path) {
   }
   return m;
 }
+
+}  // namespace
 
 }  // namespace love

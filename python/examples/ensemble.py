@@ -35,8 +35,8 @@ def main():
     prem = rs.model_table("prem-noocean", step=10e3)
     factors = 1 + np.random.default_rng(1981).uniform(-0.05, 0.05, args.models)
     thetas = np.logspace(-4, np.log10(180), 61)  # degrees
-    # One task per model, each on one thread (the cluster's workers run in parallel).
-    tasks = [dict(model=perturbed(prem, f), thetas=thetas, threads=1) for f in factors]
+    # One task per model; sweep runs each on one thread (the cluster's workers run in parallel).
+    tasks = [dict(model=perturbed(prem, f), thetas=thetas) for f in factors]
     results = rs.sweep(rs.green, tasks, client=args.scheduler)
     reference = rs.green(prem, thetas)
 

@@ -1,62 +1,47 @@
-"""love_numbers: the Love numbers of a layered Earth model by the suite's solver."""
+"""love_numbers, green, chandler and model_table: the Love numbers of a layered Earth
+model by the suite's solver, its load Green's functions and its Chandler period."""
+from __future__ import annotations
+
+import dataclasses
 import os
-import re
-import tempfile
+from typing import Any, ClassVar, Dict, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
 from . import _core
-from ._core import RecordError
+from ._results import TableResult, make
+
+__all__ = ["LoveNumbers", "GreenFunctions", "ChandlerTable", "love_numbers", "green", "chandler", "model_table"]
 
 FRAMES = ("CE", "CM", "CF")
 KINDS = ("tidal", "load", "both")
 
+# A model: a built-in name or a model file, or its rows as arrays.
+Model = Union[str, "os.PathLike[str]", Sequence[Any], Dict[str, Any], np.ndarray]
 
-def _rows_file(model):
-    """A model given as arrays, written as a model file in the layered layout at full
-    precision (17 significant digits give back every bit)."""
+
+def _model_arg(model: Model) -> Union[str, Tuple[Any, ...]]:
+    """model as _core takes it: the name or path, or (radius, density, e1, e2,
+    velocities), the arrays as float64 (vp, vs; or lambda, mu where given by those names)."""
+    if isinstance(model, (str, os.PathLike)):
+        return os.fspath(model)
+    velocities = True
     if isinstance(model, dict) or (isinstance(model, np.ndarray) and model.dtype.names):
-        columns = [model[k] for k in ("radius", "density", "vp", "vs")]
+        names = model.keys() if isinstance(model, dict) else model.dtype.names
+        velocities = not ("lambda" in names and "mu" in names)
+        columns = [model[k] for k in (("radius", "density", "vp", "vs") if velocities
+                                      else ("radius", "density", "lambda", "mu"))]
     else:
         columns = list(model)
         if len(columns) != 4:
             raise ValueError("a model as arrays is (radius, density, vp, vs): four arrays, not %d" % len(columns))
-    columns = [np.asarray(c, dtype=np.float64).ravel() for c in columns]
+    columns = [np.ascontiguousarray(c, dtype=np.float64).ravel() for c in columns]
     if len({len(c) for c in columns}) != 1:
         raise ValueError("the model's arrays radius, density, vp and vs must be of one length")
-    f = tempfile.NamedTemporaryFile("w", prefix="rotation_suite_model_", suffix=".txt", delete=False)
-    with f:
-        f.write("# columns: radius density vp vs\n")
-        for row in zip(*columns):
-            f.write("%.17g %.17g %.17g %.17g\n" % row)
-    return f.name
+    return tuple(columns) + (velocities,)
 
 
-def _model_call(model, call):
-    """call(name) with model as a built-in name or a file, or with the arrays written to
-    a file of their own; reports about that file name the arrays and their row."""
-    if isinstance(model, (str, os.PathLike)):
-        return call(os.fspath(model))
-    path = _rows_file(model)
-    try:
-        result = call(path)
-        if isinstance(result, dict):
-            for key, value in result.items():
-                if isinstance(value, str):
-                    result[key] = value.replace(path, "the model arrays")
-        return result
-    except RecordError as e:
-        # The file's line k + 1 holds row k (its first line names the columns).
-        def rows(m):
-            first = "row%s %d" % ("s" if m.group(1) else "", int(m.group(2)) - 1)
-            return first + ("-%d" % (int(m.group(3)) - 1) if m.group(3) else "")
-        text = str(e).replace("model file '%s'" % path, "the model arrays")
-        raise RecordError(re.sub(r"\bline(s?) (\d+)(?:-(\d+))?", rows, text.replace(path, "the model arrays"))) from None
-    finally:
-        os.unlink(path)
-
-
-def _degrees(degrees):
+def _degrees(degrees: Any) -> list:
     """The degrees as ints, refused beyond what lovenum --degrees takes."""
     d = np.atleast_1d(np.asarray(degrees))
     if d.ndim != 1 or d.dtype.kind not in "iu" or (d < 0).any():
@@ -69,27 +54,181 @@ def _degrees(degrees):
     return [int(n) for n in d]
 
 
-def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
+def _threads(threads: Optional[int]) -> int:
+    if threads is not None and (isinstance(threads, bool) or int(threads) != threads or threads < 1):
+        raise ValueError("threads must be a whole number of 1 or more, or None")
+    return _core.default_threads() if threads is None else int(threads)
+
+
+def _G(G: Optional[float]) -> float:
+    if G is not None and not (np.isfinite(G) and G > 0):
+        raise ValueError("G must be a positive number")
+    return 0.0 if G is None else float(G)
+
+
+def _columns(r: Dict[str, Any], fields: Sequence[str], n: int, dtype: Dict[str, str]) -> np.ndarray:
+    out = np.empty(n, dtype=[(f, dtype.get(f, "<f8")) for f in fields])
+    for f in fields:
+        out[f] = r[f]
+    return out
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class LoveNumbers(TableResult):
+    """The Love numbers of a model, as lovenum --degrees tabulates them.
+
+    Attributes
+    ----------
+    values : numpy.ndarray
+        Structured, one row per degree: n, then h, k, l (tidal) and hp, kp, lp (load:
+        h', k', l') as asked, and for a model with an ocean the sea floor's h_floor,
+        l_floor (tidal) and hp_floor, lp_floor (load).
+    G : float
+        The gravitational constant of the solve (SI).
+    radius : float
+        The model's surface radius (m).
+    frame : str
+        The frame of degree 1: "CE", "CM" or "CF".
+    ocean : bool
+        Whether the model has an ocean (a fluid top layer).
+    """
+
+    G: float
+    radius: float
+    frame: str
+    ocean: bool
+    layout: ClassVar[str] = "love_solver"
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class GreenFunctions(TableResult):
+    """The load Green's functions of a model per unit point mass, as lovenum --green
+    tabulates them.
+
+    Attributes
+    ----------
+    values : numpy.ndarray
+        Structured, one row per angle: theta (degrees), u_norm = 1e12 a theta u, v_norm =
+        1e12 a theta v, g_norm = 1e18 a theta g (theta in radians: the normalisation of
+        the published tables), u, v (m/kg; up, and away from the load), g (m s^-2/kg, the
+        outward component: negative is stronger) and tilt (rad/kg).
+    G, radius, mass, gravity : float
+        The gravitational constant, the radius a (m), the mass M_e (kg) and the surface
+        gravity (m/s^2) of the model.
+    model : str
+        The model as the table's header names it.
+    """
+
+    G: float
+    radius: float
+    mass: float
+    gravity: float
+    model: str
+    layout: ClassVar[str] = "green"
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class ChandlerTable(TableResult):
+    """The steps of the Chandler period of a model, as lovenum --chandler tabulates them.
+
+    Attributes
+    ----------
+    values : numpy.ndarray
+        Structured, one row per quantity, as read() gives chandler.dat: quantity (its
+        key: mass, radius, C/(Ma^2), core_radius, core_share, A_m/A, H, m, k_s, k2,
+        k2_ocean with an ocean, euler_sidereal, period_rigid, period_elastic,
+        period_fluid_core, period_global_ocean with an ocean), value (NaN for a period
+        that does not exist), unit and what (what it is).
+    model, solid_model, ocean_model : str
+        The model given, the one of the solid Earth's steps, the one with a global ocean
+        ("" for none).
+    G : float
+        The gravitational constant (SI).
+    why_not : dict
+        {quantity: reason} for each period that does not exist (k2 at or above k_s).
+
+    r[key] for a quantity's key is its value (None for a period that does not exist),
+    and for model, solid_model, ocean_model, G and why_not that attribute (the keys of
+    the dict that chandler gave before).
+    """
+
+    model: str
+    solid_model: str
+    ocean_model: str
+    G: float
+    why_not: Dict[str, str]
+    layout: ClassVar[str] = "chandler"
+
+    def __getitem__(self, key: Any) -> Any:
+        if key in ("model", "solid_model", "ocean_model", "G", "why_not"):
+            return getattr(self, key)
+        if isinstance(key, str) and key not in self.fields:
+            row = np.nonzero(self.values["quantity"] == key)[0]
+            if len(row) == 0:
+                raise KeyError(key)
+            value = float(self.values["value"][row[0]])
+            return None if key in self.why_not else value
+        return super().__getitem__(key)
+
+    def keys(self) -> list:
+        """The quantities' keys, in the table's order."""
+        return self.values["quantity"].tolist()
+
+    def __contains__(self, key: object) -> bool:
+        return key in self.keys() or key in ("model", "solid_model", "ocean_model", "G", "why_not")
+
+
+def love_numbers(model: Model, degrees: Any, kind: str = "both", frame: str = "CE", G: Optional[float] = None,
+                 threads: Optional[int] = None) -> LoveNumbers:
     """The static elastic Love numbers of an Earth model, as lovenum --degrees computes them.
 
-    model: a built-in name ("prem", "prem-noocean"), a model file (the suite's layered
-    layout, or brindor's), or arrays (radius in m, density in kg/m^3, vp and vs in m/s,
-    from the centre outwards; a radius given twice is a discontinuity, a layer with
-    vs = 0 is fluid): a tuple of four arrays, or a dict or structured array with
-    those names. degrees: an int, a range or an array of them, in the order wanted (as
-    lovenum takes them: none beyond _core.MAX_DEGREE, at most _core.MAX_DEGREES in all).
-    kind: "tidal", "load" or "both". frame: the frame of degree 1, "CE" (centre of
-    mass of the solid Earth), "CM" or "CF". G: the gravitational constant (SI; None the
-    suite's). threads: how many degrees are solved at once (None: every core this
-    process may run on); the results are the same bits for any number.
+    Parameters
+    ----------
+    model : str, path or arrays
+        A built-in name ("prem", "prem-noocean"), a model file (the suite's layered
+        layout, or brindor's), or its rows as arrays from the centre outwards, passed to
+        the solver as they are (the same bits as a file of these rows): radius in m,
+        density in kg/m^3, vp and vs in m/s (a radius given twice is a discontinuity, a
+        layer with vs = 0 is fluid), as a tuple of four arrays, or a dict or structured
+        array with those names (or with lambda and mu in Pa in place of vp and vs).
+    degrees : int, range or array of int
+        The degrees, in the order wanted (none beyond _core.MAX_DEGREE, at most
+        _core.MAX_DEGREES in all).
+    kind : {"both", "tidal", "load"}
+        Which numbers.
+    frame : {"CE", "CM", "CF"}
+        The frame of degree 1: CE the centre of mass of the solid Earth.
+    G : float, optional
+        The gravitational constant (SI); None the suite's.
+    threads : int, optional
+        How many degrees are solved at once (None: the suite's default count); the
+        results are the same bits for any number.
 
-    Returns a structured array with the columns of lovenum's table: n, then h, k, l
-    (tidal) and hp, kp, lp (load: h', k', l') as kind asks, and for a model with an
-    ocean the sea floor's h_floor, l_floor (tidal) and hp_floor, lp_floor (load).
+    Returns
+    -------
+    LoveNumbers
+        Its values the columns of lovenum's table; to_table() that table.
 
-    Raises RecordError for a model that cannot be read or is refused (naming the file,
-    or the arrays, the row and the radius) and for a solve that fails, ValueError for a
-    wrong argument.
+    Raises
+    ------
+    FileNotFoundError, PermissionError
+        A model file that cannot be opened.
+    ModelError
+        A model that cannot be read or that the solver refuses (naming the file, or
+        "the model arrays", the row and the radius).
+    ValueError
+        A wrong argument.
+
+    Examples
+    --------
+    >>> import rotation_suite as rs
+    >>> L = rs.love_numbers("prem-noocean", [2, 3], kind="tidal", threads=1)
+    >>> L.fields
+    ('n', 'h', 'k', 'l')
+    >>> round(float(L["k"][0]), 4), L.frame, L[1:]["n"].tolist()
+    (0.2983, 'CE', [3])
+    >>> print(L.to_table().splitlines()[0])
+    # lovenum: static elastic Love numbers of the model 'prem-noocean' (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, ocean replaced by crust)
     """
     if kind not in KINDS:
         raise ValueError("kind must be one of %s, not %r" % (", ".join(KINDS), kind))
@@ -97,7 +236,7 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
         raise ValueError("frame must be one of %s, not %r" % (", ".join(FRAMES), frame))
     g, t = _G(G), _threads(threads)
     degs = _degrees(degrees)
-    r = _model_call(model, lambda m: _core.love_numbers(m, degs, frame, g, t))
+    r = _core.love_numbers(_model_arg(model), degs, frame, g, t, kind != "load", kind != "tidal")
     fields = ["n"]
     if kind != "load":
         fields += ["h", "k", "l"]
@@ -107,41 +246,51 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
         fields += ["h_floor", "l_floor"]
     if r["ocean"] and kind != "tidal":
         fields += ["hp_floor", "lp_floor"]
-    out = np.empty(len(degs), dtype=np.dtype([(f, "<i4" if f == "n" else "<f8") for f in fields],
-                                            metadata={"G": r["G"], "radius": r["radius"], "frame": frame,
-                                                      "ocean": r["ocean"]}))
-    for f in fields:
-        out[f] = r[f]
-    return out
-
-
-def _threads(threads):
-    if threads is not None and (isinstance(threads, bool) or int(threads) != threads or threads < 1):
-        raise ValueError("threads must be a whole number of 1 or more, or None")
-    return _core.default_threads() if threads is None else int(threads)
-
-
-def _G(G):
-    if G is not None and not (np.isfinite(G) and G > 0):
-        raise ValueError("G must be a positive number")
-    return 0.0 if G is None else float(G)
+    return make(LoveNumbers, r["table"], values=_columns(r, fields, len(degs), {"n": "<i4"}), G=r["G"],
+                radius=r["radius"], frame=frame, ocean=bool(r["ocean"]))
 
 
 GREEN_FIELDS = ["theta", "u_norm", "v_norm", "g_norm", "u", "v", "g", "tilt"]
 
 
-def green(model, thetas, G=None, threads=None, last_degree=100000):
+def green(model: Model, thetas: Any, G: Optional[float] = None, threads: Optional[int] = None,
+          last_degree: int = 100000) -> GreenFunctions:
     """The load Green's functions of a model per unit point mass, as lovenum --green
     computes them (CE frame, the load Love numbers solved on lovenum's ladder of
     degrees, the sums to last_degree with their asymptotes in closed form).
 
-    model: as for love_numbers. thetas: angular distances in degrees (0 < theta <= 180),
-    an array, or a text in lovenum's list syntax ("0.0001-180", "1,10,90", "1-10:1").
-    Returns a structured array with the columns of lovenum's table: theta (degrees),
-    u_norm = 1e12 a theta u, v_norm = 1e12 a theta v, g_norm = 1e18 a theta g (theta in
-    radians: the normalisation of the published tables), then u, v (m/kg; up, and away
-    from the load), g (m s^-2 /kg, the outward component: negative is stronger) and
-    tilt (rad/kg); dtype.metadata holds G, the radius a, the mass M_e and gravity.
+    Parameters
+    ----------
+    model : str, path or arrays
+        As for love_numbers.
+    thetas : array of float or str
+        Angular distances in degrees (0 < theta <= 180), or a text in lovenum's list
+        syntax ("0.0001-180", "1,10,90", "1-10:1").
+    G : float, optional
+        The gravitational constant (SI); None the suite's.
+    threads : int, optional
+        As for love_numbers.
+    last_degree : int
+        The last degree of the sums, 2000 to _core.MAX_DEGREE.
+
+    Returns
+    -------
+    GreenFunctions
+        Its values the columns of lovenum's table; to_table() that table.
+
+    Raises
+    ------
+    FileNotFoundError, PermissionError, ModelError, ValueError
+        As love_numbers (ValueError also for a wrong list of angles).
+
+    Examples
+    --------
+    >>> import rotation_suite as rs
+    >>> g = rs.green("prem-noocean", [1.0, 10.0], threads=1, last_degree=2000)
+    >>> g.fields[:4], g.units()["u"]
+    (('theta', 'u_norm', 'v_norm', 'g_norm'), 'm/kg')
+    >>> g.values["u_norm"].round(1).tolist(), round(g.radius)
+    ([-12.9, -3.6], 6371000)
     """
     if isinstance(thetas, str):
         angles = _core.angle_list(thetas)
@@ -154,33 +303,66 @@ def green(model, thetas, G=None, threads=None, last_degree=100000):
             2000 <= last_degree <= _core.MAX_DEGREE):
         raise ValueError("last_degree must be a whole number from 2000 to %d" % _core.MAX_DEGREE)
     g, t = _G(G), _threads(threads)
-    r = _model_call(model, lambda m: _core.green(m, angles, g, t, int(last_degree), 2000, 40))
-    out = np.empty(len(angles), dtype=np.dtype([(f, "<f8") for f in GREEN_FIELDS],
-                                              metadata={k: r[k] for k in ("G", "radius", "mass", "gravity")}))
-    for f in GREEN_FIELDS:
-        out[f] = r[f]
-    return out
+    r = _core.green(_model_arg(model), angles, g, t, int(last_degree), 2000, 40)
+    return make(GreenFunctions, r["table"], values=_columns(r, GREEN_FIELDS, len(angles), {}),
+                **{k: r[k] for k in ("G", "radius", "mass", "gravity", "model")})
 
 
-def chandler(model, H=None, G=None, threads=None):
+def chandler(model: Model, H: Optional[float] = None, G: Optional[float] = None,
+             threads: Optional[int] = None) -> ChandlerTable:
     """The steps of the Chandler period of a model, as lovenum --chandler gives them.
 
-    model: as for love_numbers. H: the dynamical flattening (None: the published value
-    of the IAU 2006 precession). Returns a dict keyed as lovenum's table: mass (kg),
-    radius (m), "C/(Ma^2)", core_radius (m), core_share, "A_m/A", H, m, k_s, k2,
-    k2_ocean (models with an ocean), euler_sidereal (sidereal days), and the periods in
-    solar days period_rigid, period_elastic, period_fluid_core and period_global_ocean
-    (models with an ocean; an upper bound); a period that does not exist (k2 at or
-    above k_s) is None, with the reason in "why_not". Also "model", "solid_model",
-    "ocean_model" and G.
+    Parameters
+    ----------
+    model : str, path or arrays
+        As for love_numbers.
+    H : float, optional
+        The dynamical flattening (None: the published value of the IAU 2006 precession).
+    G : float, optional
+        The gravitational constant (SI); None the suite's.
+    threads : int, optional
+        As for love_numbers.
+
+    Returns
+    -------
+    ChandlerTable
+        The quantities of lovenum's table (periods in solar days; a period that does
+        not exist is None by its key, NaN in values, with its reason in why_not);
+        to_table() that table.
+
+    Raises
+    ------
+    FileNotFoundError, PermissionError, ModelError, ValueError
+        As love_numbers.
+
+    Examples
+    --------
+    >>> import rotation_suite as rs
+    >>> c = rs.chandler("prem-noocean", threads=1)
+    >>> round(c["period_fluid_core"], 1), c.ocean_model
+    (394.5, 'prem')
+    >>> c.values[c.values["quantity"] == "k2"]["unit"].tolist()
+    ['1']
     """
     if H is not None and not (np.isfinite(H) and 0 < H < 1):
         raise ValueError("H must lie between 0 and 1")
     g, t = _G(G), _threads(threads)
-    return _model_call(model, lambda m: _core.chandler(m, 0.0 if H is None else float(H), g, t))
+    r = _core.chandler(_model_arg(model), 0.0 if H is None else float(H), g, t)
+    # The quantities in the table's order, with the unit and the meaning its writer
+    # gives them; the values exact, from the C++.
+    rows = []
+    for line in r["table"].splitlines():
+        if line.strip() and not line.startswith("#"):
+            key, _, unit, what = line.split(None, 3)
+            value = r[key]
+            rows.append((key, np.nan if value is None else value, unit, what))
+    from ._tables import TABLES
+    dtype = [(f[0], f[1]) for f in TABLES["chandler"][2]]
+    return make(ChandlerTable, r["table"], values=np.array(rows, dtype=dtype), model=r["model"],
+                solid_model=r["solid_model"], ocean_model=r["ocean_model"], G=r["G"], why_not=dict(r["why_not"]))
 
 
-def model_table(model, step=10e3):
+def model_table(model: Union[str, "os.PathLike[str]"], step: float = 10e3) -> np.ndarray:
     """The rows of a layered model (a built-in name or a model file in the suite's
     layered layout): a structured array of radius (m), density (kg/m^3), vp and vs (m/s;
     lambda and mu in Pa for a file that gives those), at every layer boundary (twice
@@ -188,6 +370,25 @@ def model_table(model, step=10e3):
     apart within each layer, from the model's own polynomials. Given back to
     love_numbers, green or chandler as arrays it is the same model where each layer is one
     cubic, and the spline of these rows elsewhere; change a column to perturb the model.
+
+    Parameters
+    ----------
+    model : str or path
+        A built-in name or a model file in the suite's layered layout.
+    step : float
+        The largest distance between rows within a layer (m).
+
+    Returns
+    -------
+    numpy.ndarray
+        Structured: radius, density, vp, vs (or lambda, mu); a writable array (an input).
+
+    Examples
+    --------
+    >>> import rotation_suite as rs
+    >>> rows = rs.model_table("prem-noocean", step=100e3)
+    >>> rows.dtype.names, rows["radius"][-1]
+    (('radius', 'density', 'vp', 'vs'), 6371000.0)
     """
     if not step > 0:
         raise ValueError("step must be more than 0 m")

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -22,11 +25,33 @@
 #include "record.hpp"
 #include "svd_fast.hpp"
 #include "text_lines.hpp"
+#include "tool_line.hpp"
 #include "worker_pool.hpp"
 
 namespace py = pybind11;
 
+int pysuite::open_error(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno != 0 ? errno : EIO;
+  ::close(fd);
+  return 0;
+}
+
 namespace {
+
+// The OSError that Python raises for errno error (FileNotFoundError for ENOENT, ...),
+// with the reader's report as its text and its errno set (not strerror and filename,
+// with which OSError would show its own text in place of the report).
+void set_open_error(const pysuite::OpenFailure& e) {
+  py::object probe = py::reinterpret_steal<py::object>(PyObject_CallFunction(PyExc_OSError, "is", e.error, ""));
+  if (!probe) return;  // the error of the call stands
+  py::object kind = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(probe.ptr())));
+  py::object error = kind(e.what());
+  error.attr("errno") = e.error;
+  PyErr_SetObject(kind.ptr(), error.ptr());
+}
 
 // read_table(path, layout) -> dict: "fields" [(name, kind, width, unit, meaning)],
 // "columns" [array per field], "records", and for the model and fsolns layouts
@@ -35,7 +60,7 @@ py::dict read_table(const std::string& path, const std::string& layout) {
   pysuite::Table t;
   {
     py::gil_scoped_release free;
-    t = pysuite::read_table(path, layout);
+    t = pysuite::reading(path, [&] { return pysuite::read_table(path, layout); });
   }
   py::list fields, columns;
   const auto& f = t.layout->fields;
@@ -76,13 +101,13 @@ py::list text_lines(const std::string& path, const std::string& name) {
     py::gil_scoped_release free;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-      throw rec::Failure("cannot read " + name + ": " + std::strerror(EISDIR));
+      throw pysuite::OpenFailure("cannot read " + name + ": " + std::strerror(EISDIR), EISDIR, path);
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      const int err = errno;
-      if (err == ENOENT) throw rec::Failure("file " + name + " not found");
-      throw rec::Failure("cannot read " + name + ": " + std::strerror(err != 0 ? err : EIO));
+      const int err = errno != 0 ? errno : EIO;
+      if (err == ENOENT) throw pysuite::OpenFailure("file " + name + " not found", err, path);
+      throw pysuite::OpenFailure("cannot read " + name + ": " + std::strerror(err), err, path);
     }
     rec::LineReader reader(in, name);
     std::string line;
@@ -90,6 +115,28 @@ py::list text_lines(const std::string& path, const std::string& name) {
   }
   py::list out;
   for (const std::string& l : lines) out.append(py::bytes(l));
+  return out;
+}
+
+py::tuple field_tuple(const pysuite::Field& f) {
+  return py::make_tuple(f.name, std::string(1, f.kind), f.width, f.unit, f.meaning);
+}
+
+// table_layouts() -> [(name, description, files, fields, rest)]; love_columns() ->
+// [(column as the table names it, field)].
+py::list table_layout_list() {
+  py::list out;
+  for (const pysuite::TableLayout& l : pysuite::table_layouts()) {
+    py::list fields;
+    for (const pysuite::Field& f : l.fields) fields.append(field_tuple(f));
+    out.append(py::make_tuple(l.name, l.description, l.files, fields, l.rest));
+  }
+  return out;
+}
+
+py::list love_column_list() {
+  py::list out;
+  for (const auto& c : pysuite::love_columns()) out.append(py::make_tuple(c.first, field_tuple(c.second)));
   return out;
 }
 
@@ -171,10 +218,17 @@ py::tuple svd_binding(py::array_t<std::complex<double>, py::array::f_style | py:
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The C++ routines of the rotation suite (use the rotation_suite package).";
+  // The version of the suite: CMake's project() version, the one of the tools' --version.
+  m.attr("__version__") = rec::suite_version();
   static py::exception<rec::Failure> record_error(m, "RecordError", PyExc_ValueError);
+  static py::exception<pysuite::ModelFailure> model_error(m, "ModelError", PyExc_ValueError);
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
+    } catch (const pysuite::OpenFailure& e) {
+      set_open_error(e);
+    } catch (const pysuite::ModelFailure& e) {
+      model_error(e.what());
     } catch (const suite::ThreadStartFailure& e) {
       // The machine's refusal, not the input's: RuntimeError, as for other system limits.
       PyErr_SetString(PyExc_RuntimeError, e.what());
@@ -190,6 +244,8 @@ PYBIND11_MODULE(_core, m) {
   // The longest record or line, in characters, that the readers take.
   m.attr("MAX_RECORD") = rec::MAX_RECORD;
   m.def("layouts", &layout_list);
+  m.def("table_layouts", &table_layout_list);
+  m.def("love_columns", &love_column_list);
   m.def("svd", &svd_binding, py::arg("A"), py::arg("threads"));
   // The thread count of threads=None: the one that the programs and tools take.
   m.def("default_threads", [] {

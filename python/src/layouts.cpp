@@ -204,6 +204,83 @@ const std::vector<Layout>& layouts() {
   return all;
 }
 
+namespace {
+
+Field S(const char* name, int width, const char* unit, const char* meaning) { return {name, 's', width, unit, meaning}; }
+
+std::vector<TableLayout> make_table_layouts() {
+  std::vector<TableLayout> t;
+  t.push_back({"love_solver", "Love numbers of lovenum --degrees (its --out FILE, any name)", {}, {}, false});
+  for (const auto& c : love_columns()) t.back().fields.push_back(c.second);
+  t.push_back({"green", "load Green's functions of lovenum --green (green.dat of the main job)", {"green.dat"},
+               {F("theta", "deg", "angular distance from the load"), F("u_norm", "m^2/kg", "1e12 a theta u"),
+                F("v_norm", "m^2/kg", "1e12 a theta v"), F("g_norm", "m^2 s^-2/kg", "1e18 a theta g"),
+                F("u", "m/kg", "radial displacement, up"),
+                F("v", "m/kg", "horizontal displacement, away from the load"),
+                F("g", "m s^-2/kg", "change of the outward radial component of gravity"),
+                F("tilt", "rad/kg", "slope of the ground, positive rising away from the load")},
+               false});
+  t.push_back({"chandler", "steps of the Chandler period of lovenum --chandler (chandler.dat of the main job)",
+               {"chandler.dat"},
+               {S("quantity", 24, "", "its key (mass, k2, period_fluid_core, ...)"),
+                F("value", "", "its value (NaN for a period that does not exist)"), S("unit", 8, "", "its unit"),
+                S("what", 160, "", "what it is")},
+               true});
+  t.push_back({"polespec_spectrum", "spectrum of polespec (spectrum.txt)", {"spectrum.txt"},
+               {F("frequency", "1/yr", "frequency in cycles per year"), F("period", "d", "period (inf at 0)"),
+                F("power", "mas^2 yr", "power spectral density of x - i y"),
+                I("sense", "", "+1 prograde, -1 retrograde, 0 at frequency 0")},
+               false});
+  t.push_back({"polespec_peaks", "peaks of polespec (peaks.txt)", {"peaks.txt"},
+               {I("rank", "", "1 for the largest power"), F("frequency", "1/yr", "frequency"),
+                F("period", "d", "period"), F("half_bin", "d", "half the resolution, as period"),
+                I("sense", "", "+1 prograde, -1 retrograde"), F("power", "mas^2 yr", "power"),
+                F("amplitude", "mas", "radius of the circle that gives this power"),
+                S("name", 24, "", "Chandler, annual-prograde, ... or -")},
+               false});
+  t.push_back({"polespec_wobbles", "fitted wobbles of polespec (wobbles.txt)", {"wobbles.txt"},
+               {S("quantity", 40, "", "chandler_period_days, ..."), F("value", "", "its value")}, false});
+  t.push_back({"polespec_sliding_wobbles", "wobbles of polespec's sliding windows (sliding_wobbles.txt)",
+               {"sliding_wobbles.txt"},
+               {S("first_date", 10, "", "first grid date of the window"), S("last_date", 10, "", "last grid date"),
+                S("centre_date", 10, "", "centre date"), F("centre_year", "yr", "centre as a decimal year"),
+                F("chandler_period", "d", "fitted Chandler period"), F("half_bin", "d", "half the resolution"),
+                F("chandler_amplitude", "mas", "Chandler amplitude"),
+                F("annual_prograde", "mas", "prograde annual amplitude"),
+                F("annual_retrograde", "mas", "retrograde annual amplitude")},
+               false});
+  t.push_back({"polespec_sliding_spectrum", "spectrogram of polespec (sliding_spectrum.txt)",
+               {"sliding_spectrum.txt"},
+               {S("centre_date", 10, "", "centre date of the window"), F("centre_year", "yr", "as a decimal year"),
+                F("frequency", "1/yr", "frequency"), F("period", "d", "period"),
+                F("power", "mas^2 yr", "power spectral density")},
+               false});
+  return t;
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, Field>>& love_columns() {
+  static const std::vector<std::pair<std::string, Field>> all = {
+      {"n", I("n", "", "degree")},
+      {"h", F("h", "", "tidal h")},
+      {"k", F("k", "", "tidal k")},
+      {"l", F("l", "", "tidal l")},
+      {"h'", F("hp", "", "load h'")},
+      {"k'", F("kp", "", "load k'")},
+      {"l'", F("lp", "", "load l'")},
+      {"h_floor", F("h_floor", "", "sea floor's tidal h")},
+      {"l_floor", F("l_floor", "", "sea floor's tidal l")},
+      {"h'_floor", F("hp_floor", "", "sea floor's load h'")},
+      {"l'_floor", F("lp_floor", "", "sea floor's load l'")}};
+  return all;
+}
+
+const std::vector<TableLayout>& table_layouts() {
+  static const std::vector<TableLayout> all = make_table_layouts();
+  return all;
+}
+
 std::string layout_for_name(const std::string& name) {
   if (ends_with(name, ".eops")) return "eops";
   if (name == pole::EXTRACTED_FILE) return "extracted";

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pysuite {
@@ -37,6 +38,26 @@ struct Layout {
 // Every layout, in the order the docs list them. The layouts "model" and "fsolns" are
 // read by brindor's own readers and have fields of their own (below).
 const std::vector<Layout>& layouts();
+
+// The '#'-headed text tables of the newer tools (lovenum's solver, Green's function and
+// Chandler tables, polespec's outputs): '#' header lines, then rows of values separated
+// by blanks, one per field (the last field, where rest is set, takes the rest of the
+// line with its blanks). files: the names that tell the layout. The fields are those the
+// tools' writers write, in their order (python/tests/test_read.py holds every table a
+// tool writes to them); lovenum's solver table names its columns in its '# columns:' line,
+// each one of love_columns().
+struct TableLayout {
+  std::string name;
+  std::string description;
+  std::vector<std::string> files;
+  std::vector<Field> fields;
+  bool rest = false;
+};
+const std::vector<TableLayout>& table_layouts();
+
+// The columns of lovenum's solver table as its '# columns:' line names them, and their
+// fields.
+const std::vector<std::pair<std::string, Field>>& love_columns();
 
 // The layout of a file known from its name (the base name), or "" when none fits.
 std::string layout_for_name(const std::string& base_name);

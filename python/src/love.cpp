@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,67 @@
 #include "green_command.hpp"
 #include "love_solver.hpp"
 #include "love_table.hpp"
+#include "worker_pool.hpp"
 
 namespace py = pybind11;
 
 namespace {
 
-love::Model model_of(const std::string& model) {
-  return love::is_builtin_model(model) ? love::builtin_model(model) : love::read_model(model);
+// A model as Python gives it: a built-in name or a model file (a str), or its rows as
+// arrays, (radius, density, e1, e2, velocities) with e1, e2 vp and vs (velocities true)
+// or lambda and mu. Taken while the GIL is held; made by model_of without it.
+struct ModelSource {
+  std::string name;
+  bool arrays = false, velocities = true;
+  std::vector<double> radius, density, e1, e2;
+};
+
+ModelSource model_source(const py::object& model) {
+  ModelSource s;
+  if (py::isinstance<py::str>(model)) {
+    s.name = model.cast<std::string>();
+    return s;
+  }
+  const py::tuple t = model.cast<py::tuple>();
+  if (t.size() != 5) throw py::value_error("a model as arrays is (radius, density, e1, e2, velocities)");
+  s.arrays = true;
+  s.radius = t[0].cast<std::vector<double>>();
+  s.density = t[1].cast<std::vector<double>>();
+  s.e1 = t[2].cast<std::vector<double>>();
+  s.e2 = t[3].cast<std::vector<double>>();
+  s.velocities = t[4].cast<bool>();
+  return s;
 }
 
-// love_numbers(model, degrees, frame, G, threads) -> dict of columns n, h, k, l, hp, kp,
-// lp, h_floor, l_floor, hp_floor, lp_floor and "ocean" (whether the model has one, so
-// that the floor columns mean something), "radius" (m).
-py::dict love_numbers(const std::string& model, const std::vector<int>& degrees, const std::string& frame, double G,
-                      int threads) {
+love::Model model_of(const ModelSource& s) {
+  if (s.arrays) return love::model_from_arrays(s.radius, s.density, s.e1, s.e2, s.velocities);
+  if (love::is_builtin_model(s.name)) return love::builtin_model(s.name);
+  return pysuite::reading(s.name, [&] { return love::read_model(s.name); });
+}
+
+// f() for a model: the refusals of the model and of the solver as ModelFailure, with
+// their reports; a file that does not open, and a machine that does not start the
+// threads, as they come.
+template <class F>
+auto for_model(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const pysuite::OpenFailure&) {
+    throw;
+  } catch (const suite::ThreadStartFailure&) {
+    throw;
+  } catch (const rec::Failure& e) {
+    throw pysuite::ModelFailure(e.what());
+  }
+}
+
+// love_numbers(model, degrees, frame, G, threads, tidal, load) -> dict of columns n, h,
+// k, l, hp, kp, lp, h_floor, l_floor, hp_floor, lp_floor and "ocean" (whether the model
+// has one, so that the floor columns mean something), "radius" (m), G, and "table":
+// lovenum --degrees's table of the tidal and load numbers asked for.
+py::dict love_numbers(const py::object& model_arg, const std::vector<int>& degrees, const std::string& frame, double G,
+                      int threads, bool tidal, bool load) {
+  const ModelSource model = model_source(model_arg);
   love::Options o;
   if (frame == "CE") o.frame = love::Frame::CE;
   else if (frame == "CM") o.frame = love::Frame::CM;
@@ -39,12 +87,16 @@ py::dict love_numbers(const std::string& model, const std::vector<int>& degrees,
   std::vector<love::LoveNumbers> L;
   bool ocean = false;
   double radius = 0.0;
+  std::string table;
   {
     py::gil_scoped_release free;
-    const love::Model m = model_of(model);
-    ocean = m.has_ocean();
-    radius = m.radius();
-    L = love::love_numbers(m, degrees, o);
+    for_model([&] {
+      const love::Model m = model_of(model);
+      ocean = m.has_ocean();
+      radius = m.radius();
+      L = love::love_numbers(m, degrees, o);
+      table = love::love_table_text(model.arrays ? std::string() : model.name, m, o, tidal, load, L);
+    });
   }
   const std::size_t n = L.size();
   py::array_t<int> deg(static_cast<py::ssize_t>(n));
@@ -63,25 +115,31 @@ py::dict love_numbers(const std::string& model, const std::vector<int>& degrees,
   out["ocean"] = ocean;
   out["radius"] = radius;
   out["G"] = o.G;
+  out["table"] = table;
   return out;
 }
 
 // green(model, thetas, G, threads, last_degree, every_to, per_decade) -> dict of columns
 // theta, u_norm, v_norm, g_norm, u, v, g, tilt as lovenum --green tabulates them, and
 // the scale and limits of its header.
-py::dict green(const std::string& model, const std::vector<double>& thetas, double G, int threads, int last_degree,
+py::dict green(const py::object& model_arg, const std::vector<double>& thetas, double G, int threads, int last_degree,
                int every_to, int per_decade) {
+  const ModelSource model = model_source(model_arg);
   love::GreenRequest request;
-  request.model = model;
+  request.model = model.name;
   request.last_degree = last_degree;
   request.every_to = every_to;
   request.per_decade = per_decade;
   if (G > 0) request.options.G = G;
   request.options.threads = threads;
   love::GreenRun run;
+  std::string table;
   {
     py::gil_scoped_release free;
-    run = love::green_run(model_of(model), thetas, request);
+    run = for_model([&] { return love::green_run(model_of(model), thetas, request); });
+    std::ostringstream text;
+    love::write_green_table(text, run.header, run.points);
+    table = text.str();
   }
   const std::size_t n = run.points.size();
   const char* names[8] = {"theta", "u_norm", "v_norm", "g_norm", "u", "v", "g", "tilt"};
@@ -99,19 +157,26 @@ py::dict green(const std::string& model, const std::vector<double>& thetas, doub
   out["radius"] = run.earth.radius;
   out["mass"] = run.earth.mass;
   out["gravity"] = run.earth.gravity;
+  out["model"] = run.header.model;
+  out["table"] = table;
   return out;
 }
 
 // chandler(model, H, G, threads) -> dict: the quantities of lovenum --chandler's table
 // by their keys; a period that does not exist is None, with its reason under "why_not".
-py::dict chandler(const std::string& model, double H, double G, int threads) {
+py::dict chandler(const py::object& model_arg, double H, double G, int threads) {
+  const ModelSource model = model_source(model_arg);
   love::Options o;
   if (G > 0) o.G = G;
   o.threads = threads;
   love::ChandlerReport r;
+  std::string table;
   {
     py::gil_scoped_release free;
-    r = love::chandler_report(model_of(model), H, o);
+    r = for_model([&] { return love::chandler_report(model_of(model), H, o); });
+    std::ostringstream text;
+    love::write_chandler_table(text, r);
+    table = text.str();
   }
   const love::Moments& m = r.moments;
   const love::ChandlerSteps& s = r.steps;
@@ -145,6 +210,7 @@ py::dict chandler(const std::string& model, double H, double G, int threads) {
   period("period_fluid_core", s.fluid_core);
   if (s.ocean) period("period_global_ocean", *s.ocean);
   out["why_not"] = why;
+  out["table"] = table;
   return out;
 }
 
@@ -154,7 +220,9 @@ py::dict chandler(const std::string& model, double H, double G, int threads) {
 // polynomials; the rows of a model file that gives the model back (exactly where its
 // pieces are cubics of one layer).
 py::dict model_table(const std::string& model, double step) {
-  const love::Model m = model_of(model);
+  ModelSource source;
+  source.name = model;
+  const love::Model m = for_model([&] { return model_of(source); });
   if (m.brindor) throw py::value_error(model + " is in brindor's layout: read it with read()");
   std::vector<double> r, rho, e1, e2;
   bool velocities = true;
@@ -190,9 +258,16 @@ void bind_love(py::module_& m) {
         py::arg("last_degree"), py::arg("every_to"), py::arg("per_decade"));
   m.def("chandler", &chandler, py::arg("model"), py::arg("H"), py::arg("G"), py::arg("threads"));
   m.def("love_numbers", &love_numbers, py::arg("model"), py::arg("degrees"), py::arg("frame"), py::arg("G"),
-        py::arg("threads"));
+        py::arg("threads"), py::arg("tidal"), py::arg("load"));
   m.def("is_builtin_model", &love::is_builtin_model, py::arg("name"));
-  m.def("angle_list", &love::angle_list, py::arg("text"));
+  // A wrong list is a wrong argument: ValueError with lovenum's report.
+  m.def("angle_list", [](const std::string& text) {
+    try {
+      return love::angle_list(text);
+    } catch (const rec::Failure& e) {
+      throw py::value_error(e.what());
+    }
+  }, py::arg("text"));
   // lovenum's limits on the degrees: the largest, and how many in one call.
   m.attr("MAX_DEGREE") = love::MAX_DEGREE;
   m.attr("MAX_DEGREES") = love::MAX_DEGREES;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "dates.hpp"
 #include "failure.hpp"
 #include "input.hpp"
+#include "output.hpp"
 
 namespace py = pybind11;
 
@@ -100,6 +102,7 @@ py::dict polar_spectrum(const std::string& path, const std::string& layout, py::
   polespec::Analysis a;
   std::vector<polespec::Peak> listed;
   std::vector<polespec::Window> windows;
+  std::map<std::string, std::string> tables;
   {
     py::gil_scoped_release free;
     if (!path.empty()) {
@@ -108,9 +111,11 @@ py::dict polar_spectrum(const std::string& path, const std::string& layout, py::
       else if (layout == "eops") l = polespec::Layout::Eops;
       else if (layout == "dated") l = polespec::Layout::Dated;
       else if (layout != "auto") throw std::invalid_argument("layout must be auto, c04, eops or dated, not \"" + layout + "\"");
-      if (l == polespec::Layout::Auto) l = polespec::detect_layout(path);
+      series = pysuite::reading(path, [&] {
+        if (l == polespec::Layout::Auto) l = polespec::detect_layout(path);
+        return polespec::read_series(path, l);
+      });
       layout_used = polespec::layout_name(l);
-      series = polespec::read_series(path, l);
     }
     try {
       a = polespec::polar_spectrum(series, o);
@@ -120,6 +125,17 @@ py::dict polar_spectrum(const std::string& path, const std::string& layout, py::
     }
     listed = polespec::find_peaks(a.spectrum, o.taper, peaks);
     if (sliding_length > 0) windows = polespec::polar_sliding(a, o, sliding_length, sliding_shift);
+    // The tables of polespec, as it writes them for this input and these settings.
+    polespec::Analysis with_peaks = a;
+    with_peaks.peaks = listed;
+    const polespec::Provenance prov{path.empty() ? std::string("the arrays") : path, layout_used, o};
+    tables["spectrum"] = polespec::spectrum_text(with_peaks, prov);
+    tables["peaks"] = polespec::peaks_text(with_peaks, prov);
+    tables["wobbles"] = polespec::wobbles_text(with_peaks, prov);
+    if (sliding_length > 0) {
+      tables["sliding_spectrum"] = polespec::sliding_spectrum_text(windows, prov, sliding_length, sliding_shift);
+      tables["sliding_wobbles"] = polespec::sliding_wobbles_text(windows, prov, sliding_length, sliding_shift);
+    }
   }
 
   py::dict out;
@@ -149,6 +165,7 @@ py::dict polar_spectrum(const std::string& path, const std::string& layout, py::
     win.append(d);
   }
   out["windows"] = win;
+  out["tables"] = tables;
   return out;
 }
 

@@ -58,6 +58,7 @@ def probe(python, root, cwd, repo):
     where, value, s = out.stdout.splitlines()
     assert where.startswith(os.path.realpath(root) + os.sep), where
     assert float(value) == 0.286126605216185e8 and s == "[2.0, 2.0, 2.0]", out.stdout
+    return os.path.dirname(where)
 
 
 def clean_env(**extra):
@@ -76,9 +77,11 @@ def main(repo, build):
         env1 = os.path.join(tmp, "venv")
         python = venv(env1)
         run([python, "-m", "pip", "install", "--no-build-isolation", "--no-index", "-q", src], env=clean_env())
-        probe(python, env1, outside, repo)
-        # The tests of the package against the installed one, from outside the checkout.
-        run([python, "-m", "pytest", "-q", "-p", "no:cacheprovider", os.path.join(src, "python", "tests")],
+        installed = probe(python, env1, outside, repo)
+        # The tests of the package against the installed one, from outside the checkout,
+        # with the examples of its docstrings and of its docs.
+        run([python, "-m", "pytest", "-q", "-p", "no:cacheprovider", "--doctest-modules", "--doctest-glob=python.md",
+             installed, os.path.join(src, "docs", "python.md"), os.path.join(src, "python", "tests")],
             cwd=outside, env=clean_env(SUITE_REPO=repo, SUITE_BUILD=build, SUITE_BIN=os.path.join(build, "bin"),
                                        SUITE_INSTALLED="1"))
 

@@ -44,7 +44,7 @@ def test_cmake_install_into_a_prefix(tmp_path):
     site = prefix / "lib" / ("python" + version) / "dist-packages"
     core = "_core.cpython-%d%d-%s.so" % (sys.version_info[0], sys.version_info[1], sys.implementation._multiarch)
     modules = {os.path.basename(m) for m in glob.glob(os.path.join(BUILD, "python", "rotation_suite", "*.py"))}
-    assert set(os.listdir(site / "rotation_suite")) == modules | {core}
+    assert set(os.listdir(site / "rotation_suite")) == modules | {core, "py.typed"}
     work = tmp_path / "elsewhere"
     work.mkdir()
     check_probe(run_probe(str(site), work), prefix)

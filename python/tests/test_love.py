@@ -1,4 +1,5 @@
 """rotation_suite.love_numbers against lovenum's table and closed forms."""
+import dataclasses
 import os
 import subprocess
 
@@ -23,7 +24,7 @@ def lovenum_table(*args):
     lines = run.stdout.splitlines()
     columns = [line.split(":", 1)[1].split() for line in lines if line.startswith("# columns:")][0]
     rows = [line.split() for line in lines if not line.startswith("#")]
-    return columns, rows
+    return columns, rows, run.stdout
 
 
 NAMES = {"h'": "hp", "k'": "kp", "l'": "lp", "h'_floor": "hp_floor", "l'_floor": "lp_floor"}
@@ -36,13 +37,30 @@ NAMES = {"h'": "hp", "k'": "kp", "l'": "lp", "h'_floor": "hp_floor", "l'_floor":
 ])
 def test_the_table_of_lovenum_bit_for_bit(model, kind, frame, flag):
     degrees = [0, 1, 2, 3, 10, 100, 1000, 20000]
-    columns, rows = lovenum_table("--degrees", ",".join(map(str, degrees)), flag, "--frame", frame, model)
+    columns, rows, text = lovenum_table("--degrees", ",".join(map(str, degrees)), flag, "--frame", frame, model)
     got = rs.love_numbers(model, degrees, kind=kind, frame=frame)
-    assert list(got.dtype.names) == [NAMES.get(c, c) for c in columns]
+    assert isinstance(got, rs.LoveNumbers) and got.frame == frame and got.ocean == (model == "prem")
+    assert list(got.fields) == [NAMES.get(c, c) for c in columns]
     assert [int(r[0]) for r in rows] == got["n"].tolist()
-    for k, name in enumerate(got.dtype.names[1:], 1):
+    for k, name in enumerate(got.fields[1:], 1):
         want = np.array([float(r[k]) for r in rows])  # 17 significant digits: every bit
         assert np.array_equal(got[name].view(np.uint64), want.view(np.uint64)), name
+    assert got.to_table() == text
+
+
+def test_results_are_frozen_and_keep_their_metadata_through_slicing():
+    got = rs.love_numbers("prem", [2, 3, 10], threads=1)
+    part = got[1:]
+    assert isinstance(part, rs.LoveNumbers) and part["n"].tolist() == [3, 10]
+    assert (part.G, part.radius, part.frame, part.ocean) == (got.G, got.radius, got.frame, got.ocean)
+    assert got[np.array([False, True, False])]["n"].tolist() == [3] and len(got[0]) == 1
+    assert got.units()["n"] == "" and got.meanings()["kp"] == "load k'"
+    with pytest.raises(ValueError, match="part of a result"):
+        part.to_table()
+    with pytest.raises(dataclasses.FrozenInstanceError):
+        got.G = 1.0
+    with pytest.raises(ValueError, match="read-only"):
+        got.values["k"][0] = 0.0
 
 
 def fluid_sphere(rows=6):
@@ -59,8 +77,28 @@ def test_homogeneous_fluid_sphere_and_arrays_as_a_file(tmp_path):
     path = tmp_path / "fluid.txt"
     path.write_text("".join("%r %r %r %r\n" % row for row in zip(*fluid_sphere())))
     again = rs.love_numbers(str(path), n, threads=1)
-    assert again.tobytes() == got.tobytes()
-    assert rs.love_numbers(dict(zip(("radius", "density", "vp", "vs"), fluid_sphere())), n).tobytes() == got.tobytes()
+    assert again.values.tobytes() == got.values.tobytes()
+    as_dict = rs.love_numbers(dict(zip(("radius", "density", "vp", "vs"), fluid_sphere())), n)
+    assert as_dict.values.tobytes() == got.values.tobytes()
+    # The table of arrays names them; past its first line, that of the file.
+    assert got.to_table().split("\n", 1)[0] == "# lovenum: static elastic Love numbers of the model arrays"
+    assert got.to_table().split("\n", 1)[1] == again.to_table().split("\n", 1)[1]
+
+
+def test_model_arrays_reach_the_solver_as_a_file_of_them_would():
+    # Rows that no short decimal writes: every bit of each must reach the solver.
+    rows = rs.model_table("prem-noocean", step=37e3)
+    rows["density"] *= 1 + 1e-13 * np.sin(np.arange(len(rows)))
+    path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "rotation_suite_model_%d.txt" % os.getpid())
+    with open(path, "w") as f:
+        f.write("".join("%r %r %r %r\n" % tuple(r) for r in rows))
+    try:
+        for call in (lambda m: rs.love_numbers(m, [1, 2, 50, 3000], threads=2).values,
+                     lambda m: rs.green(m, [0.5, 30.0], threads=2, last_degree=2000).values,
+                     lambda m: rs.chandler(m, threads=2).values["value"]):
+            assert call(rows).tobytes() == call(path).tobytes()
+    finally:
+        os.unlink(path)
 
 
 @pytest.mark.parametrize("args,error,message", [
@@ -73,7 +111,7 @@ def test_homogeneous_fluid_sphere_and_arrays_as_a_file(tmp_path):
     (("prem", [2], "both", "CE", -1.0), ValueError, "G"),
     (((np.zeros(3), np.ones(3), np.ones(3)), [2]), ValueError, "four arrays"),
     (((np.zeros(3), np.ones(2), np.ones(3), np.ones(3)), [2]), ValueError, "one length"),
-    (("no/such/model.txt", [2]), rs.RecordError, "no/such/model.txt"),
+    (("no/such/model.txt", [2]), FileNotFoundError, "^model file 'no/such/model.txt' cannot be opened$"),
 ])
 def test_refused_arguments(args, error, message):
     with pytest.raises(error, match=message):
@@ -83,7 +121,7 @@ def test_refused_arguments(args, error, message):
 def test_a_bad_model_given_as_arrays_is_reported_by_its_rows():
     r, rho, vp, vs = fluid_sphere()
     vs[3] = 100.0
-    with pytest.raises(rs.RecordError) as caught:
+    with pytest.raises(rs.ModelError) as caught:
         rs.love_numbers((r, rho, vp, vs), [2])
     text = str(caught.value)
     assert text.startswith("the model arrays, row 4 (radius ") and "zero shear at row 1" in text
@@ -103,6 +141,9 @@ def test_green_equals_the_table_of_lovenum():
     assert want.shape == (len(got), len(rs._love.GREEN_FIELDS))
     for k, name in enumerate(rs._love.GREEN_FIELDS):
         assert np.array_equal(got[name].view(np.uint64), want[:, k].view(np.uint64)), name
+    run = subprocess.run([os.path.join(BIN, "lovenum"), "--green", "0.0001-180/3", "prem-noocean"],
+                         capture_output=True, text=True, check=True)
+    assert got.to_table() == run.stdout and got.model == "prem-noocean"
 
 
 def test_green_of_prem_beside_the_published_table():
@@ -111,21 +152,26 @@ def test_green_of_prem_beside_the_published_table():
     g = rs.green("prem-noocean", [1.0, 10.0, 90.0])
     assert np.allclose(g["u_norm"], [-13.01, -3.640, 1.643], rtol=0.03)
     assert np.array_equal(g["theta"], [1.0, 10.0, 90.0])
-    assert np.array_equal(rs.green("prem-noocean", "1,10,90").view(np.uint8), g.view(np.uint8))
+    assert np.array_equal(rs.green("prem-noocean", "1,10,90").values.view(np.uint8), g.values.view(np.uint8))
     with pytest.raises(ValueError, match="0 < theta"):
         rs.green("prem-noocean", [0.0])
     with pytest.raises(ValueError, match="last_degree"):
         rs.green("prem-noocean", [1.0], last_degree=rs._core.MAX_DEGREE + 1)
-    with pytest.raises(rs.RecordError):
+    with pytest.raises(ValueError):
         rs.green("prem-noocean", "10-1")
 
 
 def test_chandler_equals_the_table_of_lovenum():
     got = rs.chandler("prem-noocean")
     rows = {row[0]: row[1] for row in lovenum_lines("--chandler", "prem-noocean")}
-    assert set(rows) == {k for k in got if k not in ("model", "solid_model", "ocean_model", "G", "why_not")}
+    assert list(rows) == got.keys()
     for key, text in rows.items():
         assert np.float64(got[key]).view(np.uint64) == np.float64(float(text)).view(np.uint64), key
+    run = subprocess.run([os.path.join(BIN, "lovenum"), "--chandler", "prem-noocean"], capture_output=True, text=True,
+                         check=True)
+    assert got.to_table() == run.stdout
+    assert got.units()["value"] == "" and got.values[got.values["quantity"] == "mass"]["unit"] == "kg"
+    assert "k2_ocean" in got and "period_global_ocean" in got and "nonesuch" not in got
 
 
 def test_chandler_steps_of_simple_models():
@@ -153,3 +199,18 @@ def test_model_table_gives_the_model_back():
     b = rs.love_numbers(t, degrees, kind="load")
     for name in ("hp", "kp", "lp"):
         assert np.allclose(a[name], b[name], rtol=1e-6, atol=0), name
+
+
+@pytest.mark.parametrize("text,error", [
+    ("0 5500 8000 0\n3e6 -1 8000 0\n6371e3 5500 8000 0\n", rs.ModelError),  # a density that is not positive
+    ("0 5500 8000\n", rs.ModelError),  # a row of three numbers
+    (None, FileNotFoundError),  # no file
+])
+def test_a_refused_model_file_is_reported_as_lovenum_reports_it(tmp_path, text, error):
+    path = tmp_path / "model.txt"
+    if text is not None:
+        path.write_text(text)
+    run = subprocess.run([os.path.join(BIN, "lovenum"), "--degrees", "2", str(path)], capture_output=True, text=True)
+    with pytest.raises(error) as caught:
+        rs.love_numbers(str(path), [2])
+    assert run.returncode == 2 and run.stderr.strip().splitlines()[-1] == "lovenum: %s" % caught.value

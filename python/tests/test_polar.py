@@ -15,11 +15,15 @@ def polespec(tmp_path, *args):
     subprocess.run([os.path.join(BIN, "polespec"), "--no-plot", "--out", str(tmp_path)] + list(args), check=True,
                    capture_output=True)
     tables = {}
-    for name in ("spectrum", "peaks", "wobbles", "sliding_wobbles"):
+    for name in ("spectrum", "peaks", "wobbles", "sliding_wobbles", "sliding_spectrum"):
         path = tmp_path / (name + ".txt")
         if path.exists():
-            tables[name] = [line for line in path.read_text().splitlines() if not line.startswith("#")]
+            tables[name] = path.read_text()
     return tables
+
+
+def rows(text):
+    return [line for line in text.splitlines() if not line.startswith("#")]
 
 
 def e10(v):
@@ -48,9 +52,15 @@ def test_the_tables_of_polespec_with_its_options(tmp_path):
     r = rs.polar_spectrum(eops, pad=2, detrend="linear", start="1985-01-01", end="2005-06-30",
                           sliding=(6, 2), peaks=8)
     assert r.layout == "eops" and not r.gaps
-    assert spectrum_lines(r.spectrum) == tool["spectrum"]
-    assert peak_lines(r.peaks) == tool["peaks"]
-    assert wobble_lines(r.wobbles) == tool["wobbles"]
+    assert spectrum_lines(r.spectrum) == rows(tool["spectrum"])
+    assert peak_lines(r.peaks) == rows(tool["peaks"])
+    assert wobble_lines(r.wobbles) == rows(tool["wobbles"])
+    # The tool's tables, bit for bit, from the result and from its parts.
+    for name, text in tool.items():
+        assert r.to_table(name) == text, name
+    assert (r.spectrum.to_table(), r.peaks.to_table(), r.wobbles.to_table()) == (
+        tool["spectrum"], tool["peaks"], tool["wobbles"])
+    assert r.spectrum.units()["power"] == "mas^2 yr" and r.peaks[:2].values.tolist() == r.peaks.values[:2].tolist()
     # read() of the tool's tables gives the numbers as printed.
     printed = rs.read(tmp_path / "spectrum.txt")
     assert np.array_equal(printed["power"], [float(e10(p)) for p in r.spectrum["power"]])
@@ -59,8 +69,8 @@ def test_the_tables_of_polespec_with_its_options(tmp_path):
     sliding = rs.read(tmp_path / "sliding_spectrum.txt")
     assert len(sliding) == sum(int((abs(w.spectrum["frequency"]) <= 3).sum()) for w in r.windows)
     # The sliding windows' wobbles: the columns after the three dates and the decimal year.
-    assert len(r.windows) == len(tool["sliding_wobbles"])
-    for w, line in zip(r.windows, tool["sliding_wobbles"]):
+    assert len(r.windows) == len(rows(tool["sliding_wobbles"]))
+    for w, line in zip(r.windows, rows(tool["sliding_wobbles"])):
         x = w.wobbles
         assert line.split()[4:] == ("%.2f %.2f %.3f %.3f %.3f" % (
             x["chandler_period"], x["chandler_half_bin"], x["chandler_amplitude"], x["annual_prograde"],
@@ -71,15 +81,15 @@ def test_the_tables_of_polespec_with_its_options(tmp_path):
 def test_whole_c04_series_from_the_file_and_as_arrays(tmp_path):
     tool = polespec(tmp_path, "--window", "none", C04)
     r = rs.polar_spectrum(C04, window="none")
-    assert r.layout == "c04" and spectrum_lines(r.spectrum) == tool["spectrum"]
+    assert r.layout == "c04" and spectrum_lines(r.spectrum) == rows(tool["spectrum"])
     assert r.peaks["name"][0] == "Chandler" and 425 < r.peaks["period"][0] < 445
     # The same series as arrays: MJD + 0.5 (0h UTC) and the pole in mas.
-    rows = [line.split() for line in open(C04) if line[:4].strip().isdigit()]
-    t = np.array([float(row[3]) for row in rows]) + 0.5
-    x = np.array([float(row[4]) for row in rows]) * 1000.0
-    y = np.array([float(row[5]) for row in rows]) * 1000.0
+    records = [line.split() for line in open(C04) if line[:4].strip().isdigit()]
+    t = np.array([float(row[3]) for row in records]) + 0.5
+    x = np.array([float(row[4]) for row in records]) * 1000.0
+    y = np.array([float(row[5]) for row in records]) * 1000.0
     a = rs.polar_spectrum(t=t, x=x, y=y, window="none")
-    assert np.array_equal(a.spectrum.view(np.uint8), r.spectrum.view(np.uint8))
+    assert np.array_equal(a.spectrum.values.view(np.uint8), r.spectrum.values.view(np.uint8))
 
 
 def test_circles_of_known_period_sense_and_size():

@@ -1,5 +1,6 @@
 """rotation_suite.read against the files of the main job and the bundled data, and its
 failures against the programs' own reports."""
+import errno
 import os
 import re
 import shutil
@@ -140,7 +141,8 @@ def test_names_and_layouts(tmp_path):
     got = rs.read(table)
     assert got.dtype.metadata["layout"] == "love_solver" and got["n"].tolist() == [1, 2, 3, 1000]
     want = rs.love_numbers("prem", [1, 2, 3, 1000])
-    assert got.dtype.names == want.dtype.names and got.tobytes() == want.tobytes()
+    assert got.dtype.names == want.fields and got.tobytes() == want.values.tobytes()
+    assert table.read_text() == want.to_table()
     assert rs.layout_of("notes.txt") is None
     with pytest.raises(ValueError, match="no layout is known"):
         rs.read(os.path.join(DATA, "README.md"))
@@ -187,10 +189,10 @@ def test_damaged_tables_name_line_and_field(tmp_path):
     (tmp_path / "peaks.txt").write_text("# a table\n1 0.5 2.0\n")
     with pytest.raises(rs.RecordError, match="line 2: 3 fields where the table has 8"):
         rs.read(tmp_path / "peaks.txt")
-    with pytest.raises(rs.RecordError, match="^file wobbles.txt not found$"):
+    with pytest.raises(FileNotFoundError, match="^file wobbles.txt not found$"):
         rs.read(tmp_path / "wobbles.txt")
     (tmp_path / "spectrum.txt").mkdir()
-    with pytest.raises(rs.RecordError, match="^cannot read spectrum.txt: Is a directory$"):
+    with pytest.raises(IsADirectoryError, match="^cannot read spectrum.txt: Is a directory$"):
         rs.read(tmp_path / "spectrum.txt")
 
 
@@ -253,9 +255,17 @@ def test_damaged_file_reported_as_the_program_reports_it(tmp_path, program, name
 def test_missing_file_reported_as_the_program_reports_it(tmp_path):
     run = subprocess.run([os.path.join(BIN, "marlune")], cwd=tmp_path, stdin=subprocess.DEVNULL,
                          capture_output=True, text=True)
-    with pytest.raises(rs.RecordError) as caught:
+    with pytest.raises(FileNotFoundError) as caught:
         rs.read(tmp_path / "oskarn.dat")
-    assert run.stderr.strip() == "marlune: %s" % caught.value
+    assert run.stderr.strip() == "marlune: %s" % caught.value and caught.value.errno == errno.ENOENT
+
+
+@pytest.mark.skipif(os.geteuid() == 0, reason="root opens any file")
+def test_a_file_that_may_not_be_read_is_a_permission_error(tmp_path):
+    (tmp_path / "sv.dat").write_text("1\n 2.5\n")
+    os.chmod(tmp_path / "sv.dat", 0)
+    with pytest.raises(PermissionError):
+        rs.read(tmp_path / "sv.dat")
 
 
 def test_docs_name_every_layout_and_field(paths):
@@ -303,3 +313,43 @@ def test_damaged_c04_line_reported_as_c04eops_reports_it(tmp_path):
     finally:
         os.chdir(cwd)
     assert run.stderr.strip() == "c04eops: %s" % caught.value
+
+
+@pytest.fixture(scope="module")
+def written_tables(tmp_path_factory):
+    """Every '#'-headed table that the tools write, by its layout: {layout: path}."""
+    folder = tmp_path_factory.mktemp("tables")
+    subprocess.run([os.path.join(BIN, "polespec"), "--no-plot", "--out", str(folder), "--from", "1985-01-01",
+                    "--to", "2005-06-30", "--sliding", "6,2", os.path.join(DATA, "2009a.eops")], check=True,
+                   capture_output=True)
+    out = {"polespec_" + name: folder / (name + ".txt")
+           for name in ("spectrum", "peaks", "wobbles", "sliding_spectrum", "sliding_wobbles")}
+    for layout, args in (("green", ["--green", "1,10,90", "prem-noocean"]), ("chandler", ["--chandler", "prem"]),
+                         ("love_solver", ["--degrees", "1,2", "prem"])):
+        out[layout] = folder / (layout + ".dat")
+        out[layout].write_text(subprocess.run([os.path.join(BIN, "lovenum")] + args, check=True, capture_output=True,
+                                              text=True).stdout)
+    return out
+
+
+def test_the_tables_layouts_are_the_columns_the_tools_write(written_tables):
+    # The layouts of the tables are the C++'s (python/src/layouts.cpp): a writer whose
+    # columns drift from them fails here, where the header names the columns one by one.
+    tables = {name for name, (_, fmt, _) in rs.layouts().items() if fmt.startswith("'#'")}
+    assert tables == set(written_tables)
+    for layout, path in written_tables.items():
+        fields = [f[0] for f in rs.layouts()[layout][2]]
+        lines = path.read_text().splitlines()
+        data = [line for line in lines if line.strip() and not line.startswith("#")]
+        head = [line for line in lines if line.startswith("# columns:")] or \
+            [line for line in lines[:lines.index(data[0])] if line.startswith("#")][-1:]
+        text = head[0].split(":", 1)[1] if head[0].startswith("# columns:") else head[0][1:]
+        columns = [c.strip() for c in text.split(",")] if "," in text else text.split()
+        if layout == "love_solver":
+            got = rs.read(path)
+            assert list(got.dtype.names) == [rs._tables.LOVE_COLUMNS[c][0] for c in columns]
+            continue
+        assert len(columns) == len(fields), layout
+        if all(" " not in c for c in columns):
+            assert all(c == f or c.startswith(f + "_") for c, f in zip(columns, fields)), (layout, columns)
+        assert len(rs.read(path, layout=layout)) == len(data), layout

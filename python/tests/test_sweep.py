@@ -48,6 +48,55 @@ def test_default_cluster_of_the_default_thread_count(monkeypatch):
     params = matrices(3, 8)
     assert_same(rs.sweep(rs.svd, params), [rs.svd(**p) for p in params])
     assert rs.sweep(rs.svd, []) == []
+    # Its workers' default is one thread, for what a function without threads= calls.
+    assert rs.sweep(lambda: threads_of_a_decomposition(), [{}] * 2) == [(0, 1), (0, 1)]
+
+
+def threads_of_a_decomposition(threads=None):
+    """In a worker: the threads that this process runs beyond those it ran before, at most,
+    while an svd runs on threads (counted in /proc by a sampling thread, itself not
+    counted), and the thread count that the worker's default gives."""
+    import os
+    import threading
+
+    import numpy as np
+    import rotation_suite as rs
+
+    def count():
+        return len(os.listdir("/proc/self/task"))
+
+    seen, done = [], threading.Event()
+
+    def sample():
+        while not done.is_set():
+            seen.append(count())
+            done.wait(0.0005)
+
+    sampler = threading.Thread(target=sample)
+    sampler.start()
+    before = count()
+    a = np.random.default_rng(5).standard_normal((400, 400)) + 0j
+    try:
+        rs.svd(a, threads=threads)
+    finally:
+        done.set()
+        sampler.join()
+    return max(seen) - before, rs._core.default_threads()
+
+
+def test_each_task_on_one_thread_unless_told_so_no_more_threads_than_cores(cluster):
+    cores = len(os.sched_getaffinity(0))
+    with distributed.Client(cluster, set_as_default=False) as client:
+        slots = sum(client.nthreads().values())  # tasks at once: workers times their threads
+        one = rs.sweep(threads_of_a_decomposition, [{}] * 6, client=client)
+        two = rs.sweep(threads_of_a_decomposition, [{}] * 2, client=client, threads=2)
+        given = rs.sweep(threads_of_a_decomposition, [dict(threads=2)], client=client)
+    assert [extra for extra, _ in one] == [0] * 6
+    assert slots * (1 + max(extra for extra, _ in one)) <= cores
+    # The count is seen: a second thread where a task is given two.
+    assert [extra for extra, _ in two + given] == [1] * 3
+    with pytest.raises(ValueError, match="threads"):
+        rs.sweep(threads_of_a_decomposition, [{}], client=client, threads=0)
 
 
 def test_a_worker_killed_in_the_middle(cluster):

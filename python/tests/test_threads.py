@@ -29,7 +29,7 @@ def test_the_variable_else_the_affinity_at_most_16(monkeypatch):
         assert x.tobytes() == y.tobytes()
     n = list(range(1, 30))
     got, one = rs.love_numbers("prem", n), rs.love_numbers("prem", n, threads=1)
-    assert all(got[k].tobytes() == one[k].tobytes() for k in got.dtype.names)
+    assert got.values.tobytes() == one.values.tobytes()
 
 
 CALLS = {

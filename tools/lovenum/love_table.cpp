@@ -102,13 +102,20 @@ std::string love_table(const TableRequest& q) {
   if (o.rotation && !m.brindor)
     throw rec::Failure("--rotation is for a solid model in brindor's layout (the cross-check with brindor's path); " +
                        rec::shown_text(q.model) + " is not one");
-  const std::vector<LoveNumbers> L = love_numbers(m, degrees, o);
+  return love_table_text(q.model, m, o, q.tidal, q.load, love_numbers(m, degrees, o));
+}
 
+std::string love_table_text(const std::string& model, const Model& m, const Options& o, bool tidal, bool load,
+                            const std::vector<LoveNumbers>& L) {
   std::ostringstream t;
   char buf[160];
-  t << "# lovenum: static elastic Love numbers of the model " << (builtin ? "" : "file ") << "'" << q.model << "'";
-  if (q.model == "prem") t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, with its ocean)";
-  if (q.model == "prem-noocean") t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, ocean replaced by crust)";
+  if (model.empty())
+    t << "# lovenum: static elastic Love numbers of the model arrays";
+  else
+    t << "# lovenum: static elastic Love numbers of the model " << (is_builtin_model(model) ? "" : "file ") << "'"
+      << model << "'";
+  if (model == "prem") t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, with its ocean)";
+  if (model == "prem-noocean") t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, ocean replaced by crust)";
   if (m.brindor) t << " (brindor's layout: " << m.brindor->title << ")";
   t << "\n";
   std::snprintf(buf, sizeof buf, "# G = %.15G m^3 kg^-1 s^-2, surface radius %.15G m\n", o.G, m.radius());
@@ -140,18 +147,18 @@ std::string love_table(const TableRequest& q) {
     t << buf;
   }
   t << "# columns: n";
-  if (q.tidal) t << " h k l";
-  if (q.load) t << " h' k' l'";
-  if (ocean && q.tidal) t << " h_floor l_floor";
-  if (ocean && q.load) t << " h'_floor l'_floor";
+  if (tidal) t << " h k l";
+  if (load) t << " h' k' l'";
+  if (ocean && tidal) t << " h_floor l_floor";
+  if (ocean && load) t << " h'_floor l'_floor";
   t << "\n";
   for (const LoveNumbers& x : L) {
     std::snprintf(buf, sizeof buf, "%7d", x.n);
     t << buf;
-    if (q.tidal) t << e17(x.h) << e17(x.k) << e17(x.l);
-    if (q.load) t << e17(x.hp) << e17(x.kp) << e17(x.lp);
-    if (ocean && q.tidal) t << e17(x.floor_h) << e17(x.floor_l);
-    if (ocean && q.load) t << e17(x.floor_hp) << e17(x.floor_lp);
+    if (tidal) t << e17(x.h) << e17(x.k) << e17(x.l);
+    if (load) t << e17(x.hp) << e17(x.kp) << e17(x.lp);
+    if (ocean && tidal) t << e17(x.floor_h) << e17(x.floor_l);
+    if (ocean && load) t << e17(x.floor_hp) << e17(x.floor_lp);
     t << "\n";
   }
   return t.str();

@@ -45,6 +45,12 @@ int threads_value(const std::string& text);
 // exponent. rec::Failure for a bad value or model (naming it) or a failed solve.
 std::string love_table(const TableRequest& request);
 
+// The text of that table for the Love numbers L of model m solved with options o, the
+// tidal and the load columns as asked: model is the built-in name or the model file as
+// given ("" for a model given as arrays, which the header calls "the model arrays").
+std::string love_table_text(const std::string& model, const Model& m, const Options& o, bool tidal, bool load,
+                            const std::vector<LoveNumbers>& L);
+
 // What lovenum --degrees ... does, on the suite's tool command line (tool_line.hpp):
 // the table on out, or into FILE (replaced only when complete); returns the exit status
 // (0; 2 for a wrong call, with the usage, or a refused value, model or degree, in one
