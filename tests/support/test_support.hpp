@@ -116,27 +116,18 @@ RunResult run_executable(const std::string& program, const std::filesystem::path
                          const std::string& console_input = "", const std::vector<std::string>& args = {},
                          std::size_t memory_limit = 0, const Streams& streams = {});
 
-// A run of a real executable under way, as start_executable started it: its process
-// (to be signalled), then finish waits for its end and gives what run_executable gives.
-struct StartedRun {
-  int pid = -1;
-  std::filesystem::path dir, out, err;
-  Streams streams;
-};
-StartedRun start_executable(const std::string& program, const std::filesystem::path& dir,
-                            const std::string& console_input = "", const std::vector<std::string>& args = {},
-                            std::size_t memory_limit = 0, const Streams& streams = {});
-RunResult finish(const StartedRun& run);
-
-// A run of the real executable bin/<program> in the background, in folder dir, console
-// input from the file `input` (a FIFO too; a relative name is taken in dir), its
-// standard output and error in files of dir (.run-out, .run-err),
-// while the test looks at what it does: started by the constructor, ended by end() or,
-// if still running, killed by the destructor.
+// A run of the real executable bin/<program> of the build (as run_executable finds it) in
+// the background, in folder dir, while the test looks at what it does: started by the
+// constructor, ended by end() or, if still running, killed by the destructor. Console
+// input from the file `input` (a FIFO too; a relative name is taken in dir); standard
+// output and error in files of dir (.console-out, .console-err, removed by end()) or
+// where `streams` sends them; with a memory_limit other than 0, the address space of the
+// run limited to that many bytes. run_executable is a BackgroundRun ended at once.
 class BackgroundRun {
  public:
   BackgroundRun(const std::string& program, const std::filesystem::path& dir, const std::vector<std::string>& args,
-                const std::filesystem::path& input = "/dev/null");
+                const std::filesystem::path& input = "/dev/null", const Streams& streams = {},
+                std::size_t memory_limit = 0);
   ~BackgroundRun();
   BackgroundRun(const BackgroundRun&) = delete;
   BackgroundRun& operator=(const BackgroundRun&) = delete;
@@ -148,7 +139,8 @@ class BackgroundRun {
   RunResult end(int sig = 0);
 
  private:
-  std::filesystem::path dir_;
+  std::filesystem::path out_, err_;
+  Streams streams_;
   int pid_ = -1;
   int wstatus_ = 0;
   bool ended_ = false;

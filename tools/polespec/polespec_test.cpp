@@ -285,7 +285,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   std::map<std::string, std::string> m;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     const std::string name = e.path().lexically_relative(dir).string();
-    if (name.rfind(".run-", 0) == 0 || name.rfind(".console-", 0) == 0) continue;
+    if (name.rfind(".console-", 0) == 0) continue;
     const auto st = fs::symlink_status(e.path());
     if (fs::is_symlink(st)) m[name] = "link to " + fs::read_symlink(e.path()).string();
     else if (fs::is_directory(st)) m[name] = "folder";
