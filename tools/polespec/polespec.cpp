@@ -18,6 +18,7 @@
 #include "output.hpp"
 #include "pole_series.hpp"
 #include "record.hpp"
+#include "record_fields.hpp"
 #include "replacement.hpp"
 #include "run_guard.hpp"
 #include "tool_line.hpp"
@@ -252,7 +253,8 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
     outputs.write_text(g, spectrum);
     outputs.commit();
     guard.forget_folders();
-    out << g.file->name << ": " << pole::NGRID << " records, the chain's spectrum of " << call.input << "\n";
+    out << rec::fields::escaped_whole(g.file->name) << ": " << pole::NGRID << " records, the chain's spectrum of "
+        << rec::fields::escaped_whole(call.input) << "\n";
     return;
   }
 
@@ -325,7 +327,9 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
     outputs.write_text(*sspec, sliding_spectrum_text(windows, prov, call.sliding_length, call.sliding_shift));
     outputs.write_text(*swob, sliding_wobbles_text(windows, prov, call.sliding_length, call.sliding_shift));
   }
-  const std::string title = fs::path(call.input).filename().string() + ", " + date_text(a.t0) + " to " + date_text(a.t0 + (a.gx.size() - 1) * a.step);
+  // The names in the report, the headers and the plot titles escaped, never cut: a control
+  // character or a line feed in a name breaks no line.
+  const std::string title = rec::fields::escaped_whole(fs::path(call.input).filename().string()) + ", " + date_text(a.t0) + " to " + date_text(a.t0 + (a.gx.size() - 1) * a.step);
   // Each plot is drawn into its own file and kept only when gnuplot ended well and the
   // picture is whole.
   auto draw = [&](Output* png, const char* script, std::vector<std::string> args) {
@@ -346,7 +350,7 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
   out << summary_text(listed, prov);
   if (!windows.empty()) out << sliding_summary_text(windows);
   out << "wrote:";
-  for (const std::string& r : replaced) out << " " << r;
+  for (const std::string& r : replaced) out << " " << rec::fields::escaped_whole(r);
   out << "\n";
 }
 
