@@ -176,18 +176,23 @@ fs::path source_path(const std::string& relative) { return fs::path(SUITE_SOURCE
 
 fs::path executable_path(const std::string& program) { return env_path("SUITE_BIN", SUITE_BIN_DIR) / program; }
 
+std::optional<UserIds> nobody_user() {
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody || nobody->pw_uid == 0) return std::nullopt;
+  return UserIds{nobody->pw_uid, nobody->pw_gid};
+}
+
+bool become_user(const UserIds& user) {
+  return setgroups(0, nullptr) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0;
+}
+
 UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>()>& body) {
   UnprivilegedResult r;
-  uid_t uid = 0;
-  gid_t gid = 0;
-  if (geteuid() == 0) {
-    const passwd* nobody = getpwnam("nobody");
-    if (!nobody || nobody->pw_uid == 0) {
-      r.skipped = "the tests run as root and there is no user nobody to run the permission checks as";
-      return r;
-    }
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
+  const bool root = geteuid() == 0;
+  const std::optional<UserIds> nobody = root ? nobody_user() : std::nullopt;
+  if (root && !nobody) {
+    r.skipped = "the tests run as root and there is no user nobody to run the permission checks as";
+    return r;
   }
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -197,8 +202,7 @@ UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>
   if (pid == 0) {
     close(fds[0]);
     // Status 3: root could not be given up.
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() == 0))
-      _exit(3);
+    if (root && (!become_user(*nobody) || geteuid() == 0)) _exit(3);
     std::string text;
     try {
       for (const std::string& s : body()) text += s + '\0';

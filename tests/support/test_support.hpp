@@ -3,6 +3,8 @@
 // executable, and where the test data are.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -152,6 +154,18 @@ bool address_sanitized();
 
 // The real executable of a program of this build (SUITE_BIN, else this build's bin/).
 std::filesystem::path executable_path(const std::string& program);
+
+// The user nobody, whom a test that runs as root becomes where root's privileges would
+// hide what it checks (permissions, a process limit): none when there is no such user,
+// or it is root.
+struct UserIds {
+  uid_t uid;
+  gid_t gid;
+};
+std::optional<UserIds> nobody_user();
+// In a child process: gives up root for the user (groups, group, then user); false when
+// it cannot.
+bool become_user(const UserIds& user);
 
 // What checks that depend on file permissions gave in a child process that runs them
 // without the privileges of root (checks that root passes whatever the permissions).
