@@ -387,6 +387,8 @@ std::string escape(std::string_view text, std::size_t limit, bool quotes) {
 
 std::string escaped(std::string_view text) { return escape(text, kShownLength, true); }
 
+std::string escaped_whole(std::string_view text) { return escape(text, std::string_view::npos, true); }
+
 std::string escaped_line(std::string_view text, std::size_t limit) { return escape(text, limit, false); }
 
 }  // namespace rec::fields

@@ -62,6 +62,10 @@ std::string shown(std::string_view field);
 // report.
 std::string escaped(std::string_view text);
 
+// The same escapes with no cut: a name that a file's header records, whole (its path
+// is part of what the file says).
+std::string escaped_whole(std::string_view text);
+
 // The escapes of characters outside printable ASCII alone ('"' and '\' kept as they
 // are), cut after limit characters with the same mark: a whole report line, whose
 // quoted parts are shown already (they hold printable ASCII only and pass unchanged).

@@ -143,8 +143,20 @@ void Replacement::done() {
   if (slot_ >= 0) pending[slot_][0] = '\0';
 }
 
-OutputSet::OutputSet() = default;
-OutputSet::~OutputSet() = default;
+OutputSet::OutputSet(TempFileWatch* watch) : watch_(watch) {
+  if (!watch_) signals_.emplace();
+}
+
+OutputSet::~OutputSet() {
+  const auto held = hold();
+  for (const auto& r : outputs_)
+    if (watch_ && !r->temp.empty()) watch_->forget_file(r->temp);
+  outputs_.clear();  // the temporary files not moved into place removed
+}
+
+std::unique_lock<std::recursive_mutex> OutputSet::hold() const {
+  return watch_ ? watch_->hold() : std::unique_lock<std::recursive_mutex>();
+}
 
 namespace {
 
@@ -179,7 +191,9 @@ Replacement& OutputSet::add(const NamedFile& file, const std::string& what) {
   auto r = std::make_unique<Replacement>(file.name, file.path);
   r->what = what;
   r->prepare();
+  const auto held = hold();
   r->create(what);
+  if (watch_ && !r->temp.empty()) watch_->track_file(r->temp);
   named_.push_back(file);
   outputs_.push_back(std::move(r));
   return *outputs_.back();
@@ -209,6 +223,7 @@ void OutputSet::write(Replacement& output, const std::string& text) const {
 }
 
 std::vector<std::string> OutputSet::commit() {
+  const auto held = hold();
   for (const auto& r : outputs_) r->sync();
   std::vector<std::string> names, replaced;
   for (std::size_t k = 0; k < outputs_.size(); ++k) {
@@ -224,7 +239,10 @@ std::vector<std::string> OutputSet::commit() {
                                             " replaced already, " + listed(rest) +
                                             (rest.size() == 1 ? " was" : " were") + " not changed"));
     }
-    if (!r.device) replaced.push_back(r.name);
+    if (!r.device) {
+      if (watch_) watch_->forget_file(r.temp);
+      replaced.push_back(r.name);
+    }
     names.push_back(r.name);
   }
   return names;

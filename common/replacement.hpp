@@ -4,8 +4,8 @@
 // rename stays within one file system) and moved over the target only when it is whole;
 // a failure, or a signal that ends the run, leaves the target as it was and no
 // temporary file behind. Used by the tools that write over earlier results (c04eops,
-// lovenum and its modes); the seven programs write their outputs in place, as their
-// users expect.
+// lovenum and its modes, polespec); the seven programs write their outputs in place, as
+// their users expect.
 //
 // A tool writes its outputs through an OutputSet (below), or through write_whole for a
 // single text; Replacement is the one output that both are made of.
@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,21 @@ class ReplacementSignals {
  private:
   struct Saved;
   Saved* saved_;
+};
+
+// TempFileWatch: a run's own clean-up at a signal (a watcher thread, say), which an
+// OutputSet made with it tells of its temporary files instead of setting up
+// ReplacementSignals: one mechanism at a time removes the scratch of a run. hold() keeps
+// the clean-up waiting while a file is made and named, or moved into place, so that a
+// signal never finds that step half done; track_file and forget_file are called under it.
+class TempFileWatch {
+ public:
+  virtual std::unique_lock<std::recursive_mutex> hold() = 0;
+  virtual void track_file(const std::filesystem::path& file) = 0;
+  virtual void forget_file(const std::filesystem::path& file) = 0;
+
+ protected:
+  ~TempFileWatch() = default;
 };
 
 // One output: the name given (for reports), the file it replaces, and the temporary
@@ -115,14 +132,17 @@ struct NamedFile {
 // the run's work and a signal at any time later removes it. Inputs are given first.
 //
 // While the set lives, an interrupt, termination or hang-up removes every temporary
-// file of it (ReplacementSignals); its end without commit() removes them too, leaving
-// every target as it was. One set at a time (one signal guard).
+// file of it (ReplacementSignals, or the TempFileWatch that the set is made with); its
+// end without commit() removes them too, leaving every target as it was. One set at a
+// time (one signal guard).
 //
 // Watch for: a device output is written while the run goes on, so a failure after it
 // cannot undo what the device took; reports then do not say "no file was changed".
 class OutputSet {
  public:
-  OutputSet();
+  // watch: the run's own clean-up at a signal, told of every temporary file (and then no
+  // ReplacementSignals is set up); null: the set's own ReplacementSignals.
+  explicit OutputSet(TempFileWatch* watch = nullptr);
   ~OutputSet();
   OutputSet(const OutputSet&) = delete;
   OutputSet& operator=(const OutputSet&) = delete;
@@ -152,7 +172,11 @@ class OutputSet {
   std::vector<std::string> commit();
 
  private:
-  ReplacementSignals signals_;
+  // Under the watch's lock, or no lock without a watch.
+  std::unique_lock<std::recursive_mutex> hold() const;
+
+  TempFileWatch* watch_;
+  std::optional<ReplacementSignals> signals_;
   std::vector<NamedFile> inputs_;
   std::vector<NamedFile> named_;  // the outputs as given, beside them
   std::vector<std::unique_ptr<Replacement>> outputs_;

@@ -73,10 +73,10 @@ LoveNumbers love_numbers(const Mat63& Z, int n, double a, double g, double GCONS
   L.h = g * sum(ct, 1);
   L.l = g * sum(ct, 3);
   L.k = a * sum(ct, 5) - 1.0;
-  L.h_load = g * sum(cl, 1);
-  L.l_load = g * sum(cl, 3);
-  L.k_load = a * sum(cl, 5) - 1.0;
-  const double all[6] = {L.h, L.k, L.l, L.h_load, L.k_load, L.l_load};
+  L.hp = g * sum(cl, 1);
+  L.lp = g * sum(cl, 3);
+  L.kp = a * sum(cl, 5) - 1.0;
+  const double all[6] = {L.h, L.k, L.l, L.hp, L.kp, L.lp};
   for (double v : all)
     if (!std::isfinite(v))
       throw rec::Failure("surface conditions of degree " + std::to_string(n) +

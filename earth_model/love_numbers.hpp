@@ -8,12 +8,13 @@
 namespace earth {
 
 // Tidal Love numbers h, k, l (response to an external potential of degree n, unit
-// amplitude at the surface) and load Love numbers h', k', l' (response to a surface
-// mass load of degree n whose own potential has unit amplitude at the surface; a unit
-// point mass normalised by the mass of the Earth gives the same numbers).
+// amplitude at the surface) and load Love numbers h', k', l' (hp, kp, lp: response to
+// a surface mass load of degree n whose own potential has unit amplitude at the
+// surface; a unit point mass normalised by the mass of the Earth gives the same
+// numbers). The one home of the six numbers: love::LoveNumbers adds to them.
 struct LoveNumbers {
   double h = 0.0, k = 0.0, l = 0.0;
-  double h_load = 0.0, k_load = 0.0, l_load = 0.0;
+  double hp = 0.0, kp = 0.0, lp = 0.0;
 };
 
 // love_numbers(Z, n, a, g, GCONST, PI): Z holds the three solutions at the surface

@@ -59,7 +59,7 @@ TEST(LoveNumbers, HomogeneousIncompressibleSphereDegrees2To6) {
     const double q = 1.0 + (2.0 * N * N + 4.0 * N + 3.0) * mu / (N * rho * g * a);
     const double h = (2.0 * N + 1.0) / (2.0 * (N - 1.0)) / q, k = 3.0 / (2.0 * (N - 1.0)) / q,
                  l = 3.0 / (2.0 * N * (N - 1.0)) / q, f = -2.0 * (N - 1.0) / 3.0;
-    const double got[6] = {L.h, L.k, L.l, L.h_load, L.k_load, L.l_load};
+    const double got[6] = {L.h, L.k, L.l, L.hp, L.kp, L.lp};
     const double want[6] = {h, k, l, f * h, f * k, f * l};
     const char* name[6] = {"h", "k", "l", "h'", "k'", "l'"};
     for (int i = 0; i < 6; ++i)

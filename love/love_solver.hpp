@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "constants.hpp"
+#include "love_numbers.hpp"
 
 namespace love {
 
@@ -125,9 +126,10 @@ struct Options {
 // mass), lp = 0; the tidal numbers are 0 (a constant potential exerts no force).
 // Degree 1: the load numbers in the frame asked for; the tidal numbers are 0 (a
 // uniform field accelerates the body as a whole and deforms nothing).
-struct LoveNumbers {
+// The six numbers are those of earth::LoveNumbers (h, k, l, hp, kp, lp), which this
+// adds the degree and the sea floor's numbers to.
+struct LoveNumbers : earth::LoveNumbers {
   int n = 0;
-  double h = 0.0, k = 0.0, l = 0.0, hp = 0.0, kp = 0.0, lp = 0.0;
   double floor_h = 0.0, floor_l = 0.0, floor_hp = 0.0, floor_lp = 0.0;
 };
 

@@ -123,8 +123,6 @@ Layout layout_of(const std::string& text, const std::string& name) {
   throw rec::Failure(name + " holds no data: every line is blank");
 }
 
-Layout detect_layout(const std::string& name) { return layout_of(read_input(name), name); }
-
 Series read_series(const std::string& name, Layout layout) { return series_of(read_input(name), name, layout); }
 
 Series series_of(const std::string& text, const std::string& name, Layout layout) {

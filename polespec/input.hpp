@@ -21,7 +21,7 @@ const char* layout_name(Layout layout);
 std::string read_input(const std::string& name);
 
 // layout_of(text, name): the layout of an input's text (name: the input's name, for
-// reports); detect_layout(name): the same of a file, read whole first.
+// reports). Given the text once read, so that a pipe is not read twice.
 //
 // The layout of a file from its first line that is not blank: a
 // C04 file begins with its header (letters in its first 30 columns) or with a year in
@@ -31,7 +31,6 @@ std::string read_input(const std::string& name);
 // Watch for: a file that cannot be read, or holds no line that is not blank, throws
 // rec::Failure.
 Layout layout_of(const std::string& text, const std::string& name);
-Layout detect_layout(const std::string& name);
 
 // series_of(text, name, layout): the series of an input's text, the reports naming the
 // input by name; read_series(name, layout): the same of a file, read whole first.

@@ -33,7 +33,7 @@ std::string exp10(double v) { return std::isinf(v) ? std::string(v > 0 ? "inf" :
 std::string settings(const Analysis& a, const Provenance& p) {
   const Options& o = p.options;
   std::ostringstream s;
-  s << "# input " << p.input << " (layout " << p.layout << "), records " << a.first + 1 << " to " << a.last + 1
+  s << "# input " << rec::fields::escaped_whole(p.input) << " (layout " << p.layout << "), records " << a.first + 1 << " to " << a.last + 1
     << ", span " << date_text(a.t0) << " to " << date_text(a.t0 + (a.gx.size() - 1) * a.step) << "\n"
     << "# grid " << a.gx.size() << " points every " << fmt("%.6g", a.step) << " days (not-a-knot cubic spline); "
     << (o.detrend == Detrend::Mean ? "mean removed" : "least-squares line removed") << "; "
@@ -97,7 +97,7 @@ namespace {
 
 std::string sliding_header(const std::vector<Window>& w, const Provenance& p, double length, double shift) {
   std::ostringstream s;
-  s << "# input " << p.input << " (layout " << p.layout << "); windows of " << length << " years every " << shift
+  s << "# input " << rec::fields::escaped_whole(p.input) << " (layout " << p.layout << "); windows of " << length << " years every " << shift
     << " years, " << w.size() << " in all; "
     << (p.options.detrend == Detrend::Mean ? "mean removed" : "least-squares line removed") << " and "
     << (p.options.taper == Taper::Parzen ? "Parzen window" : "no window") << " per window; pad " << p.options.pad
@@ -169,7 +169,8 @@ std::string summary_text(const Analysis& a, const Provenance& p) {
   std::ostringstream s;
   const Options& o = p.options;
   s << "span: " << date_text(a.t0) << " to " << date_text(a.t0 + (a.gx.size() - 1) * a.step) << ", records "
-    << a.first + 1 << " to " << a.last + 1 << " of " << p.input << " (" << p.layout << ")\n";
+    << a.first + 1 << " to " << a.last + 1 << " of " << rec::fields::escaped_whole(p.input) << " ("
+    << p.layout << ")\n";
   for (const Gap& g : a.gaps)
     s << "gap bridged by the spline: no data between " << date_text(g.after) << " and " << date_text(g.before) << "\n";
   s << "grid: " << a.gx.size() << " points every " << fmt("%.6g", a.step) << " days; "

@@ -31,9 +31,13 @@
 #include <thread>
 #include <vector>
 
+#include "replacement.hpp"
+
 namespace polespec {
 
-class RunGuard {
+// The temporary files of an rec::OutputSet made with the guard (OutputSet(&guard)) are
+// tracked here: the guard is then the run's one clean-up at a signal.
+class RunGuard final : public rec::TempFileWatch {
  public:
   RunGuard();
   ~RunGuard();
@@ -45,14 +49,14 @@ class RunGuard {
   std::filesystem::path scratch();
 
   // Keeps a signal's clean-up waiting while the caller holds the lock.
-  std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock<std::recursive_mutex>(mutex_); }
+  std::unique_lock<std::recursive_mutex> hold() override { return std::unique_lock<std::recursive_mutex>(mutex_); }
 
   // A temporary file of the run (removed at an end unless forgotten again once moved
   // into place), and a folder made for the outputs (removed at an end when it is then
   // empty, unless forgotten once the run has succeeded). Call them under hold() with the
   // step that makes the file, so that no signal comes between.
-  void track_file(const std::filesystem::path& file);
-  void forget_file(const std::filesystem::path& file);
+  void track_file(const std::filesystem::path& file) override;
+  void forget_file(const std::filesystem::path& file) override;
   void track_folder(const std::filesystem::path& folder);
   void forget_folders();
 

@@ -216,10 +216,9 @@ void run_table(bool (*taken)(Hostile)) {
       const std::vector<std::string> args = m.args(input, m.output);
       ts::RunResult r;
       if (h.kind == Hostile::Terminated) {
-        const ts::StartedRun run = ts::start_executable(m.program, dir.path(), "", args, 0, streams);
+        ts::BackgroundRun run(m.program, dir.path(), args, "/dev/null", streams);
         EXPECT_TRUE(pending_appears(dir.path(), m.output)) << "no temporary file while the input is awaited";
-        ::kill(run.pid, SIGTERM);
-        r = ts::finish(run);
+        r = run.end(SIGTERM);
       } else {
         r = ts::run_executable(m.program, dir.path(), "", args, 0, streams);
       }

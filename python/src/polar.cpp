@@ -111,9 +111,11 @@ py::dict polar_spectrum(const std::string& path, const std::string& layout, py::
       else if (layout == "eops") l = polespec::Layout::Eops;
       else if (layout == "dated") l = polespec::Layout::Dated;
       else if (layout != "auto") throw std::invalid_argument("layout must be auto, c04, eops or dated, not \"" + layout + "\"");
+      // Read once, whole: a pipe or a FIFO serves as well as a file.
       series = pysuite::reading(path, [&] {
-        if (l == polespec::Layout::Auto) l = polespec::detect_layout(path);
-        return polespec::read_series(path, l);
+        const std::string text = polespec::read_input(path);
+        if (l == polespec::Layout::Auto) l = polespec::layout_of(text, path);
+        return polespec::series_of(text, path, l);
       });
       layout_used = polespec::layout_name(l);
     }

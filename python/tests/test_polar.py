@@ -1,6 +1,7 @@
 """rotation_suite.polar_spectrum against the tool polespec's tables."""
 import os
 import subprocess
+import threading
 
 import numpy as np
 import pytest
@@ -90,6 +91,35 @@ def test_whole_c04_series_from_the_file_and_as_arrays(tmp_path):
     y = np.array([float(row[5]) for row in records]) * 1000.0
     a = rs.polar_spectrum(t=t, x=x, y=y, window="none")
     assert np.array_equal(a.spectrum.values.view(np.uint8), r.spectrum.values.view(np.uint8))
+
+
+def test_series_from_a_fifo_read_once(tmp_path):
+    eops = os.path.join(DATA, "2009a.eops")
+    fifo = tmp_path / "series"
+    os.mkfifo(fifo)
+
+    done = threading.Event()
+
+    def feed():
+        with open(fifo, "wb") as w, open(eops, "rb") as r:
+            w.write(r.read())
+        # A second reader of the FIFO gets an empty text, and a clear failure, not a hang.
+        while not done.wait(0.05):
+            try:
+                os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+            except OSError:
+                pass
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    try:
+        piped = rs.polar_spectrum(fifo, start="1985-01-01", end="2005-06-30")
+    finally:
+        done.set()
+        writer.join()
+    whole = rs.polar_spectrum(eops, start="1985-01-01", end="2005-06-30")
+    assert piped.layout == "eops"
+    assert piped.spectrum.values.tobytes() == whole.spectrum.values.tobytes()
 
 
 def test_circles_of_known_period_sense_and_size():

@@ -176,18 +176,23 @@ fs::path source_path(const std::string& relative) { return fs::path(SUITE_SOURCE
 
 fs::path executable_path(const std::string& program) { return env_path("SUITE_BIN", SUITE_BIN_DIR) / program; }
 
+std::optional<UserIds> nobody_user() {
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody || nobody->pw_uid == 0) return std::nullopt;
+  return UserIds{nobody->pw_uid, nobody->pw_gid};
+}
+
+bool become_user(const UserIds& user) {
+  return setgroups(0, nullptr) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0;
+}
+
 UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>()>& body) {
   UnprivilegedResult r;
-  uid_t uid = 0;
-  gid_t gid = 0;
-  if (geteuid() == 0) {
-    const passwd* nobody = getpwnam("nobody");
-    if (!nobody || nobody->pw_uid == 0) {
-      r.skipped = "the tests run as root and there is no user nobody to run the permission checks as";
-      return r;
-    }
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
+  const bool root = geteuid() == 0;
+  const std::optional<UserIds> nobody = root ? nobody_user() : std::nullopt;
+  if (root && !nobody) {
+    r.skipped = "the tests run as root and there is no user nobody to run the permission checks as";
+    return r;
   }
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -197,8 +202,7 @@ UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>
   if (pid == 0) {
     close(fds[0]);
     // Status 3: root could not be given up.
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() == 0))
-      _exit(3);
+    if (root && (!become_user(*nobody) || geteuid() == 0)) _exit(3);
     std::string text;
     try {
       for (const std::string& s : body()) text += s + '\0';
@@ -231,66 +235,24 @@ UnprivilegedResult run_unprivileged(const std::function<std::vector<std::string>
   return r;
 }
 
-StartedRun start_executable(const std::string& program, const fs::path& dir, const std::string& console_input,
-                            const std::vector<std::string>& args, std::size_t memory_limit, const Streams& streams) {
-  fs::path exe = executable_path(program);
-  write_file(dir / ".console-in", console_input);
-  StartedRun run;
-  run.dir = dir;
-  run.streams = streams;
-  run.out = dir / (streams.out.empty() ? ".console-out" : streams.out);
-  run.err = dir / (streams.err.empty() ? ".console-err" : streams.err);
+BackgroundRun::BackgroundRun(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
+                             const fs::path& input, const Streams& streams, std::size_t memory_limit)
+    : out_(dir / (streams.out.empty() ? ".console-out" : streams.out)),
+      err_(dir / (streams.err.empty() ? ".console-err" : streams.err)),
+      streams_(streams) {
+  const fs::path exe = executable_path(program);
   const char* mode = streams.append ? "a" : "w";
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!freopen(".console-in", "r", stdin) || !freopen(run.out.c_str(), mode, stdout) ||
-        !freopen(run.err.c_str(), mode, stderr))
+    if (!freopen(input.c_str(), "r", stdin) || !freopen(out_.c_str(), mode, stdout) ||
+        !freopen(err_.c_str(), mode, stderr))
       _exit(127);
     if (memory_limit != 0) {
       const rlimit rl{memory_limit, memory_limit};
       if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(127);
     }
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  run.pid = pid;
-  return run;
-}
-
-RunResult finish(const StartedRun& run) {
-  int wstatus = 0;
-  while (waitpid(run.pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  RunResult r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = fs::is_regular_file(run.out) ? read_file(run.out) : "";
-  r.err = fs::is_regular_file(run.err) ? read_file(run.err) : "";
-  fs::remove(run.dir / ".console-in");
-  if (run.streams.out.empty()) fs::remove(run.out);
-  if (run.streams.err.empty()) fs::remove(run.err);
-  return r;
-}
-
-RunResult run_executable(const std::string& program, const fs::path& dir, const std::string& console_input,
-                         const std::vector<std::string>& args, std::size_t memory_limit, const Streams& streams) {
-  return finish(start_executable(program, dir, console_input, args, memory_limit, streams));
-}
-
-BackgroundRun::BackgroundRun(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
-                             const fs::path& input)
-    : dir_(dir) {
-  const fs::path exe = executable_path(program);
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!freopen(input.c_str(), "r", stdin) || !freopen(".run-out", "w", stdout) || !freopen(".run-err", "w", stderr))
-      _exit(127);
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -320,10 +282,18 @@ RunResult BackgroundRun::end(int sig) {
   RunResult r;
   r.status = WIFEXITED(wstatus_) ? WEXITSTATUS(wstatus_) : 128 + WTERMSIG(wstatus_);
   std::error_code ec;
-  r.out = fs::is_regular_file(dir_ / ".run-out", ec) ? read_file(dir_ / ".run-out") : "";
-  r.err = fs::is_regular_file(dir_ / ".run-err", ec) ? read_file(dir_ / ".run-err") : "";
-  fs::remove(dir_ / ".run-out", ec);
-  fs::remove(dir_ / ".run-err", ec);
+  r.out = fs::is_regular_file(out_, ec) ? read_file(out_) : "";
+  r.err = fs::is_regular_file(err_, ec) ? read_file(err_) : "";
+  if (streams_.out.empty()) fs::remove(out_, ec);
+  if (streams_.err.empty()) fs::remove(err_, ec);
+  return r;
+}
+
+RunResult run_executable(const std::string& program, const fs::path& dir, const std::string& console_input,
+                         const std::vector<std::string>& args, std::size_t memory_limit, const Streams& streams) {
+  write_file(dir / ".console-in", console_input);
+  RunResult r = BackgroundRun(program, dir, args, ".console-in", streams, memory_limit).end();
+  fs::remove(dir / ".console-in");
   return r;
 }
 

@@ -3,6 +3,8 @@
 // executable, and where the test data are.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -116,27 +118,18 @@ RunResult run_executable(const std::string& program, const std::filesystem::path
                          const std::string& console_input = "", const std::vector<std::string>& args = {},
                          std::size_t memory_limit = 0, const Streams& streams = {});
 
-// A run of a real executable under way, as start_executable started it: its process
-// (to be signalled), then finish waits for its end and gives what run_executable gives.
-struct StartedRun {
-  int pid = -1;
-  std::filesystem::path dir, out, err;
-  Streams streams;
-};
-StartedRun start_executable(const std::string& program, const std::filesystem::path& dir,
-                            const std::string& console_input = "", const std::vector<std::string>& args = {},
-                            std::size_t memory_limit = 0, const Streams& streams = {});
-RunResult finish(const StartedRun& run);
-
-// A run of the real executable bin/<program> in the background, in folder dir, console
-// input from the file `input` (a FIFO too; a relative name is taken in dir), its
-// standard output and error in files of dir (.run-out, .run-err),
-// while the test looks at what it does: started by the constructor, ended by end() or,
-// if still running, killed by the destructor.
+// A run of the real executable bin/<program> of the build (as run_executable finds it) in
+// the background, in folder dir, while the test looks at what it does: started by the
+// constructor, ended by end() or, if still running, killed by the destructor. Console
+// input from the file `input` (a FIFO too; a relative name is taken in dir); standard
+// output and error in files of dir (.console-out, .console-err, removed by end()) or
+// where `streams` sends them; with a memory_limit other than 0, the address space of the
+// run limited to that many bytes. run_executable is a BackgroundRun ended at once.
 class BackgroundRun {
  public:
   BackgroundRun(const std::string& program, const std::filesystem::path& dir, const std::vector<std::string>& args,
-                const std::filesystem::path& input = "/dev/null");
+                const std::filesystem::path& input = "/dev/null", const Streams& streams = {},
+                std::size_t memory_limit = 0);
   ~BackgroundRun();
   BackgroundRun(const BackgroundRun&) = delete;
   BackgroundRun& operator=(const BackgroundRun&) = delete;
@@ -148,7 +141,8 @@ class BackgroundRun {
   RunResult end(int sig = 0);
 
  private:
-  std::filesystem::path dir_;
+  std::filesystem::path out_, err_;
+  Streams streams_;
   int pid_ = -1;
   int wstatus_ = 0;
   bool ended_ = false;
@@ -160,6 +154,18 @@ bool address_sanitized();
 
 // The real executable of a program of this build (SUITE_BIN, else this build's bin/).
 std::filesystem::path executable_path(const std::string& program);
+
+// The user nobody, whom a test that runs as root becomes where root's privileges would
+// hide what it checks (permissions, a process limit): none when there is no such user,
+// or it is root.
+struct UserIds {
+  uid_t uid;
+  gid_t gid;
+};
+std::optional<UserIds> nobody_user();
+// In a child process: gives up root for the user (groups, group, then user); false when
+// it cannot.
+bool become_user(const UserIds& user);
 
 // What checks that depend on file permissions gave in a child process that runs them
 // without the privileges of root (checks that root passes whatever the permissions).

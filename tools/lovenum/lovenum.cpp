@@ -126,7 +126,7 @@ LoveRun love_run(rec::Units& units, const std::string& model, const fs::path& fo
 
 LoveNumbers rounding_bound(const Mat63& Z, int n, double a, double g, double GCONST, double PI) {
   const LoveNumbers x = love_numbers(Z, n, a, g, GCONST, PI);
-  const double base[6] = {x.h, x.k, x.l, x.h_load, x.k_load, x.l_load};
+  const double base[6] = {x.h, x.k, x.l, x.hp, x.kp, x.lp};
   double sum[6] = {};
   for (int k = 0; k < 18; ++k) {
     const double z = Z.v[k];
@@ -136,16 +136,16 @@ LoveNumbers rounding_bound(const Mat63& Z, int n, double a, double g, double GCO
     Mat63 P = Z;
     P.v[k] = z + 0.5 * std::pow(10.0, e - 6.0);
     const LoveNumbers y = love_numbers(P, n, a, g, GCONST, PI);
-    const double moved[6] = {y.h, y.k, y.l, y.h_load, y.k_load, y.l_load};
+    const double moved[6] = {y.h, y.k, y.l, y.hp, y.kp, y.lp};
     for (int i = 0; i < 6; ++i) sum[i] += std::fabs(moved[i] - base[i]);
   }
   LoveNumbers b;
   b.h = sum[0];
   b.k = sum[1];
   b.l = sum[2];
-  b.h_load = sum[3];
-  b.k_load = sum[4];
-  b.l_load = sum[5];
+  b.hp = sum[3];
+  b.kp = sum[4];
+  b.lp = sum[5];
   return b;
 }
 
@@ -155,8 +155,8 @@ void write_love_file(rec::Units& units, const rec::OutputSet& outputs, const rec
     units.open_unit(2, love.written().string(), rec::Status::UNKNOWN, love.name);
     const LoveNumbers& L = run.love;
     units.write_formatted(2, LOVE_RECORD,
-                          {run.header.degree, run.header.period, run.header.mazim, L.h, L.k, L.l, L.h_load, L.k_load,
-                           L.l_load});
+                          {run.header.degree, run.header.period, run.header.mazim, L.h, L.k, L.l, L.hp, L.kp,
+                           L.lp});
     units.stop_run();
   } catch (const rec::Failure& f) {
     throw rec::Failure(outputs.failed_write(love, f.what()));
@@ -177,8 +177,8 @@ void print_love(std::ostream& out, const LoveRun& run) {
                 "load   %22.15E %22.15E %22.15E\n"
                 "  +/-  %22.1E %22.1E %22.1E\n"
                 "(+/-: what the six-digit fields of fs1.dat, fs2.dat and fs3.dat leave open)\n",
-                h.degree, h.period, h.mazim, run.radius * 0.001, run.gravity, L.h, L.k, L.l, R.h, R.k, R.l, L.h_load,
-                L.k_load, L.l_load, R.h_load, R.k_load, R.l_load);
+                h.degree, h.period, h.mazim, run.radius * 0.001, run.gravity, L.h, L.k, L.l, R.h, R.k, R.l, L.hp,
+                L.kp, L.lp, R.hp, R.kp, R.lp);
   out << buf;
 }
 
@@ -227,9 +227,9 @@ void run_lovenum(const rec::ToolCall& call, rec::Units& units, const rec::ToolCo
   outputs.commit();
   earth::print_love(console.out, run);
   // A number that the rounding of the files leaves uncertain by more than 1 %.
-  const double v[6] = {run.love.h, run.love.k, run.love.l, run.love.h_load, run.love.k_load, run.love.l_load};
-  const double r[6] = {run.rounding.h, run.rounding.k, run.rounding.l, run.rounding.h_load, run.rounding.k_load,
-                       run.rounding.l_load};
+  const double v[6] = {run.love.h, run.love.k, run.love.l, run.love.hp, run.love.kp, run.love.lp};
+  const double r[6] = {run.rounding.h, run.rounding.k, run.rounding.l, run.rounding.hp, run.rounding.kp,
+                       run.rounding.lp};
   const char* name[6] = {"h", "k", "l", "h'", "k'", "l'"};
   for (int i = 0; i < 6; ++i)
     if (r[i] > 0.01 * std::fabs(v[i]))

@@ -38,9 +38,9 @@ TEST(LovenumPaths, BrindorsRunAgreesWithTheSolverOnTheBundledModels) {
       units.close_all();
       const love::LoveNumbers L = love::love_numbers(m, {n}, o)[0];
       const double got[6] = {L.h, L.k, L.l, L.hp, L.kp, L.lp};
-      const double want[6] = {b.love.h, b.love.k, b.love.l, b.love.h_load, b.love.k_load, b.love.l_load};
-      const double bound[6] = {b.rounding.h, b.rounding.k, b.rounding.l, b.rounding.h_load, b.rounding.k_load,
-                               b.rounding.l_load};
+      const double want[6] = {b.love.h, b.love.k, b.love.l, b.love.hp, b.love.kp, b.love.lp};
+      const double bound[6] = {b.rounding.h, b.rounding.k, b.rounding.l, b.rounding.hp, b.rounding.kp,
+                               b.rounding.lp};
       for (int i = 0; i < 6; ++i) {
         EXPECT_LE(std::fabs(got[i] - want[i]), bound[i])
             << name << " degree " << n << " number " << i << ": " << got[i] << " brindor " << want[i] << " +/- "

@@ -127,7 +127,7 @@ TEST(Lovenum, BundledModelsWithRotationWithinTheBoundOfTheRotationTerms) {
     const double W = suite::OMEGA * suite::OMEGA, sigma = 2.0 * suite::PI / 44714.2,
                  F = 2.0 * 2.0 * suite::OMEGA * sigma;
     const double bound = (2.0 * W + sigma * sigma + F / 6.0) * a / g;
-    const double want[6] = {s.h, s.k, s.l, s.h_load, s.k_load, s.l_load};
+    const double want[6] = {s.h, s.k, s.l, s.hp, s.kp, s.lp};
     const char* label[6] = {"h", "k", "l", "h'", "k'", "l'"};
     for (int i = 0; i < 6; ++i)
       EXPECT_LT(std::fabs(r.v[i] / want[i] - 1.0), bound) << label[i] << " " << r.v[i] << " without rotation "
@@ -154,7 +154,7 @@ TEST(Lovenum, DegreeBeyondTheFieldOfFsolns) {
 
   double as = 0.0, gs = 0.0;
   const earth::LoveNumbers f = full_precision(run.model, 1000, true, as, gs);
-  const double full[6] = {f.h, f.k, f.l, f.h_load, f.k_load, f.l_load};
+  const double full[6] = {f.h, f.k, f.l, f.hp, f.kp, f.lp};
   std::vector<double> bound;
   std::istringstream out(t.out);
   for (std::string line; std::getline(out, line);)

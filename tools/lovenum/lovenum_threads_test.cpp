@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,17 +38,11 @@ struct LimitedRun {
 // space. Standard output and error go to files opened before the limit is set.
 LimitedRun lovenum(const std::vector<std::string>& args, Limit limit) {
   LimitedRun r;
-  uid_t uid = 0;
-  gid_t gid = 0;
   const bool give_up_root = limit == Limit::Processes && geteuid() == 0;
-  if (give_up_root) {
-    const passwd* nobody = getpwnam("nobody");
-    if (!nobody || nobody->pw_uid == 0) {
-      r.skipped = "the tests run as root, which no process limit binds, and there is no user nobody";
-      return r;
-    }
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
+  const std::optional<ts::UserIds> nobody = give_up_root ? ts::nobody_user() : std::nullopt;
+  if (give_up_root && !nobody) {
+    r.skipped = "the tests run as root, which no process limit binds, and there is no user nobody";
+    return r;
   }
   if (limit == Limit::AddressSpace && ts::address_sanitized()) {
     r.skipped = "AddressSanitizer reserves more address space than the limit leaves";
@@ -79,7 +71,7 @@ LimitedRun lovenum(const std::vector<std::string>& args, Limit limit) {
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
-    if (give_up_root && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) _exit(121);
+    if (give_up_root && !ts::become_user(*nobody)) _exit(121);
     if (limit != Limit::None) {
       const rlim_t value = limit == Limit::Processes ? 1 : rlim_t{512} << 20;
       const rlimit l{value, value};

@@ -1,8 +1,5 @@
 #include "polespec.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +18,7 @@
 #include "output.hpp"
 #include "pole_series.hpp"
 #include "record.hpp"
+#include "record_fields.hpp"
 #include "replacement.hpp"
 #include "run_guard.hpp"
 #include "tool_line.hpp"
@@ -137,81 +135,57 @@ int polespec_main(int argc, const char* const* argv, std::istream& in, std::ostr
 
 namespace {
 
-// One output of a run: its file, what it holds (for reports), and where its whole
-// content is made: the temporary file beside it, or for a device (written through, never
-// replaced) a file of the scratch folder, copied to the device when all are whole.
+// One output of a run: its entry in the run's rec::OutputSet, and the file that its whole
+// content is made in: the set's temporary file beside the target, or for a device
+// (written through, never replaced) a file of the scratch folder, written to the device
+// when all are whole. Absolute, so that no name reaches gnuplot as a pipe or a special
+// file; gnuplot reads and writes these files and never the device.
 struct Output {
-  std::unique_ptr<rec::Replacement> file;
-  std::string what;
-  fs::path made;  // absolute, so that no name reaches gnuplot as a pipe or a special file
+  rec::Replacement* file;
+  fs::path made;
 };
 
-// The outputs of one run, named and checked before anything is read, made one by one,
-// and put in place together.
+// The outputs of one run, on the rec::OutputSet that every tool writes through (its
+// temporary files tracked by the run's guard): named and checked before anything is
+// read, made one by one, and put in place together.
 class Outputs {
  public:
-  Outputs(RunGuard& guard, const fs::path& input, const std::string& input_shown)
-      : guard_(guard), input_(rec::file_identity(input)), input_shown_(input_shown) {}
+  Outputs(RunGuard& guard, const rec::NamedFile& input) : guard_(guard), set_(&guard) { set_.input(input); }
 
-  // Names an output: refused when it is the input (a link or a hard link to it too), a
-  // folder, a FIFO, a socket, the file of standard output or error, or named twice.
+  // Names an output (OutputSet::add): refused when it is the input (a link or a hard
+  // link to it too), an output named before, a folder, a FIFO, a socket, or the file of
+  // standard output or error.
   Output& add(const std::string& shown, const fs::path& target, const std::string& what) {
-    auto file = std::make_unique<rec::Replacement>(shown, target);
-    file->prepare();
-    const std::string name = rec::shown_text(shown);
-    if (rec::same_file(input_, rec::file_identity(file->target)))
-      throw rec::Failure("the output " + name + " is the input " + input_shown_ + "; nothing was written");
-    for (const Output& o : list_)
-      if (rec::same_file(rec::file_identity(o.file->target), rec::file_identity(file->target)))
-        throw rec::Failure("the output " + name + " is named twice; nothing was written");
-    list_.push_back({std::move(file), what, {}});
+    rec::Replacement& file = set_.add({"the output", shown, target}, what);
+    std::error_code ec;
+    fs::path made = file.device ? guard_.scratch() / ("device-" + std::to_string(list_.size()))
+                                : fs::absolute(file.temp, ec);
+    if (ec) made = file.temp;
+    list_.push_back({&file, made});
     return list_.back();
   }
 
-  // Makes the file that holds the output's content (empty), known to the guard.
-  const fs::path& begin(Output& o) {
-    const auto held = guard_.hold();
-    if (o.file->device) {
-      o.made = guard_.scratch() / ("device-" + std::to_string(made_devices_++));
-    } else {
-      o.file->create(o.what);
-      std::error_code ec;
-      o.made = fs::absolute(o.file->temp, ec);
-      if (ec) o.made = o.file->temp;
-      guard_.track_file(o.file->temp);
-    }
-    return o.made;
-  }
-
   void write_text(Output& o, const std::string& text) {
-    begin(o);
+    if (!o.file->device) return set_.write(*o.file, text);
     std::ofstream f(o.made, std::ios::binary | std::ios::trunc);
     f << text;
     f.close();
-    if (!f)
-      throw rec::Failure("cannot write " + rec::shown_text(o.file->name) + ": " + std::strerror(errno) +
-                         "; no file was changed");
+    if (!f) throw rec::Failure(set_.failed_write(*o.file, std::strerror(errno)));
   }
 
-  // Puts every output in place: the temporary files flushed to disk, the devices
-  // written, then the renames. Returns the names replaced, in order.
+  // Puts every output in place: the devices written, then the temporary files flushed
+  // to disk and moved over their targets (OutputSet::commit). Returns the names, in
+  // order.
   std::vector<std::string> commit() {
     const auto held = guard_.hold();
-    for (Output& o : list_) o.file->sync();
-    for (Output& o : list_)
-      if (o.file->device) write_through(o);
-    std::vector<std::string> replaced;
-    for (Output& o : list_) {
-      if (!o.file->commit()) {
-        std::string report = "cannot move " + rec::shown_text(o.file->name) + " into place: " + std::strerror(errno);
-        report += replaced.empty() ? "; nothing was changed" : "; replaced already:";
-        for (const std::string& r : replaced) report += " " + rec::shown_text(r);
-        throw rec::Failure(report);
+    for (const Output& o : list_)
+      if (o.file->device) {
+        std::ifstream in(o.made, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        set_.write(*o.file, text.str());
       }
-      if (!o.file->device) guard_.forget_file(o.file->temp);
-      replaced.push_back(o.file->name);
-    }
-    return replaced;
+    return set_.commit();
   }
 
   // Locks the folder of every file that the run replaces (a device is written through
@@ -232,31 +206,10 @@ class Outputs {
   }
 
  private:
-  void write_through(const Output& o) {
-    const std::string name = rec::shown_text(o.file->name);
-    std::ifstream in(o.made, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    const int fd = ::open(o.file->target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    bool ok = fd >= 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) done += static_cast<std::size_t>(n);
-    }
-    const int err = errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) ok = false;
-    if (!ok) throw rec::Failure("cannot write " + name + ": " + std::strerror(err) + "; no file was replaced");
-  }
-
   RunGuard& guard_;
-  rec::FileIdentity input_;
-  std::string input_shown_;
+  std::vector<std::unique_ptr<rec::FolderLock>> locks_;  // let go after the set's scratch is gone
+  rec::OutputSet set_;
   std::list<Output> list_;  // a list: the references handed out stay valid
-  std::vector<std::unique_ptr<rec::FolderLock>> locks_;
-  int made_devices_ = 0;
 };
 
 }  // namespace
@@ -282,7 +235,7 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
       guard.track_folder(folder);  // removed again, empty, when the run fails
     }
   }
-  Outputs outputs(guard, input, input_shown);
+  Outputs outputs(guard, {"the input", call.input, input});
   auto shown = [&](const std::string& name) { return (fs::path(call.out) / name).string(); };
 
   if (call.chain) {
@@ -300,7 +253,8 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
     outputs.write_text(g, spectrum);
     outputs.commit();
     guard.forget_folders();
-    out << g.file->name << ": " << pole::NGRID << " records, the chain's spectrum of " << call.input << "\n";
+    out << rec::fields::escaped_whole(g.file->name) << ": " << pole::NGRID << " records, the chain's spectrum of "
+        << rec::fields::escaped_whole(call.input) << "\n";
     return;
   }
 
@@ -373,12 +327,14 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
     outputs.write_text(*sspec, sliding_spectrum_text(windows, prov, call.sliding_length, call.sliding_shift));
     outputs.write_text(*swob, sliding_wobbles_text(windows, prov, call.sliding_length, call.sliding_shift));
   }
-  const std::string title = fs::path(call.input).filename().string() + ", " + date_text(a.t0) + " to " + date_text(a.t0 + (a.gx.size() - 1) * a.step);
+  // The names in the report, the headers and the plot titles escaped, never cut: a control
+  // character or a line feed in a name breaks no line.
+  const std::string title = rec::fields::escaped_whole(fs::path(call.input).filename().string()) + ", " + date_text(a.t0) + " to " + date_text(a.t0 + (a.gx.size() - 1) * a.step);
   // Each plot is drawn into its own file and kept only when gnuplot ended well and the
   // picture is whole.
   auto draw = [&](Output* png, const char* script, std::vector<std::string> args) {
     if (!png) return;
-    args.insert(args.end() - 1, outputs.begin(*png).string());
+    args.insert(args.end() - 1, png->made.string());
     draw_plot(guard, script, args, png->made, rec::shown_text(png->file->name));
   };
   draw(spng, SPECTRUM_PLOT, {spectrum.made.string(), peaks.made.string(), "polar motion spectrum, " + title});
@@ -394,7 +350,7 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
   out << summary_text(listed, prov);
   if (!windows.empty()) out << sliding_summary_text(windows);
   out << "wrote:";
-  for (const std::string& r : replaced) out << " " << r;
+  for (const std::string& r : replaced) out << " " << rec::fields::escaped_whole(r);
   out << "\n";
 }
 

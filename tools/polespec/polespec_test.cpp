@@ -26,6 +26,7 @@
 #include "constants.hpp"
 #include "dates.hpp"
 #include "output.hpp"
+#include "record_fields.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -285,7 +286,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   std::map<std::string, std::string> m;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     const std::string name = e.path().lexically_relative(dir).string();
-    if (name.rfind(".run-", 0) == 0 || name.rfind(".console-", 0) == 0) continue;
+    if (name.rfind(".console-", 0) == 0) continue;
     const auto st = fs::symlink_status(e.path());
     if (fs::is_symlink(st)) m[name] = "link to " + fs::read_symlink(e.path()).string();
     else if (fs::is_directory(st)) m[name] = "folder";
@@ -520,6 +521,11 @@ TEST(Polespec, NamesReachNoShell) {
     for (const char* png : {"spectrum.png", "spectrogram.png", "wobbles_through_time.png"})
       EXPECT_TRUE(whole_png(dir / name / png)) << png;
     EXPECT_EQ(rows(dir / (name + ".dat")).size(), 800u);
+    // The name in the tables' headers and the report escaped whole: no line broken.
+    const std::string header = "# input " + rec::fields::escaped_whole(name + ".c04") + " (layout c04)";
+    for (const char* table : {"spectrum.txt", "sliding_spectrum.txt"})
+      EXPECT_NE(read_file(dir / name / table).find(header), std::string::npos) << table;
+    for (const std::string& line : lines(r.out)) EXPECT_NE(line.rfind("touch", 0), 0u) << line;
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
       EXPECT_NE(e.path().filename(), "pwned") << e.path();
   }
