@@ -29,6 +29,12 @@ WobblePeriod period(double sigma_rigid, double a_over_am, double k2, double k_s)
 
 }  // namespace
 
+double k2_referred(double k2, double from, double to) {
+  if (!(from > 0.0) || !(to > 0.0)) throw std::invalid_argument("k2_referred: the radii must be positive");
+  const double q = from / to;
+  return k2 * (q * q * q * q * q);
+}
+
 ChandlerSteps chandler_steps(const ChandlerConstants& c, double core_share, double k2,
                              std::optional<double> k2_ocean) {
   if (!(c.flattening > 0.0 && c.flattening < 1.0) || !(c.j2 > 0.0) || !(c.gm > 0.0) ||
@@ -45,6 +51,7 @@ ChandlerSteps chandler_steps(const ChandlerConstants& c, double core_share, doub
   s.elastic = period(sigma_rigid, 1.0, k2, s.k_s);
   const double a_over_am = 1.0 / (1.0 - core_share);
   s.fluid_core = period(sigma_rigid, a_over_am, k2, s.k_s);
+  s.anelastic.why_not = "not computed: needs the anelastic Love numbers";
   if (k2_ocean) s.ocean = period(sigma_rigid, a_over_am, *k2_ocean, s.k_s);
   return s;
 }

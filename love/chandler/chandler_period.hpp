@@ -9,8 +9,13 @@
 //   σ_r = Ω (C−A)/A = Ω H/(1−H)                                   rigid (Euler)
 //   σ_e = σ_r (1 − k₂/k_s)                                        elastic, all wobbling
 //   σ_c = Ω (C−A)/A_m (1 − k₂/k_s),  A_m = A (1 − A_c/A)          fluid core left behind
+//   (the fluid core step with the mantle's anelastic k₂ at the wobble's period is not
+//   computed: `anelastic` has no period and says it needs the anelastic Love numbers)
 //   σ_o = as σ_c with k₂ of the model with a global ocean         an upper bound
 // and the periods 2π/σ in days of 86400 s (docs/chandler.md derives them).
+//
+// k₂ and k_s must refer to one radius: k₂ of a model is defined at its surface, k_s
+// here at the equatorial radius a of J₂; k2_referred takes k₂ from one to the other.
 //
 // Watch for: with k₂ ≥ k_s the yielding takes all the restoring torque and there is no
 // free wobble: that step has no period (`exists` false) and says why.
@@ -45,8 +50,14 @@ struct ChandlerSteps {
   double k_s = 0.0;
   double euler_sidereal_days = 0.0;  // A/(C−A) = (1−H)/H
   WobblePeriod rigid, elastic, fluid_core;
+  WobblePeriod anelastic;  // not computed yet: it needs the anelastic (complex) k₂
   std::optional<WobblePeriod> ocean;
 };
+
+// k₂ referred to the radius `to` from the radius `from` it was computed at: the
+// deformation's potential falls off as r⁻³ outside the body, the applied degree-2
+// potential grows as r², so their ratio at `to` is k₂ (from/to)⁵.
+double k2_referred(double k2, double from, double to);
 
 ChandlerSteps chandler_steps(const ChandlerConstants& c, double core_share, double k2,
                              std::optional<double> k2_ocean);

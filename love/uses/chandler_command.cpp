@@ -14,7 +14,7 @@ namespace {
 
 void line(std::ostream& out, const char* key, double value, const char* unit, const std::string& what) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%-22s %24.16E %-6s ", key, value, unit);
+  std::snprintf(buf, sizeof buf, "%-24s %24.16E %-6s ", key, value, unit);
   out << buf << what << "\n";
 }
 
@@ -23,7 +23,7 @@ void period_line(std::ostream& out, const char* key, const WobblePeriod& p, cons
     line(out, key, p.days, "d", what);
   } else {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%-22s %24s %-6s ", key, "none", "d");
+    std::snprintf(buf, sizeof buf, "%-24s %24s %-6s ", key, "none", "d");
     out << buf << what << ": " << p.why_not << "\n";
   }
 }
@@ -34,8 +34,15 @@ double k2_of(const Model& model, const Options& options) {
 
 }  // namespace
 
-ChandlerReport chandler_report(const Model& given, double flattening, const Options& options) {
+double left_behind_share(const Moments& m, InnerCore inner_core) {
+  const double behind = inner_core == InnerCore::with_core ? m.core_inertia : m.core_inertia - m.inner_core_inertia;
+  return behind / m.inertia;
+}
+
+ChandlerReport chandler_report(const Model& given, double flattening, const Options& options,
+                               InnerCore inner_core) {
   ChandlerReport r;
+  r.inner_core = inner_core;
   r.constants = published_chandler_constants();
   if (flattening != 0.0) {
     if (!(flattening > 0.0 && flattening < 0.1))
@@ -56,14 +63,17 @@ ChandlerReport chandler_report(const Model& given, double flattening, const Opti
   r.model = given.name;
   r.solid_model = solid.name;
   r.moments = model_moments(solid);
-  r.core_share = r.moments.core_inertia / r.moments.inertia;
+  r.core_share = left_behind_share(r.moments, inner_core);
   r.k2 = k2_of(solid, options);
-  r.steps = chandler_steps(r.constants, r.core_share, r.k2, std::nullopt);
+  r.k2_a = k2_referred(r.k2, r.moments.radius, r.constants.radius);
+  r.steps = chandler_steps(r.constants, r.core_share, r.k2_a, std::nullopt);
   if (oceanic) {
     r.ocean_model = oceanic->name;
+    r.ocean_moments = model_moments(*oceanic);
+    r.ocean_core_share = left_behind_share(*r.ocean_moments, inner_core);
     r.k2_ocean = k2_of(*oceanic, options);
-    const Moments mo = model_moments(*oceanic);
-    r.steps.ocean = chandler_steps(r.constants, mo.core_inertia / mo.inertia, *r.k2_ocean, *r.k2_ocean).ocean;
+    r.k2_ocean_a = k2_referred(*r.k2_ocean, r.ocean_moments->radius, r.constants.radius);
+    r.steps.ocean = chandler_steps(r.constants, r.ocean_core_share, *r.k2_ocean_a, *r.k2_ocean_a).ocean;
   }
   return r;
 }
@@ -71,46 +81,71 @@ ChandlerReport chandler_report(const Model& given, double flattening, const Opti
 void write_chandler_table(std::ostream& out, const ChandlerReport& r) {
   const Moments& m = r.moments;
   const ChandlerSteps& s = r.steps;
-  const double a = m.radius;
+  const bool ic_with_mantle = r.inner_core == InnerCore::with_mantle;
   std::ostringstream t;
   t << "# Chandler period of the model " << r.model << " (solid Earth: " << r.solid_model;
   if (!r.ocean_model.empty()) t << "; with its ocean as a global layer: " << r.ocean_model;
   t << ")\n";
-  char g[40];
+  char g[40], ae[40];
   std::snprintf(g, sizeof g, "%.16E", r.G);
+  std::snprintf(ae, sizeof ae, "%.1f", r.constants.radius);
   t << "# k2: static, non-rotating, degree 2, G = " << g << "; "
     << (r.flattening_given ? "H as given" : "H of the IAU 2006 precession")
     << "; J2, GM, a of the IERS Conventions (2010)\n";
+  t << "# one radius: k_s and every k2 of the periods refer to a = " << ae
+    << " m, the equatorial radius of J2 (k2 at the model's surface times (surface/a)^5)\n";
+  t << "# inner core: " << (ic_with_mantle ? "follows the mantle (--inner-core with-mantle, the default)"
+                                            : "left behind with the fluid outer core (--inner-core with-core)")
+    << "\n";
   t << "# columns: quantity, value, unit, what it is (docs/chandler.md has every formula)\n";
-  line(t, "mass", m.mass, "kg", "M = 4 pi int rho r^2 dr");
-  line(t, "radius", a, "m", "a, the model's surface");
-  line(t, "C/(Ma^2)", m.inertia / (m.mass * a * a), "1", "I/(M a^2), I = (8 pi/3) int rho r^4 dr (spherical)");
-  line(t, "core_radius", m.core_radius, "m", "top of the fluid core (0: none)");
-  line(t, "core_share", r.core_share, "1",
-       "A_c/A = I_core/I: the fluid core and the inner core in it, left behind by the wobble");
-  line(t, "A_m/A", 1.0 - r.core_share, "1", "the share of A that follows the wobble (mantle and crust)");
+  auto moment_lines = [&](const char* prefix, const Moments& mm, double share, const std::string& of) {
+    const std::string p = prefix;
+    const double a = mm.radius;
+    line(t, (p + "mass").c_str(), mm.mass, "kg", "M = 4 pi int rho r^2 dr (" + of + ")");
+    line(t, (p + "radius").c_str(), a, "m", "the model's surface (" + of + ")");
+    line(t, (p + "C/(Ma^2)").c_str(), mm.inertia / (mm.mass * a * a), "1",
+         "I/(M a^2), I = (8 pi/3) int rho r^4 dr (spherical; " + of + ")");
+    line(t, (p + "core_radius").c_str(), mm.core_radius, "m", "top of the fluid core (0: none)");
+    line(t, (p + "inner_core_radius").c_str(), mm.inner_core_radius, "m", "top of the inner core (0: none)");
+    line(t, (p + "core_share").c_str(), share, "1",
+         ic_with_mantle ? "A_c/A = (I_core - I_inner)/I: the fluid outer core, left behind by the wobble"
+                        : "A_c/A = I_core/I: the fluid core and the inner core in it, left behind by the wobble");
+  };
+  moment_lines("", m, r.core_share, r.solid_model);
+  line(t, "A_m/A", 1.0 - r.core_share, "1",
+       ic_with_mantle ? "the share of A that follows the wobble (mantle, crust and inner core)"
+                      : "the share of A that follows the wobble (mantle and crust)");
   line(t, "H", r.constants.flattening, "1", "(C-A)/C, dynamical flattening");
   line(t, "m", s.m, "1", "Omega^2 a^3/GM, a the equatorial radius");
-  line(t, "k_s", s.k_s, "1", "3 J2/m = 3G(C-A)/(Omega^2 a^5), secular (fluid) Love number");
-  line(t, "k2", r.k2, "1", "the model's k2 (" + r.solid_model + ")");
-  if (r.k2_ocean) line(t, "k2_ocean", *r.k2_ocean, "1", "k2 with the ocean as a global layer (" + r.ocean_model + ")");
+  line(t, "k_s", s.k_s, "1", "3 J2/m = 3G(C-A)/(Omega^2 a^5), secular (fluid) Love number at a");
+  line(t, "k2", r.k2, "1", "the model's k2 at its surface (" + r.solid_model + ")");
+  line(t, "k2_a", r.k2_a, "1", "the same referred to a, as k_s: the k2 of the periods");
+  if (r.ocean_moments) {
+    moment_lines("ocean_", *r.ocean_moments, r.ocean_core_share, r.ocean_model + ", of the ocean step");
+    line(t, "k2_ocean", *r.k2_ocean, "1",
+         "k2 with the ocean as a global layer at the model's surface (" + r.ocean_model + ")");
+    line(t, "k2_ocean_a", *r.k2_ocean_a, "1", "the same referred to a, as k_s");
+  }
   line(t, "euler_sidereal", s.euler_sidereal_days, "sid.d", "A/(C-A) = (1-H)/H, in sidereal days");
   period_line(t, "period_rigid", s.rigid, "rigid Earth (Euler): 2 pi/sigma_r, sigma_r = Omega H/(1-H)");
-  period_line(t, "period_elastic", s.elastic, "elastic, the whole Earth wobbling: sigma_r (1 - k2/k_s)");
-  period_line(t, "period_fluid_core", s.fluid_core, "elastic, fluid core left behind: Omega (C-A)/A_m (1 - k2/k_s)");
+  period_line(t, "period_elastic", s.elastic, "elastic, the whole Earth wobbling: sigma_r (1 - k2_a/k_s)");
+  period_line(t, "period_fluid_core", s.fluid_core,
+              "elastic, fluid core left behind: Omega (C-A)/A_m (1 - k2_a/k_s)");
+  period_line(t, "period_anelastic", s.anelastic,
+              "the fluid core step with the mantle's anelasticity at the wobble's period");
   if (s.ocean)
     period_line(t, "period_global_ocean", *s.ocean,
-                "the same with the ocean as a global layer in equilibrium: an upper bound");
-  t << "# left out: the pole tide of the real ocean, held by its coastlines (smaller than the global\n"
-       "# layer's); the anelasticity of the mantle, which makes k2 at the wobble's period larger than at\n"
-       "# 1 s; the coupling of the core to the mantle and the inner core's own motion. Each moves the\n"
-       "# period by an amount that this model does not give.\n";
+                "the fluid core step with the ocean as a global layer in equilibrium: an upper bound");
+  t << "# left out: the anelasticity of the mantle (period_anelastic), which makes k2 at the wobble's\n"
+       "# period larger than at 1 s; the pole tide of the real ocean, held by its coastlines (smaller than\n"
+       "# the global layer's); the coupling of the core to the mantle and the inner core's own wobble.\n"
+       "# Each moves the period by an amount that this table does not give.\n";
   out << t.str();
 }
 
 void chandler_command(const ChandlerRequest& request, std::ostream& out) {
   const Model given = is_builtin_model(request.model) ? builtin_model(request.model) : read_model(request.model);
-  write_chandler_table(out, chandler_report(given, request.flattening, request.options));
+  write_chandler_table(out, chandler_report(given, request.flattening, request.options, request.inner_core));
 }
 
 }  // namespace love

@@ -166,11 +166,15 @@ def chandler(model, H=None, G=None, threads=None):
     """The steps of the Chandler period of a model, as lovenum --chandler gives them.
 
     model: as for love_numbers. H: the dynamical flattening (None: the published value
-    of the IAU 2006 precession). Returns a dict keyed as lovenum's table: mass (kg),
-    radius (m), "C/(Ma^2)", core_radius (m), core_share, "A_m/A", H, m, k_s, k2,
-    k2_ocean (models with an ocean), euler_sidereal (sidereal days), and the periods in
+    of the IAU 2006 precession). Returns a dict keyed as lovenum's table (the inner core
+    following the mantle): mass (kg), radius (m), "C/(Ma^2)", core_radius and
+    inner_core_radius (m), core_share, "A_m/A", H, m, k_s, k2 (at the model's surface),
+    k2_a (referred to the equatorial radius of k_s, the one the periods take), for
+    models with an ocean the ocean model's ocean_mass ... ocean_core_share, k2_ocean and
+    k2_ocean_a, euler_sidereal (sidereal days), and the periods in
     solar days period_rigid, period_elastic, period_fluid_core and period_global_ocean
-    (models with an ocean; an upper bound); a period that does not exist (k2 at or
+    (models with an ocean; an upper bound), and period_anelastic, None until the
+    anelastic Love numbers are in; a period that does not exist (k2 at or
     above k_s) is None, with the reason in "why_not". Also "model", "solid_model",
     "ocean_model" and G.
     """

@@ -124,13 +124,25 @@ py::dict chandler(const std::string& model, double H, double G, int threads) {
   out["radius"] = m.radius;
   out["C/(Ma^2)"] = m.inertia / (m.mass * m.radius * m.radius);
   out["core_radius"] = m.core_radius;
+  out["inner_core_radius"] = m.inner_core_radius;
   out["core_share"] = r.core_share;
   out["A_m/A"] = 1.0 - r.core_share;
   out["H"] = r.constants.flattening;
   out["m"] = s.m;
   out["k_s"] = s.k_s;
   out["k2"] = r.k2;
-  if (r.k2_ocean) out["k2_ocean"] = *r.k2_ocean;
+  out["k2_a"] = r.k2_a;
+  if (r.ocean_moments) {
+    const love::Moments& mo = *r.ocean_moments;
+    out["ocean_mass"] = mo.mass;
+    out["ocean_radius"] = mo.radius;
+    out["ocean_C/(Ma^2)"] = mo.inertia / (mo.mass * mo.radius * mo.radius);
+    out["ocean_core_radius"] = mo.core_radius;
+    out["ocean_inner_core_radius"] = mo.inner_core_radius;
+    out["ocean_core_share"] = r.ocean_core_share;
+    out["k2_ocean"] = *r.k2_ocean;
+    out["k2_ocean_a"] = *r.k2_ocean_a;
+  }
   out["euler_sidereal"] = s.euler_sidereal_days;
   auto period = [&](const char* key, const love::WobblePeriod& p) {
     if (p.exists) {
@@ -143,6 +155,7 @@ py::dict chandler(const std::string& model, double H, double G, int threads) {
   period("period_rigid", s.rigid);
   period("period_elastic", s.elastic);
   period("period_fluid_core", s.fluid_core);
+  period("period_anelastic", s.anelastic);
   if (s.ocean) period("period_global_ocean", *s.ocean);
   out["why_not"] = why;
   return out;
