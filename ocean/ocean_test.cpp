@@ -9,6 +9,7 @@
 #include "constants.hpp"
 #include "failure.hpp"
 #include "ocean_function.hpp"
+#include "sea_level.hpp"
 #include "sh_transform.hpp"
 
 namespace {
@@ -124,6 +125,42 @@ TEST(ShTransform, RefusesWhatItCannotDo) {
   EXPECT_THROW(ocean::analysis(g, 2, ocean::Samples::points, 0), std::invalid_argument);
   EXPECT_THROW(ocean::regular_grid(0.7), std::invalid_argument);
   EXPECT_THROW(ocean::regular_grid(0.0), std::invalid_argument);
+}
+
+// A uniform global ocean on a rigid Earth (h' = k' = 0): the equilibrium tide of degree
+// 2 with the water's own attraction, S₂ = F₂/(1 − 3ρ_w/(5ρ̄)), and nothing else. An ocean
+// over the northern hemisphere, tilted by a degree-1 forcing, keeps its mass. An ocean heavier than the Earth can hold (γ₂ ≥ 1)
+// has no equilibrium and says so.
+TEST(SeaLevel, RigidEarthUniformOceanAndMassKept) {
+  NEED_TRANSFORMS();
+  const int lmax = 12;
+  ocean::Grid global = ocean::regular_grid(5.0), half = global;
+  for (double& v : global.values) v = 1.0;
+  for (std::size_t i = 0; i < half.nlat(); ++i)
+    for (std::size_t j = 0; j < half.nlon(); ++j) half.at(i, j) = half.lats[i] > 0.0 ? 1.0 : 0.0;
+  ocean::LoadEarth rigid;
+  rigid.hp.assign(lmax + 1, 0.0);
+  rigid.kp.assign(lmax + 1, 0.0);
+  rigid.density_ratio = 3.0 * 1020.0 / 5514.0;
+  ocean::Harmonics forcing(lmax);
+  forcing.C(2, 1) = 0.7;
+  forcing.S(2, 1) = -0.2;
+  const ocean::SeaLevel s = ocean::sea_level(global, forcing, rigid, 3);
+  const double gain = 1.0 / (1.0 - rigid.density_ratio / 5.0);
+  for (int l = 0; l <= lmax; ++l)
+    for (int m = 0; m <= l; ++m) {
+      EXPECT_NEAR(s.thickness.C(l, m), l == 2 && m == 1 ? 0.7 * gain : 0.0, 1e-14) << l << " " << m;
+      EXPECT_NEAR(s.thickness.S(l, m), l == 2 && m == 1 ? -0.2 * gain : 0.0, 1e-14) << l << " " << m;
+    }
+  EXPECT_NEAR(s.constant, 0.0, 1e-15);
+  ocean::Harmonics tilted = forcing;
+  tilted.C(1, 0) = 0.5;
+  const ocean::SeaLevel h = ocean::sea_level(half, tilted, rigid, 2);
+  EXPECT_NEAR(h.thickness.C(0, 0), 0.0, 1e-15);
+  EXPECT_GT(std::fabs(h.constant), 1e-3);  // the half ocean's mean level moves to keep its mass
+  ocean::LoadEarth heavy = rigid;
+  heavy.density_ratio = 6.0;
+  EXPECT_THROW(ocean::sea_level(global, forcing, heavy, 1), rec::Failure);
 }
 
 // The ocean function covers 71 % of the sphere, at every step from a degree down.

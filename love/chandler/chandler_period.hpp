@@ -62,4 +62,19 @@ double k2_referred(double k2, double from, double to);
 ChandlerSteps chandler_steps(const ChandlerConstants& c, double core_share, double k2,
                              std::optional<double> k2_ocean);
 
+// The fluid core step with a k₂ that differs between the wobble's two components: an
+// ocean held by its coastlines answers the potential that follows m₁ (the pole towards
+// Greenwich) and m₂ (90° east) each in both components, so that k₂ is a symmetric
+// matrix K (k11 = K_11, k12 = K_12 = K_21, k22 = K_22, every element referred to the
+// radius of k_s). The linearised Liouville equation ṁ = σ_r (A/A_m) J (I − K/k_s) m,
+// J the rotation by 90°, has the frequency
+//   σ = σ_r (A/A_m) √det(I − K/k_s)
+// (for K = k₂ I the σ_c above), and the pole runs on an ellipse. No free wobble when
+// the determinant is not above 0 or a diagonal element of I − K/k_s is not.
+// What a step changes: the period `to` less the period `from` (days in `days`, the
+// frequency left 0), or none with the reason of the one that does not exist.
+WobblePeriod period_change(const WobblePeriod& to, const WobblePeriod& from);
+
+WobblePeriod matrix_period(const ChandlerConstants& c, double core_share, double k11, double k12, double k22);
+
 }  // namespace love

@@ -57,6 +57,26 @@ TEST(ChandlerSteps, K2ReferredToAnotherRadius) {
   EXPECT_THROW(love::k2_referred(0.3, 0.0, 1.0), std::invalid_argument);
 }
 
+// A k2 that is the same for both components gives the fluid core step; a matrix, the
+// root of its determinant; one that takes all the torque, no wobble. A step's change is
+// the difference of its periods, or none with the reason.
+TEST(ChandlerSteps, MatrixK2AndTheChangeOfAStep) {
+  const love::ChandlerConstants c = love::published_chandler_constants();
+  const love::ChandlerSteps s = love::chandler_steps(c, 0.1, 0.3, std::nullopt);
+  const love::WobblePeriod same = love::matrix_period(c, 0.1, 0.3, 0.0, 0.3);
+  EXPECT_NEAR(same.days, s.fluid_core.days, 1e-12 * s.fluid_core.days);
+  const double a11 = 1.0 - 0.35 / s.k_s, a22 = 1.0 - 0.33 / s.k_s, a12 = -0.01 / s.k_s;
+  const love::WobblePeriod tilted = love::matrix_period(c, 0.1, 0.35, -0.01, 0.33);
+  EXPECT_NEAR(tilted.days, s.fluid_core.days * (1.0 - 0.3 / s.k_s) / std::sqrt(a11 * a22 - a12 * a12), 1e-9);
+  EXPECT_FALSE(love::matrix_period(c, 0.1, 0.5, 0.6, 0.5).exists);
+  const love::WobblePeriod d = love::period_change(s.fluid_core, s.rigid);
+  EXPECT_TRUE(d.exists);
+  EXPECT_EQ(d.days, s.fluid_core.days - s.rigid.days);
+  const love::WobblePeriod none = love::period_change(s.anelastic, s.fluid_core);
+  EXPECT_FALSE(none.exists);
+  EXPECT_EQ(none.why_not, s.anelastic.why_not);
+}
+
 TEST(ChandlerSteps, RigidYieldingAndNoRestoringForce) {
   const love::ChandlerConstants c = love::published_chandler_constants();
   // A rigid Earth without a fluid layer: every step is Euler's period, A/(C−A)

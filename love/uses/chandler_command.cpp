@@ -7,6 +7,8 @@
 #include "failure.hpp"
 #include "model_surface.hpp"
 #include "moments.hpp"
+#include "ocean_function.hpp"
+#include "sh_transform.hpp"
 
 namespace love {
 
@@ -18,14 +20,21 @@ void line(std::ostream& out, const char* key, double value, const char* unit, co
   out << buf << what << "\n";
 }
 
-void period_line(std::ostream& out, const char* key, const WobblePeriod& p, const std::string& what) {
+void period_line(std::ostream& out, const char* key, const WobblePeriod& p, const std::string& what,
+                 const char* unit = "d") {
   if (p.exists) {
-    line(out, key, p.days, "d", what);
+    line(out, key, p.days, unit, what);
   } else {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%-24s %24s %-6s ", key, "none", "d");
+    std::snprintf(buf, sizeof buf, "%-24s %24s %-6s ", key, "none", unit);
     out << buf << what << ": " << p.why_not << "\n";
   }
+}
+
+// What a step changes: its period less the one it starts from, or none with the reason.
+void change_line(std::ostream& out, const char* key, const WobblePeriod& to, const WobblePeriod& from,
+                 const std::string& what) {
+  period_line(out, key, period_change(to, from), what);
 }
 
 double k2_of(const Model& model, const Options& options) {
@@ -74,7 +83,26 @@ ChandlerReport chandler_report(const Model& given, double flattening, const Opti
     r.k2_ocean = k2_of(*oceanic, options);
     r.k2_ocean_a = k2_referred(*r.k2_ocean, r.ocean_moments->radius, r.constants.radius);
     r.steps.ocean = chandler_steps(r.constants, r.ocean_core_share, *r.k2_ocean_a, *r.k2_ocean_a).ocean;
+    r.water_density = density(*oceanic, oceanic->radius());
+    std::string why;
+    if (!ocean::ocean_function_available(&why) || !ocean::transforms_available(&why)) {
+      r.real_ocean.why_not = "left out: " + why;
+    } else {
+      const ocean::Grid o = ocean::ocean_function(POLE_TIDE_STEP);
+      r.ocean_step = o.step;
+      r.land_fraction = 1.0 - ocean::cell_area_mean(o);
+      r.pole_tide = pole_tide(solid, r.water_density, o, POLE_TIDE_DEGREE, options);
+      const PoleTide& t = *r.pole_tide;
+      // ΔK is a k₂ of the same kind: referred to a the same way. K₁₂ and K₂₁ agree to the
+      // truncation; the period takes their mean.
+      r.referral = k2_referred(1.0, r.moments.radius, r.constants.radius);
+      r.real_ocean = matrix_period(r.constants, r.core_share, r.k2_a + r.referral * t.k11,
+                                   r.referral * 0.5 * (t.k12 + t.k21), r.k2_a + r.referral * t.k22);
+    }
+  } else {
+    r.real_ocean.why_not = "left out: the model has no ocean";
   }
+  r.q.why_not = "not computed: every step here is elastic and in equilibrium (no loss); needs the anelastic Love numbers";
   return r;
 }
 
@@ -133,13 +161,38 @@ void write_chandler_table(std::ostream& out, const ChandlerReport& r) {
               "elastic, fluid core left behind: Omega (C-A)/A_m (1 - k2_a/k_s)");
   period_line(t, "period_anelastic", s.anelastic,
               "the fluid core step with the mantle's anelasticity at the wobble's period");
+  if (r.pole_tide) {
+    const PoleTide& p = *r.pole_tide;
+    line(t, "ocean_function_step", r.ocean_step, "deg",
+         "the cells of the ocean function (GSHHG low-resolution coastlines, GMT's grdlandmask)");
+    line(t, "land_fraction", r.land_fraction, "1", "the land's share of the sphere in the ocean function");
+    line(t, "water_density", r.water_density, "kg/m^3", "rho_w, of the ocean of " + r.ocean_model);
+    line(t, "pole_tide_degree", p.lmax, "1", "the last degree of the sea-level equation (Farrell and Clark 1976)");
+    line(t, "dk_ocean_11", r.referral * p.k11, "1", "the real ocean's increment of k2, (2,1) cos part per m1, referred to a");
+    line(t, "dk_ocean_22", r.referral * p.k22, "1", "the same, (2,1) sin part per m2");
+    line(t, "dk_ocean_12", r.referral * 0.5 * (p.k12 + p.k21), "1",
+         "the same, cos part per m2 and sin part per m1 (their mean)");
+    line(t, "dk_ocean", r.referral * p.isotropic, "1", "(dk_ocean_11 + dk_ocean_22)/2, its isotropic part");
+  }
+  period_line(t, "period_real_ocean", r.real_ocean,
+              "the fluid core step with the real ocean's pole tide: sigma_c sqrt(det(I - dK/(k_s - k2_a)))");
+  period_line(t, "Q", r.q, "the wobble's quality factor", "1");
   if (s.ocean)
     period_line(t, "period_global_ocean", *s.ocean,
                 "the fluid core step with the ocean as a global layer in equilibrium: an upper bound");
-  t << "# left out: the anelasticity of the mantle (period_anelastic), which makes k2 at the wobble's\n"
-       "# period larger than at 1 s; the pole tide of the real ocean, held by its coastlines (smaller than\n"
-       "# the global layer's); the coupling of the core to the mantle and the inner core's own wobble.\n"
-       "# Each moves the period by an amount that this table does not give.\n";
+  change_line(t, "change_elastic", s.elastic, s.rigid, "period_elastic - period_rigid: the yielding of the Earth (Love 1909)");
+  change_line(t, "change_fluid_core", s.fluid_core, s.elastic,
+              "period_fluid_core - period_elastic: the fluid core left behind (Smith and Dahlen 1981)");
+  change_line(t, "change_anelastic", s.anelastic, s.fluid_core, "period_anelastic - period_fluid_core");
+  change_line(t, "change_real_ocean", r.real_ocean, s.fluid_core,
+              "period_real_ocean - period_fluid_core: the real ocean's pole tide (Dahlen 1976)");
+  if (s.ocean)
+    change_line(t, "change_global_ocean", *s.ocean, s.fluid_core,
+                "period_global_ocean - period_fluid_core: a global ocean (the bound)");
+  t << "# left out: the anelasticity of the mantle (period_anelastic, Q), which makes k2 at the wobble's\n"
+       "# period larger than at 1 s and damps the wobble; the currents and the losses of the ocean's pole\n"
+       "# tide (taken in equilibrium); the coupling of the core to the mantle and the inner core's own\n"
+       "# wobble. Each moves the period by an amount that this table does not give.\n";
   out << t.str();
 }
 

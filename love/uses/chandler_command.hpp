@@ -19,6 +19,7 @@
 #include "chandler_period.hpp"
 #include "love_solver.hpp"
 #include "moments.hpp"
+#include "pole_tide.hpp"
 
 namespace love {
 
@@ -50,7 +51,20 @@ struct ChandlerReport {
   double ocean_core_share = 0.0;
   std::optional<double> k2_ocean, k2_ocean_a;
   ChandlerSteps steps;           // the ocean step with the ocean model's own core share
+  // The real ocean's pole tide (models with an ocean): made, or why not.
+  double ocean_step = 0.0;       // degrees, of the ocean function's cells
+  double land_fraction = 0.0;
+  double water_density = 0.0;    // kg/m³, of the ocean model's ocean
+  std::optional<PoleTide> pole_tide;
+  double referral = 1.0;         // (surface/a)⁵, from the model's surface to a
+  WobblePeriod real_ocean;       // the fluid core step with the pole tide
+  WobblePeriod q;                // the wobble's Q: not computed yet
 };
+
+// The ocean function's cells and the last degree of the pole tide: converged to 1e-5 in
+// the increment of k₂ (docs/chandler.md).
+inline constexpr double POLE_TIDE_STEP = 0.25;
+inline constexpr int POLE_TIDE_DEGREE = 64;
 
 // The share of A that the wobble leaves behind: the fluid core without the inner core
 // (with_mantle) or with it.

@@ -14,6 +14,9 @@
 #include "green_command.hpp"
 #include "legendre.hpp"
 #include "model_surface.hpp"
+#include "ocean_function.hpp"
+#include "pole_tide.hpp"
+#include "sh_transform.hpp"
 
 namespace {
 
@@ -232,6 +235,58 @@ TEST(Chandler, InnerCoreFollowsTheMantleOrTheCore) {
   EXPECT_NE(t1.str().find("# inner core: follows the mantle"), std::string::npos) << t1.str();
   EXPECT_NE(t2.str().find("# inner core: left behind"), std::string::npos) << t2.str();
   EXPECT_NE(t1.str().find("needs the anelastic Love numbers"), std::string::npos);
+}
+
+// The pole tide of a global ocean on prem-noocean is the closed form of the sea-level
+// equation at degree 2, and within 1 % of what the solver gives for PREM's ocean as a
+// layer; with a polar cap of land that shrinks, the increment climbs to it.
+TEST(PoleTide, GlobalOceanBoundAndTheLimit) {
+  std::string why;
+  if (!ocean::transforms_available(&why)) GTEST_SKIP() << why;
+  const love::Model solid = love::builtin_model("prem-noocean");
+  const int lmax = 8;
+  ocean::Grid o = ocean::regular_grid(2.0);
+  for (double& v : o.values) v = 1.0;
+  const love::PoleTide global = love::pole_tide(solid, 1020.0, o, lmax, options());
+  const love::LoveNumbers n = love::love_numbers(solid, {2}, options()).front();
+  const double beta = 3.0 * 1020.0 / (5.0 * love::mass_below(solid, 6371e3) / (4.0 * suite::PI / 3.0 * std::pow(6371e3, 3)));
+  const double closed = (1.0 + n.kp) * beta * (1.0 + n.k - n.h) / (1.0 - (1.0 + n.kp - n.hp) * beta);
+  EXPECT_NEAR(global.k11, closed, 1e-13);
+  EXPECT_NEAR(global.k22, closed, 1e-13);
+  EXPECT_NEAR(global.k12, 0.0, 1e-14);
+  const double layer = love::love_numbers(love::builtin_model("prem"), {2}, options()).front().k - n.k;
+  EXPECT_NEAR(global.isotropic, layer, 0.01 * layer);
+  double last = 0.0;
+  for (double cap : {20.0, 10.0, 4.0}) {
+    for (std::size_t i = 0; i < o.nlat(); ++i)
+      for (std::size_t j = 0; j < o.nlon(); ++j) o.at(i, j) = 90.0 - o.lats[i] < cap ? 0.0 : 1.0;
+    const love::PoleTide t = love::pole_tide(solid, 1020.0, o, lmax, options());
+    EXPECT_GT(t.isotropic, last) << cap;
+    EXPECT_LT(t.isotropic, global.isotropic) << cap;
+    EXPECT_NEAR(t.k12, t.k21, 1e-12);
+    last = t.isotropic;
+  }
+  EXPECT_NEAR(last, global.isotropic, 0.01 * global.isotropic);
+}
+
+// The real ocean: its increment of k2 lies below the global ocean's, its two
+// off-diagonal responses agree (the sea-level equation is self-adjoint), and its period
+// between the fluid core step and the global ocean's.
+TEST(PoleTide, RealOceanStepOfPrem) {
+  std::string why;
+  if (!ocean::ocean_function_available(&why) || !ocean::transforms_available(&why)) GTEST_SKIP() << why;
+  const love::ChandlerReport r = love::chandler_report(love::builtin_model("prem-noocean"), 0.0, options());
+  ASSERT_TRUE(r.pole_tide.has_value());
+  const love::PoleTide& t = *r.pole_tide;
+  EXPECT_NEAR(r.land_fraction, 0.29, 0.01);
+  EXPECT_NEAR(t.isotropic, 0.045, 0.001);
+  EXPECT_LT(t.isotropic, *r.k2_ocean - r.k2);
+  EXPECT_NEAR(t.k12, t.k21, 1e-6 * t.isotropic);
+  ASSERT_TRUE(r.real_ocean.exists);
+  EXPECT_GT(r.real_ocean.days, r.steps.fluid_core.days);
+  EXPECT_LT(r.real_ocean.days, r.steps.ocean->days);
+  EXPECT_NEAR(r.real_ocean.days, 423.4, 0.1);
+  EXPECT_FALSE(r.q.exists);
 }
 
 }  // namespace

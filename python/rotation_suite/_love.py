@@ -173,8 +173,12 @@ def chandler(model, H=None, G=None, threads=None):
     models with an ocean the ocean model's ocean_mass ... ocean_core_share, k2_ocean and
     k2_ocean_a, euler_sidereal (sidereal days), and the periods in
     solar days period_rigid, period_elastic, period_fluid_core and period_global_ocean
-    (models with an ocean; an upper bound), and period_anelastic, None until the
-    anelastic Love numbers are in; a period that does not exist (k2 at or
+    (models with an ocean; an upper bound), period_anelastic (None until the
+    anelastic Love numbers are in), for models with an ocean the real ocean's pole tide
+    (ocean_function_step, land_fraction, water_density, pole_tide_degree, dk_ocean_11,
+    dk_ocean_22, dk_ocean_12, dk_ocean) and period_real_ocean (None, with the reason,
+    where the suite was built without GMT or FFTW), and Q (None: not computed yet);
+    a period that does not exist (k2 at or
     above k_s) is None, with the reason in "why_not". Also "model", "solid_model",
     "ocean_model" and G.
     """

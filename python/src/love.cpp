@@ -156,7 +156,29 @@ py::dict chandler(const std::string& model, double H, double G, int threads) {
   period("period_elastic", s.elastic);
   period("period_fluid_core", s.fluid_core);
   period("period_anelastic", s.anelastic);
+  if (r.pole_tide) {
+    const love::PoleTide& t = *r.pole_tide;
+    out["ocean_function_step"] = r.ocean_step;
+    out["land_fraction"] = r.land_fraction;
+    out["water_density"] = r.water_density;
+    out["pole_tide_degree"] = static_cast<double>(t.lmax);
+    out["dk_ocean_11"] = r.referral * t.k11;
+    out["dk_ocean_22"] = r.referral * t.k22;
+    out["dk_ocean_12"] = r.referral * 0.5 * (t.k12 + t.k21);
+    out["dk_ocean"] = r.referral * t.isotropic;
+  }
+  period("period_real_ocean", r.real_ocean);
+  period("Q", r.q);
   if (s.ocean) period("period_global_ocean", *s.ocean);
+  // What each step changes, as the table has it.
+  auto change = [&](const char* key, const love::WobblePeriod& to, const love::WobblePeriod& from) {
+    period(key, love::period_change(to, from));
+  };
+  change("change_elastic", s.elastic, s.rigid);
+  change("change_fluid_core", s.fluid_core, s.elastic);
+  change("change_anelastic", s.anelastic, s.fluid_core);
+  change("change_real_ocean", r.real_ocean, s.fluid_core);
+  if (s.ocean) change("change_global_ocean", *s.ocean, s.fluid_core);
   out["why_not"] = why;
   return out;
 }
