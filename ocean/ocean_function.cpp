@@ -11,6 +11,24 @@
 #include <gmt/gmt.h>
 #endif
 
+// GMT's library keeps some strings of each session and module call to the end of the
+// process (its own, not freed by GMT_Destroy_Session): LeakSanitizer is told to pass
+// over what it allocated, so that a sanitizer build reports the suite's leaks alone.
+#if defined(OCEAN_HAVE_GMT)
+#if defined(__SANITIZE_ADDRESS__)
+#define OCEAN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OCEAN_LEAK_CHECKED 1
+#endif
+#endif
+#endif
+#ifdef OCEAN_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libgmt.so\n"; }
+// Without a word on standard error about it, which the tools keep for their reports.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace ocean {
 
 bool ocean_function_available(std::string* why_not) {
