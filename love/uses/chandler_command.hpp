@@ -3,10 +3,12 @@
 // Given the model, the dynamical flattening H, how the inner core is taken and the
 // solver's options, computes the model's moments and the share of its core, its k2
 // (static, non-rotating), with a global ocean where the model has one (or, for
-// prem-noocean, from prem), with the moments of that ocean model, and the periods of
-// chandler_period.hpp, and writes them to `out`: `#` lines, then one line per quantity
-// "key value unit what", the value with 17 significant digits, and at the end what the
-// model leaves out.
+// prem-noocean, from prem), with the moments of that ocean model, the real ocean's pole
+// tide over the ocean function (pole_tide.hpp; left out, with the reason, when the suite
+// was built without GMT or FFTW), the periods of chandler_period.hpp and what each step
+// changes, and writes them to `out`: `#` lines, then one line per quantity "key value
+// unit what", the value with 17 significant digits, and at the end what the model leaves
+// out. The pole tide's load Love numbers and transforms run on options.threads.
 //
 // Every k2 is computed at the model's surface and referred to the equatorial radius of
 // J2 (k2_referred), where k_s is: the periods take both at that one radius.

@@ -29,7 +29,8 @@ const char* const CHANDLER_USAGE =
     "usage: lovenum --chandler [--flattening H] [--inner-core WHERE] [--gravitational-constant G]\n"
     "               [--threads K] [--out FILE] MODEL\n"
     "  the Chandler period of MODEL (prem, prem-noocean or a model file) step by step,\n"
-    "  from the rigid Earth to one with a fluid core and a global ocean; see docs/chandler.md\n"
+    "  from the rigid Earth to one with a fluid core and the real ocean's pole tide;\n"
+    "  see docs/chandler.md\n"
     "  --flattening H   dynamical flattening (C-A)/C (default 0.003273795, IAU 2006)\n"
     "  --inner-core WHERE   with-mantle: the inner core follows the mantle (default);\n"
     "                   with-core: it is left behind with the fluid outer core\n";
