@@ -43,11 +43,17 @@ need_gnuplot() {
 PYTHON_PACKAGES=(python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed
                  python3-setuptools python3-wheel python3-pybind11 python3-venv python3-pip python3-build)
 
+# The ocean library (ocean/): the coastlines of the GSHHG shorelines at low resolution,
+# GMT's C library that makes the ocean function from them, and FFTW for the harmonic
+# transforms. The suite builds without them (lovenum --chandler then leaves the real
+# ocean's pole tide out and says why); the stored outputs of the main job hold it.
+OCEAN_PACKAGES=(gmt gmt-gshhg-low libgmt-dev libfftw3-dev)
+
 # The packages the build and the tests need (python3 runs the end-to-end checks; pandoc
 # makes the manual pages, groff and man check them; util-linux's flock locks a folder for
 # the scripts). The checks of the scripts also look at plots: need_gnuplot gets a gnuplot.
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev python3
-                pandoc groff-base man-db util-linux "${PYTHON_PACKAGES[@]}")
+                pandoc groff-base man-db util-linux "${PYTHON_PACKAGES[@]}" "${OCEAN_PACKAGES[@]}")
 
 # The main job runs polespec on the daily C04 series that python3-astropy ships
 # (eopc04_IAU2000.62-now, 1962 to 2022); the job goes on without it.

@@ -106,6 +106,43 @@ struct Synthetic {
   LoadAsymptotes limits() const { return {H, K, L, c, -2.0 * K, -2.0 * L}; }
 };
 
+// The normalised associated functions: their closed forms at low degree, √(2l+1) P_l for
+// m = 0 at every degree, and the orthonormality ∫ P̄_lm P̄_l'm sin θ dθ = 2 (2 − δ_m0) δ_ll'
+// by Gauss-Legendre quadrature exact for the products.
+TEST(Legendre, NormalizedAssociatedFunctions) {
+  std::vector<double> p, zonal, dz;
+  for (double theta : {1e-3, 0.4, 1.3, 2.9}) {
+    const double c = std::cos(theta), s = std::sin(theta);
+    love::normalized_legendre_order(c, s, 0, 300, p);
+    love::legendre_table(theta, 300, zonal, dz);
+    for (int l = 0; l <= 300; ++l) EXPECT_NEAR(p[l], std::sqrt(2.0 * l + 1.0) * zonal[l], 1e-12 * std::sqrt(2.0 * l + 1.0));
+    love::normalized_legendre_order(c, s, 1, 2, p);
+    EXPECT_NEAR(p[0], std::sqrt(3.0) * s, 1e-15);
+    EXPECT_NEAR(p[1], std::sqrt(15.0) * s * c, 1e-15);
+    love::normalized_legendre_order(c, s, 2, 3, p);
+    EXPECT_NEAR(p[0], std::sqrt(15.0) / 2.0 * s * s, 1e-15);
+    EXPECT_NEAR(p[1], std::sqrt(105.0) / 2.0 * s * s * c, 1e-14);
+  }
+  // 200 Gauss-Legendre nodes in cos θ integrate polynomials to degree 399 exactly.
+  const int n = 200;
+  std::vector<double> x, w;
+  love::gauss_legendre(n, x, w);
+  for (int m : {0, 1, 7, 150}) {
+    const int lmax = 199;
+    std::vector<double> gram(static_cast<std::size_t>((lmax - m + 1) * (lmax - m + 1)), 0.0);
+    for (int k = 0; k < n; ++k) {
+      love::normalized_legendre_order(x[k], std::sqrt(1.0 - x[k] * x[k]), m, lmax, p);
+      for (int a = 0; a <= lmax - m; ++a)
+        for (int b = 0; b <= lmax - m; ++b) gram[static_cast<std::size_t>(a * (lmax - m + 1) + b)] += w[k] * p[a] * p[b];
+    }
+    for (int a = 0; a <= lmax - m; ++a)
+      for (int b = 0; b <= lmax - m; ++b)
+        ASSERT_NEAR(gram[static_cast<std::size_t>(a * (lmax - m + 1) + b)], a == b ? (m == 0 ? 2.0 : 4.0) : 0.0, 1e-11)
+            << m << " " << a << " " << b;
+  }
+  EXPECT_THROW(love::normalized_legendre_order(1.0, 0.0, 3, 2, p), std::invalid_argument);
+}
+
 TEST(GreenSums, SyntheticLoveNumbersAgainstClosedForms) {
   const Synthetic syn;
   const love::LoadNumbersByDegree x = syn.numbers(100000);

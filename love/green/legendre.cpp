@@ -50,4 +50,50 @@ void legendre_table(double theta, int nmax, std::vector<double>& p, std::vector<
   }
 }
 
+// The sectoral seed P̄_mm = √3 sin θ ∏_{k=2..m} √((2k+1)/(2k)) sin θ, then
+//   P̄_{m+1,m} = √(2m+3) cos θ P̄_mm,
+//   P̄_lm = a_lm cos θ P̄_{l−1,m} − b_lm P̄_{l−2,m},
+//   a_lm = √((2l−1)(2l+1)/((l−m)(l+m))),  b_lm = √((2l+1)(l+m−1)(l−m−1)/((2l−3)(l−m)(l+m))).
+void normalized_legendre_order(double cos_theta, double sin_theta, int m, int lmax, std::vector<double>& p) {
+  if (m < 0 || lmax < m || !(sin_theta >= 0.0))
+    throw std::invalid_argument("normalized_legendre_order: needs 0 <= m <= lmax and sin theta >= 0");
+  p.assign(static_cast<std::size_t>(lmax - m) + 1, 0.0);
+  double pmm = 1.0;
+  if (m >= 1) pmm = std::sqrt(3.0) * sin_theta;
+  for (int k = 2; k <= m; ++k) pmm *= std::sqrt((2.0 * k + 1.0) / (2.0 * k)) * sin_theta;
+  p[0] = pmm;
+  if (lmax == m) return;
+  p[1] = std::sqrt(2.0 * m + 3.0) * cos_theta * pmm;
+  for (int l = m + 2; l <= lmax; ++l) {
+    const double lm = static_cast<double>(l - m), lp = static_cast<double>(l + m), l2 = 2.0 * l;
+    const double a = std::sqrt((l2 - 1.0) * (l2 + 1.0) / (lm * lp));
+    const double b = std::sqrt((l2 + 1.0) * (lp - 1.0) * (lm - 1.0) / ((l2 - 3.0) * lm * lp));
+    p[static_cast<std::size_t>(l - m)] =
+        a * cos_theta * p[static_cast<std::size_t>(l - m - 1)] - b * p[static_cast<std::size_t>(l - m - 2)];
+  }
+}
+
+void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
+  if (n < 1) throw std::invalid_argument("gauss_legendre: needs n >= 1");
+  x.assign(static_cast<std::size_t>(n), 0.0);
+  w.assign(static_cast<std::size_t>(n), 0.0);
+  for (int k = 0; k < n; ++k) {
+    double z = std::cos(suite::PI * (k + 0.75) / (n + 0.5)), dp = 0.0;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1.0, p1 = z;
+      for (int j = 2; j <= n; ++j) {
+        const double p2 = ((2.0 * j - 1.0) * z * p1 - (j - 1.0) * p0) / j;
+        p0 = p1;
+        p1 = p2;
+      }
+      dp = n * (z * p1 - p0) / (z * z - 1.0);
+      const double dz = p1 / dp;
+      z -= dz;
+      if (std::fabs(dz) < 1e-16) break;
+    }
+    x[static_cast<std::size_t>(k)] = z;
+    w[static_cast<std::size_t>(k)] = 2.0 / ((1.0 - z * z) * dp * dp);
+  }
+}
+
 }  // namespace love

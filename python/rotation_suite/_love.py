@@ -340,7 +340,7 @@ def chandler(model: Model, H: Optional[float] = None, G: Optional[float] = None,
     >>> import rotation_suite as rs
     >>> c = rs.chandler("prem-noocean", threads=1)
     >>> round(c["period_fluid_core"], 1), c.ocean_model
-    (394.5, 'prem')
+    (393.8, 'prem')
     >>> c.values[c.values["quantity"] == "k2"]["unit"].tolist()
     ['1']
     """

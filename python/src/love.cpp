@@ -189,13 +189,25 @@ py::dict chandler(const py::object& model_arg, double H, double G, int threads) 
   out["radius"] = m.radius;
   out["C/(Ma^2)"] = m.inertia / (m.mass * m.radius * m.radius);
   out["core_radius"] = m.core_radius;
+  out["inner_core_radius"] = m.inner_core_radius;
   out["core_share"] = r.core_share;
   out["A_m/A"] = 1.0 - r.core_share;
   out["H"] = r.constants.flattening;
   out["m"] = s.m;
   out["k_s"] = s.k_s;
   out["k2"] = r.k2;
-  if (r.k2_ocean) out["k2_ocean"] = *r.k2_ocean;
+  out["k2_a"] = r.k2_a;
+  if (r.ocean_moments) {
+    const love::Moments& mo = *r.ocean_moments;
+    out["ocean_mass"] = mo.mass;
+    out["ocean_radius"] = mo.radius;
+    out["ocean_C/(Ma^2)"] = mo.inertia / (mo.mass * mo.radius * mo.radius);
+    out["ocean_core_radius"] = mo.core_radius;
+    out["ocean_inner_core_radius"] = mo.inner_core_radius;
+    out["ocean_core_share"] = r.ocean_core_share;
+    out["k2_ocean"] = *r.k2_ocean;
+    out["k2_ocean_a"] = *r.k2_ocean_a;
+  }
   out["euler_sidereal"] = s.euler_sidereal_days;
   auto period = [&](const char* key, const love::WobblePeriod& p) {
     if (p.exists) {
@@ -208,7 +220,30 @@ py::dict chandler(const py::object& model_arg, double H, double G, int threads) 
   period("period_rigid", s.rigid);
   period("period_elastic", s.elastic);
   period("period_fluid_core", s.fluid_core);
+  period("period_anelastic", s.anelastic);
+  if (r.pole_tide) {
+    const love::PoleTide& t = *r.pole_tide;
+    out["ocean_function_step"] = r.ocean_step;
+    out["land_fraction"] = r.land_fraction;
+    out["water_density"] = r.water_density;
+    out["pole_tide_degree"] = static_cast<double>(t.lmax);
+    out["dk_ocean_11"] = r.referral * t.k11;
+    out["dk_ocean_22"] = r.referral * t.k22;
+    out["dk_ocean_12"] = r.referral * 0.5 * (t.k12 + t.k21);
+    out["dk_ocean"] = r.referral * t.isotropic;
+  }
+  period("period_real_ocean", r.real_ocean);
+  period("Q", r.q);
   if (s.ocean) period("period_global_ocean", *s.ocean);
+  // What each step changes, as the table has it.
+  auto change = [&](const char* key, const love::WobblePeriod& to, const love::WobblePeriod& from) {
+    period(key, love::period_change(to, from));
+  };
+  change("change_elastic", s.elastic, s.rigid);
+  change("change_fluid_core", s.fluid_core, s.elastic);
+  change("change_anelastic", s.anelastic, s.fluid_core);
+  change("change_real_ocean", r.real_ocean, s.fluid_core);
+  if (s.ocean) change("change_global_ocean", *s.ocean, s.fluid_core);
   out["why_not"] = why;
   out["table"] = table;
   return out;

@@ -166,6 +166,9 @@ def test_chandler_equals_the_table_of_lovenum():
     rows = {row[0]: row[1] for row in lovenum_lines("--chandler", "prem-noocean")}
     assert list(rows) == got.keys()
     for key, text in rows.items():
+        if text == "none":
+            assert got[key] is None and got["why_not"][key], key
+            continue
         assert np.float64(got[key]).view(np.uint64) == np.float64(float(text)).view(np.uint64), key
     run = subprocess.run([os.path.join(BIN, "lovenum"), "--chandler", "prem-noocean"], capture_output=True, text=True,
                          check=True)
@@ -177,6 +180,7 @@ def test_chandler_equals_the_table_of_lovenum():
 def test_chandler_steps_of_simple_models():
     c = rs.chandler("prem-noocean")
     assert c["k2"] == rs.love_numbers("prem-noocean", [2], kind="tidal")["k"][0]
+    assert c["period_anelastic"] is None and "anelastic Love numbers" in c["why_not"]["period_anelastic"]
     assert 390 < c["period_fluid_core"] < 400 and c["period_rigid"] < c["period_fluid_core"] < c["period_elastic"]
     r = np.linspace(0.0, 6371e3, 4)
     # A nearly rigid sphere: k2 -> 0 and every step the Euler period.

@@ -94,8 +94,5 @@ def test_a_refused_thread_is_a_runtime_error(tmp_path, limit, name):
     r = subprocess.run([sys.executable, "-c", SCRIPT, limit, name], cwd=tmp_path, env=env,
                        capture_output=True, text=True, timeout=300)
     assert r.returncode == 0, r.stderr
-    if name == "chandler":  # degree 2 alone: no thread beyond the caller is needed
-        assert r.stdout == "ran\n"
-        return
     assert re.match(r"RuntimeError: cannot start \d+ threads: the system refused thread \d+ \(.*\); "
                     r"ask for fewer threads\n$", r.stdout), r.stdout

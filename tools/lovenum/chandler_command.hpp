@@ -1,11 +1,17 @@
 // lovenum --chandler: the steps of the Chandler period of a model, as a table.
 //
-// Given the model, the dynamical flattening H and the solver's options, computes the
-// model's moments and the share of its core, its k2 (static, non-rotating), with a
-// global ocean where the model has one (or, for prem-noocean, from prem), and the
-// periods of chandler_period.hpp, and writes them to `out`: `#` lines, then one line
-// per quantity "key value unit what", the value with 17 significant digits, and at the
-// end what the model leaves out.
+// Given the model, the dynamical flattening H, how the inner core is taken and the
+// solver's options, computes the model's moments and the share of its core, its k2
+// (static, non-rotating), with a global ocean where the model has one (or, for
+// prem-noocean, from prem), with the moments of that ocean model, the real ocean's pole
+// tide over the ocean function (pole_tide.hpp; left out, with the reason, when the suite
+// was built without GMT or FFTW), the periods of chandler_period.hpp and what each step
+// changes, and writes them to `out`: `#` lines, then one line per quantity "key value
+// unit what", the value with 17 significant digits, and at the end what the model leaves
+// out. The pole tide's load Love numbers and transforms run on options.threads.
+//
+// Every k2 is computed at the model's surface and referred to the equatorial radius of
+// J2 (k2_referred), where k_s is: the periods take both at that one radius.
 #pragma once
 
 #include <optional>
@@ -15,12 +21,18 @@
 #include "chandler_period.hpp"
 #include "love_solver.hpp"
 #include "moments.hpp"
+#include "pole_tide.hpp"
 
 namespace love {
+
+// The inner core in the wobble: it follows the mantle (held to it by their mutual
+// gravitation, the default), or it is left behind with the fluid outer core.
+enum class InnerCore { with_mantle, with_core };
 
 struct ChandlerRequest {
   std::string model;
   double flattening = 0.0;  // 0: the published H
+  InnerCore inner_core = InnerCore::with_mantle;
   Options options;
 };
 
@@ -32,14 +44,36 @@ struct ChandlerReport {
   ChandlerConstants constants;
   bool flattening_given = false;
   double G = 0.0;
+  InnerCore inner_core = InnerCore::with_mantle;
   Moments moments;               // of the solid Earth's model
-  double core_share = 0.0;       // A_c/A
-  double k2 = 0.0;
-  std::optional<double> k2_ocean;
+  double core_share = 0.0;       // A_c/A: what the wobble leaves behind
+  double k2 = 0.0;               // at the model's surface
+  double k2_a = 0.0;             // referred to the equatorial radius
+  std::optional<Moments> ocean_moments;  // of the ocean model
+  double ocean_core_share = 0.0;
+  std::optional<double> k2_ocean, k2_ocean_a;
   ChandlerSteps steps;           // the ocean step with the ocean model's own core share
+  // The real ocean's pole tide (models with an ocean): made, or why not.
+  double ocean_step = 0.0;       // degrees, of the ocean function's cells
+  double land_fraction = 0.0;
+  double water_density = 0.0;    // kg/m³, of the ocean model's ocean
+  std::optional<PoleTide> pole_tide;
+  double referral = 1.0;         // (surface/a)⁵, from the model's surface to a
+  WobblePeriod real_ocean;       // the fluid core step with the pole tide
+  WobblePeriod q;                // the wobble's Q: not computed yet
 };
 
-ChandlerReport chandler_report(const Model& given, double flattening, const Options& options);
+// The ocean function's cells and the last degree of the pole tide: converged to 1e-5 in
+// the increment of k₂ (docs/chandler.md).
+inline constexpr double POLE_TIDE_STEP = 0.25;
+inline constexpr int POLE_TIDE_DEGREE = 64;
+
+// The share of A that the wobble leaves behind: the fluid core without the inner core
+// (with_mantle) or with it.
+double left_behind_share(const Moments& m, InnerCore inner_core);
+
+ChandlerReport chandler_report(const Model& given, double flattening, const Options& options,
+                               InnerCore inner_core = InnerCore::with_mantle);
 void write_chandler_table(std::ostream& out, const ChandlerReport& report);
 
 void chandler_command(const ChandlerRequest& request, std::ostream& out);

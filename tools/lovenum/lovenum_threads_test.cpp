@@ -121,10 +121,12 @@ TEST(LovenumThreads, UnderLimitsAndTheVariable) {
       // The count of the variable, when --threads is left out.
       {degrees, Limit::Processes, "4", 2, refused + "4 threads: the system refused thread 2 ("},
       {green, Limit::Processes, "4", 2, refused + "4 threads: the system refused thread 2 ("},
-      // What needs no thread runs under the limit: one thread, or one degree (the
-      // Chandler period solves degree 2 alone).
+      // The Chandler period's pole tide solves 65 degrees and runs its transforms on
+      // the threads too.
+      {{"--chandler", "--threads", "8", "prem"}, Limit::Processes, std::nullopt, 2, refused + "8 threads: the system refused thread 2 ("},
+      // What needs no thread runs under the limit: one thread.
       {with({"--degrees", "2-20", "prem"}, "1"), Limit::Processes, std::nullopt, 0, ""},
-      {{"--chandler", "--threads", "8", "prem"}, Limit::Processes, std::nullopt, 0, ""},
+      {{"--chandler", "--threads", "1", "prem"}, Limit::Processes, std::nullopt, 0, ""},
       // A bad variable is refused in every mode that would take its count, and not
       // read where --threads is given.
       {{"--degrees", "2", "prem"}, Limit::None, "x", 2, bad_variable},

@@ -54,6 +54,12 @@ double core_radius(const Model& model) {
   return 0.0;
 }
 
+double inner_core_radius(const Model& model) {
+  for (std::size_t i = 0; i + 1 < model.layers.size(); ++i)
+    if (model.layers[i].fluid) return model.layers[i].r_bottom;
+  return 0.0;
+}
+
 Moments model_moments(const Model& model) {
   std::vector<double> radii{0.0};
   auto add = [&](double r) {
@@ -71,7 +77,8 @@ Moments model_moments(const Model& model) {
     add(layer.r_top);
   }
   add(model.radius());
-  return moments([&](double r) { return density(model, r); }, radii, core_radius(model));
+  return moments([&](double r) { return density(model, r); }, radii, core_radius(model),
+                 inner_core_radius(model));
 }
 
 Model ocean_made_solid(const Model& model) {

@@ -34,7 +34,11 @@ Surface surface_of(const Model& model, double G);
 // radius, or 0 when the model has none.
 double core_radius(const Model& model);
 
-// M, I and the core's I from the model's density, integrated between all its layer
+// The solid body below that fluid core (the inner core): its top radius, the bottom of
+// the core, or 0 when the model has no core or nothing solid below it.
+double inner_core_radius(const Model& model);
+
+// M, I and the core's and inner core's I from the model's density, integrated between all its layer
 // and piece boundaries.
 Moments model_moments(const Model& model);
 

@@ -26,11 +26,14 @@ const char* const GREEN_USAGE =
     "  --max-degree N   last degree of the sums (default 100000)\n";
 
 const char* const CHANDLER_USAGE =
-    "usage: lovenum --chandler [--flattening H] [--gravitational-constant G] [--threads K]\n"
-    "               [--out FILE] MODEL\n"
+    "usage: lovenum --chandler [--flattening H] [--inner-core WHERE] [--gravitational-constant G]\n"
+    "               [--threads K] [--out FILE] MODEL\n"
     "  the Chandler period of MODEL (prem, prem-noocean or a model file) step by step,\n"
-    "  from the rigid Earth to one with a fluid core and a global ocean; see docs/chandler.md\n"
-    "  --flattening H   dynamical flattening (C-A)/C (default 0.003273795, IAU 2006)\n";
+    "  from the rigid Earth to one with a fluid core and the real ocean's pole tide;\n"
+    "  see docs/chandler.md\n"
+    "  --flattening H   dynamical flattening (C-A)/C (default 0.003273795, IAU 2006)\n"
+    "  --inner-core WHERE   with-mantle: the inner core follows the mantle (default);\n"
+    "                   with-core: it is left behind with the fluid outer core\n";
 
 namespace {
 
@@ -87,6 +90,10 @@ void run_chandler(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole
     if (!(request.flattening < 0.1))
       throw rec::Failure("--flattening takes H = (C-A)/C below 0.1, not \"" + rec::shown_text(*h) + "\"");
   }
+  if (const auto where = call.value("--inner-core"))
+    request.inner_core = rec::choice_value("--inner-core", *where, {"with-mantle", "with-core"}) == 0
+                             ? InnerCore::with_mantle
+                             : InnerCore::with_core;
   request.options = solver_options(call);
   put_uses_table(call, console, [&](std::ostream& table) { chandler_command(request, table); });
 }
@@ -114,7 +121,7 @@ rec::ToolMode green_mode() {
 rec::ToolMode chandler_mode() {
   static const rec::ToolLine line{"lovenum",
                                   std::string(CHANDLER_USAGE) + COMMON_USAGE,
-                                  with_solver_options({{"--chandler", ""}, {"--flattening", "H"}}),
+                                  with_solver_options({{"--chandler", ""}, {"--flattening", "H"}, {"--inner-core", "WHERE"}}),
                                   {"MODEL"},
                                   1,
                                   "--chandler"};

@@ -14,6 +14,9 @@
 #include "green_command.hpp"
 #include "legendre.hpp"
 #include "model_surface.hpp"
+#include "ocean_function.hpp"
+#include "pole_tide.hpp"
+#include "sh_transform.hpp"
 
 namespace {
 
@@ -147,8 +150,25 @@ TEST(Chandler, PremStepByStep) {
   EXPECT_NEAR(r.moments.inertia / (r.moments.mass * 6371e3 * 6371e3), 0.3308, 2e-4);
   EXPECT_NEAR(r.k2, 0.298, 1e-3);
   EXPECT_NEAR(r.steps.rigid.days, 303.62, 0.01);
-  EXPECT_NEAR(r.steps.fluid_core.days, 395.0, 2.0);
+  // k2 and k_s at one radius, the equatorial one of J2; the inner core follows the
+  // mantle by default, and left behind with the outer core it shortens the period by
+  // its 0.07 % of A (an independent calculation at the model's radius: 394.8 and 394.5 d).
+  EXPECT_NEAR(r.k2_a, r.k2 * std::pow(6371e3 / suite::EQUATORIAL_RADIUS, 5), 1e-15);
+  EXPECT_NEAR(r.steps.fluid_core.days, 393.81, 0.01);
+  const love::ChandlerReport behind =
+      love::chandler_report(love::builtin_model("prem-noocean"), 0.0, options(), love::InnerCore::with_core);
+  EXPECT_NEAR(behind.steps.fluid_core.days, 393.49, 0.01);
+  EXPECT_NEAR(behind.core_share - r.core_share, r.moments.inner_core_inertia / r.moments.inertia, 1e-15);
+  // Referred back to the model's radius, both periods are those of the independent calculation.
+  const double back = std::pow(suite::EQUATORIAL_RADIUS / 6371e3, 5);
+  const love::ChandlerSteps at_model = love::chandler_steps(
+      love::published_chandler_constants(), r.core_share, r.k2_a * back, std::nullopt);
+  EXPECT_NEAR(at_model.fluid_core.days, 394.8, 0.05);
+  EXPECT_NEAR(love::chandler_steps(love::published_chandler_constants(), behind.core_share, r.k2_a * back,
+                                   std::nullopt).fluid_core.days, 394.5, 0.05);
   ASSERT_TRUE(r.steps.ocean && r.steps.ocean->exists);
+  ASSERT_TRUE(r.ocean_moments.has_value());
+  EXPECT_NEAR(r.ocean_moments->inertia / (r.ocean_moments->mass * 6371e3 * 6371e3), 0.3308, 2e-4);
   EXPECT_GT(r.steps.ocean->days, r.steps.fluid_core.days);
   EXPECT_LT(r.steps.fluid_core.days, r.steps.elastic.days);
   // prem gives the same steps: its solid Earth is prem-noocean.
@@ -176,7 +196,7 @@ TEST(Chandler, RigidModelGivesEulerAndAFluidOneNoWobble) {
   EXPECT_FALSE(f.steps.fluid_core.exists);
   std::ostringstream table;
   love::write_chandler_table(table, f);
-  EXPECT_NE(table.str().find("period_fluid_core                          none"), std::string::npos) << table.str();
+  EXPECT_NE(table.str().find("period_fluid_core                            none"), std::string::npos) << table.str();
   EXPECT_NE(table.str().find("k2 >= k_s"), std::string::npos);
 }
 
@@ -192,6 +212,81 @@ TEST(Chandler, MomentsOfTwoConstantLayers) {
   EXPECT_NEAR(r.moments.inertia, 8.0 * suite::PI / 15.0 * (ic + im), 1e-13 * 8.0 * suite::PI / 15.0 * (ic + im));
   EXPECT_EQ(r.moments.core_radius, b);
   EXPECT_NEAR(r.core_share, ic / (ic + im), 1e-14);
+}
+
+// An inner core under the fluid core: it follows the mantle (default), or is left
+// behind with the outer core, and the shares are the closed forms of three constant layers.
+TEST(Chandler, InnerCoreFollowsTheMantleOrTheCore) {
+  const double a = 6371e3, b = 3480e3, c = 1221.5e3, ri = 13000.0, ro = 10900.0, rm = 4450.0;
+  const love::Model m = constant_layers(
+      "three layers", {{c, ri, 11000.0, 3500.0}, {b, ro, 9000.0, 0.0}, {a, rm, 11000.0, 6000.0}});
+  const double ii = ri * std::pow(c, 5), io = ro * (std::pow(b, 5) - std::pow(c, 5)),
+               im = rm * (std::pow(a, 5) - std::pow(b, 5));
+  const love::ChandlerReport follows = love::chandler_report(m, 0.0, options());
+  const love::ChandlerReport behind = love::chandler_report(m, 0.0, options(), love::InnerCore::with_core);
+  EXPECT_EQ(follows.moments.inner_core_radius, c);
+  EXPECT_NEAR(follows.core_share, io / (ii + io + im), 1e-14);
+  EXPECT_NEAR(behind.core_share, (ii + io) / (ii + io + im), 1e-14);
+  EXPECT_EQ(follows.k2, behind.k2);
+  EXPECT_GT(follows.steps.fluid_core.days, behind.steps.fluid_core.days);
+  std::ostringstream t1, t2;
+  love::write_chandler_table(t1, follows);
+  love::write_chandler_table(t2, behind);
+  EXPECT_NE(t1.str().find("# inner core: follows the mantle"), std::string::npos) << t1.str();
+  EXPECT_NE(t2.str().find("# inner core: left behind"), std::string::npos) << t2.str();
+  EXPECT_NE(t1.str().find("needs the anelastic Love numbers"), std::string::npos);
+}
+
+// The pole tide of a global ocean on prem-noocean is the closed form of the sea-level
+// equation at degree 2, and within 1 % of what the solver gives for PREM's ocean as a
+// layer; with a polar cap of land that shrinks, the increment climbs to it.
+TEST(PoleTide, GlobalOceanBoundAndTheLimit) {
+  std::string why;
+  if (!ocean::transforms_available(&why)) GTEST_SKIP() << why;
+  const love::Model solid = love::builtin_model("prem-noocean");
+  const int lmax = 8;
+  ocean::Grid o = ocean::regular_grid(2.0);
+  for (double& v : o.values) v = 1.0;
+  const love::PoleTide global = love::pole_tide(solid, 1020.0, o, lmax, options());
+  const love::LoveNumbers n = love::love_numbers(solid, {2}, options()).front();
+  const double beta = 3.0 * 1020.0 / (5.0 * love::mass_below(solid, 6371e3) / (4.0 * suite::PI / 3.0 * std::pow(6371e3, 3)));
+  const double closed = (1.0 + n.kp) * beta * (1.0 + n.k - n.h) / (1.0 - (1.0 + n.kp - n.hp) * beta);
+  EXPECT_NEAR(global.k11, closed, 1e-13);
+  EXPECT_NEAR(global.k22, closed, 1e-13);
+  EXPECT_NEAR(global.k12, 0.0, 1e-14);
+  const double layer = love::love_numbers(love::builtin_model("prem"), {2}, options()).front().k - n.k;
+  EXPECT_NEAR(global.isotropic, layer, 0.01 * layer);
+  double last = 0.0;
+  for (double cap : {20.0, 10.0, 4.0}) {
+    for (std::size_t i = 0; i < o.nlat(); ++i)
+      for (std::size_t j = 0; j < o.nlon(); ++j) o.at(i, j) = 90.0 - o.lats[i] < cap ? 0.0 : 1.0;
+    const love::PoleTide t = love::pole_tide(solid, 1020.0, o, lmax, options());
+    EXPECT_GT(t.isotropic, last) << cap;
+    EXPECT_LT(t.isotropic, global.isotropic) << cap;
+    EXPECT_NEAR(t.k12, t.k21, 1e-12);
+    last = t.isotropic;
+  }
+  EXPECT_NEAR(last, global.isotropic, 0.01 * global.isotropic);
+}
+
+// The real ocean: its increment of k2 lies below the global ocean's, its two
+// off-diagonal responses agree (the sea-level equation is self-adjoint), and its period
+// between the fluid core step and the global ocean's.
+TEST(PoleTide, RealOceanStepOfPrem) {
+  std::string why;
+  if (!ocean::ocean_function_available(&why) || !ocean::transforms_available(&why)) GTEST_SKIP() << why;
+  const love::ChandlerReport r = love::chandler_report(love::builtin_model("prem-noocean"), 0.0, options());
+  ASSERT_TRUE(r.pole_tide.has_value());
+  const love::PoleTide& t = *r.pole_tide;
+  EXPECT_NEAR(r.land_fraction, 0.29, 0.01);
+  EXPECT_NEAR(t.isotropic, 0.045, 0.001);
+  EXPECT_LT(t.isotropic, *r.k2_ocean - r.k2);
+  EXPECT_NEAR(t.k12, t.k21, 1e-6 * t.isotropic);
+  ASSERT_TRUE(r.real_ocean.exists);
+  EXPECT_GT(r.real_ocean.days, r.steps.fluid_core.days);
+  EXPECT_LT(r.real_ocean.days, r.steps.ocean->days);
+  EXPECT_NEAR(r.real_ocean.days, 423.4, 0.1);
+  EXPECT_FALSE(r.q.exists);
 }
 
 }  // namespace
