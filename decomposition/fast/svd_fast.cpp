@@ -343,11 +343,13 @@ class Blocks {
   double* last_base_ = nullptr;
 };
 
+std::atomic<std::size_t> rotation_cap_setting{svdfast::detail::ROTATION_CAP};
+
 // The rotations of the iteration, recorded for U and for VH and replayed on their
-// blocks whenever the record has grown to about CAP rotations, and at the end.
+// blocks whenever the record has grown to about cap rotations (detail::rotation_cap()
+// at the start), and at the end.
 class RotationRecord {
  public:
-  static constexpr std::size_t CAP = std::size_t{1} << 20;
 
   // S and E: the diagonal and superdiagonal that the iteration works on, read for the
   // progress only.
@@ -356,7 +358,7 @@ class RotationRecord {
       : kern_(kern), pool_(pool), u_(u), v_(v), N_(N), S_(S), E_(E), progress_(progress) {}
 
   void sweep(int L, int K) {
-    if (RU_.c.size() + RV_.c.size() >= CAP) flush();
+    if (RU_.c.size() + RV_.c.size() >= cap_) flush();
     begin(RU_, L, K);
     begin(RV_, L, K);
     if (progress_) {
@@ -423,8 +425,18 @@ class RotationRecord {
   const Real *S_, *E_;
   const SvdProgressFn& progress_;
   int settled_ = 0;
+  const std::size_t cap_ = svdfast::detail::rotation_cap();
   Rotations RU_, RV_;
 };
+
+}  // namespace
+
+void svdfast::detail::set_rotation_cap(std::size_t cap) {
+  rotation_cap_setting.store(cap < 1 ? 1 : cap, std::memory_order_relaxed);
+}
+std::size_t svdfast::detail::rotation_cap() { return rotation_cap_setting.load(std::memory_order_relaxed); }
+
+namespace {
 
 void check_arguments(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
                      std::span<Complex> VH, int N, int NP, int threads) {

@@ -2,6 +2,7 @@
 // identical bit for bit.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <span>
 
@@ -72,3 +73,16 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
 void svd_fast(const svdfast::Kernels& kernels, std::span<Complex> A, std::span<Complex> U,
               std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
               const SvdProgressFn& progress = nullptr, int threads = 1);
+
+namespace svdfast::detail {
+
+// The number of rotations (of U and VH together) that the record of the iteration holds
+// before it is replayed on the factors; 2^20 unless set. A small cap makes the replays in
+// the middle of the iteration, and their joins with the sweeps, happen on a small matrix
+// (the tests); the results are the same bits for any cap of 1 or more. The setting holds
+// for decompositions that start after it (it is read once at the start of each).
+constexpr std::size_t ROTATION_CAP = std::size_t{1} << 20;
+void set_rotation_cap(std::size_t cap);
+std::size_t rotation_cap();
+
+}  // namespace svdfast::detail

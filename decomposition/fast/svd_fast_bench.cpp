@@ -21,7 +21,9 @@
 // of the singular values from those of zgesdd relative to the largest; it fails (exit 1)
 // if that exceeds 1e-10. OPENBLAS_NUM_THREADS is set to 1 before the library is loaded.
 // Unless --kernels names a version, the first line gives the version that the measurement
-// chose for each kernel of svd_fast, with its times; the next names the kernels of
+// chose for each kernel of svd_fast, with its times (a version whose results on a sample
+// differ from the baseline's is dropped, "differs" in place of its time, and named on
+// standard error); the next names the kernels of
 // svd_fast and those OpenBLAS runs (OPENBLAS_CORETYPE, when set, chooses them).
 // Then, for each order, where the time of svd_fast went, timed at its progress calls:
 // the reduction steps, the replay of the reflections, the iteration (its sweeps and the
@@ -434,7 +436,12 @@ int main(int argc, char** argv) {
   // inherit the table: no child's time includes the measurement.
   std::string kernel_names = variant ? svdfast::variant_name(*variant) : "";
   if (!variant) {
-    std::printf("svd_fast kernels measured here: %s\n", svdfast::calibrated_kernels().description.c_str());
+    const svdfast::Calibration& measured = svdfast::calibrated_kernels();
+    std::printf("svd_fast kernels measured here: %s\n", measured.description.c_str());
+    if (!measured.dropped.empty())
+      std::fprintf(stderr,
+                   "svd_fast_bench: kernel versions dropped, their results differ from the baseline's: %s\n",
+                   measured.dropped.c_str());
     std::fflush(stdout);
     kernel_names = std::string("as measured from order ") + std::to_string(svdfast::CALIBRATE_FROM) +
                    ", below it " + svdfast::variant_name(svdfast::best_variant());
