@@ -1,8 +1,11 @@
 #include "worker_pool.hpp"
 
 #include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -27,15 +30,32 @@ inline void relax() {
 #endif
 }
 
-// Spins until done() or SPIN_TIME has passed; returns done().
+// Spins until done() or SPIN_TIME has passed, each turn a pause or, if yield, a
+// sched_yield (which returns at once when no other thread is ready to run on this
+// processor); returns done().
 template <class Done>
-bool spin_until(const Done& done) {
+bool spin_until(const Done& done, bool yield = false) {
   const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
   for (int s = 1;; ++s) {
     if (done()) return true;
-    relax();
-    if (s % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
+    if (yield)
+      sched_yield();
+    else
+      relax();
+    if ((yield || s % 64 == 0) && std::chrono::steady_clock::now() >= until) return done();
   }
+}
+
+// The fourth field of /proc/loadavg, "running/total": the tasks running or ready to
+// run; -1 if it cannot be read.
+int tasks_running() {
+  std::FILE* f = std::fopen("/proc/loadavg", "r");
+  if (f == nullptr) return -1;
+  double l1, l5, l15;
+  int running = -1, total;
+  if (std::fscanf(f, "%lf %lf %lf %d/%d", &l1, &l5, &l15, &running, &total) != 5) running = -1;
+  std::fclose(f);
+  return running;
 }
 
 constexpr std::uint64_t FIELD = WorkerPool::MAX_PARTS;
@@ -61,13 +81,34 @@ int threads_value(const std::string& text) {
 
 }  // namespace
 
-int default_threads() {
-  if (const char* text = std::getenv(THREADS_VARIABLE)) return threads_value(text);
+namespace {
+
+// The processors of this process's affinity; 0 if the system does not tell.
+int affinity_processors() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
-  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
-  const int n = CPU_COUNT(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 0;
+  return CPU_COUNT(&cpus);
+}
+
+}  // namespace
+
+int default_threads() {
+  if (const char* text = std::getenv(THREADS_VARIABLE)) return threads_value(text);
+  const int n = affinity_processors();
   return n < 1 ? 1 : n > DEFAULT_THREADS_CAP ? DEFAULT_THREADS_CAP : n;
+}
+
+int idle_processors() {
+  const int mine = std::max(1, affinity_processors());
+  int r[3];
+  for (int& x : r) x = tasks_running();
+  std::sort(r, r + 3);
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  if (r[1] < 1 || online < 1) return mine;
+  // The calling thread is one of the tasks running.
+  const long free = online - (r[1] - 1);
+  return static_cast<int>(std::max<long>(1, std::min<long>(mine, free)));
 }
 
 ThreadStartFailure::ThreadStartFailure(int threads, int refused, const std::string& reason)
@@ -76,7 +117,7 @@ ThreadStartFailure::ThreadStartFailure(int threads, int refused, const std::stri
                    "; a limit on the processes of the user or on the address space can cause this); ask for fewer "
                    "threads") {}
 
-WorkerPool::WorkerPool(int threads) : size_(threads) {
+WorkerPool::WorkerPool(int threads, Waiting waiting) : size_(threads), waiting_(waiting) {
   if (threads < 1)
     throw std::invalid_argument("WorkerPool: " + std::to_string(threads) + " threads");
   threads_.reserve(threads - 1);
@@ -160,7 +201,8 @@ void WorkerPool::take_parts(std::uint32_t gen) {
 void WorkerPool::work() {
   std::uint32_t seen = 0;
   for (;;) {
-    if (!spin_until([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
+    if (!spin_until([&] { return generation_.load(std::memory_order_acquire) != seen; },
+                    waiting_ == Waiting::yield)) {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stop_ || generation_.load(std::memory_order_acquire) != seen; });
       if (stop_) return;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.hpp"
@@ -134,6 +135,51 @@ TEST(DefaultThreads, TheVariableElseTheAffinityAtMostTheCap) {
            {"1", 1}, {"3", 3}, {"017", 17}, {"40", 40}, {"1024", suite::MAX_THREADS}}) {
     const ts::ScopedVariable set(suite::THREADS_VARIABLE, text);
     EXPECT_EQ(suite::default_threads(), count) << text;
+  }
+}
+
+// The processors free: from 1 to those of the affinity, 1 when pinned to one, and 1
+// while threads of this test keep every processor of the machine running.
+TEST(IdleProcessors, AtMostTheAffinityAndOneWhenEveryProcessorIsBusy) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  const int idle = suite::idle_processors();
+  EXPECT_GE(idle, 1);
+  EXPECT_LE(idle, CPU_COUNT(&all));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int pinned = suite::idle_processors();
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(pinned, 1);
+
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  std::atomic<bool> stop{false};
+  std::atomic<long> running{0};
+  std::vector<std::thread> busy;
+  for (long k = 0; k < online; ++k)
+    busy.emplace_back([&] {
+      ++running;
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  while (running.load() < online) std::this_thread::yield();
+  const int loaded = suite::idle_processors();
+  stop = true;
+  for (std::thread& t : busy) t.join();
+  EXPECT_EQ(loaded, 1);
+}
+
+// A pool whose threads yield as they wait runs every part of every job once too.
+TEST(WorkerPool, YieldingWaitsRunEachPartOnce) {
+  suite::WorkerPool pool(5, suite::WorkerPool::Waiting::yield);
+  for (int job = 0; job < 200; ++job) {
+    std::vector<std::atomic<int>> runs(13);
+    pool.run(13, [&](int p) { ++runs[p]; });
+    for (int p = 0; p < 13; ++p) ASSERT_EQ(runs[p].load(), 1) << job << " " << p;
   }
 }
 

@@ -344,6 +344,8 @@ class Blocks {
 };
 
 std::atomic<std::size_t> rotation_cap_setting{svdfast::detail::ROTATION_CAP};
+std::atomic<bool> follow_load{true};
+std::atomic<int> threads_started{0};
 
 // The rotations of the iteration, recorded for U and for VH and replayed on their
 // blocks whenever the record has grown to about cap rotations (detail::rotation_cap()
@@ -435,6 +437,8 @@ void svdfast::detail::set_rotation_cap(std::size_t cap) {
   rotation_cap_setting.store(cap < 1 ? 1 : cap, std::memory_order_relaxed);
 }
 std::size_t svdfast::detail::rotation_cap() { return rotation_cap_setting.load(std::memory_order_relaxed); }
+void svdfast::detail::set_threads_follow_load(bool on) { follow_load.store(on, std::memory_order_relaxed); }
+int svdfast::detail::last_threads() { return threads_started.load(std::memory_order_relaxed); }
 
 namespace {
 
@@ -474,8 +478,20 @@ void svd_fast(const svdfast::Kernels& kern, std::span<Complex> A, std::span<Comp
   const Work wa(A, N, NP), wu(U, N, NP), wv(VH, N, NP);
   const int nblocks = (N + G - 1) / G;
   // The threads, for the whole decomposition; no more than the blocks of a factor, the
-  // largest number of parts that any step has.
-  WorkerPool pool(std::min(threads, nblocks));
+  // largest number of parts that any step has, nor than the processors that the machine
+  // leaves free as it starts (each step of the reduction waits for its slowest thread,
+  // and a thread more than the free processors is a thread that the system keeps
+  // waiting). On a machine with no processor to spare, the waiting threads give theirs
+  // away.
+  int count = std::min(threads, nblocks);
+  bool busy = false;
+  if (count > 1 && follow_load.load(std::memory_order_relaxed)) {
+    const int idle = suite::idle_processors();
+    busy = idle < count;
+    count = std::min(count, idle);
+  }
+  WorkerPool pool(count, busy ? WorkerPool::Waiting::yield : WorkerPool::Waiting::spin);
+  threads_started.store(count, std::memory_order_relaxed);
   reduce(kern, pool, A, N, NP, wa.data(), RU, RV, Sv, Ev, progress);
   const std::vector<Real> D = Sv, F = Ev;  // the bidiagonal form, which A returns
 

@@ -4,6 +4,10 @@
 // runs once for each version of the kernels, selected by name; a version that this
 // processor cannot run is reported as skipped.
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include <cmath>
 #include <complex>
@@ -30,6 +34,10 @@ namespace {
 
 using Matrix = std::vector<Complex>;  // column by column, leading dimension NP
 using svdfast::Planes;
+
+// The tests of the splits run on exactly the threads that they name, however busy the
+// machine; the test of a busy machine turns the following of the load on again.
+const bool exact_threads = (svdfast::detail::set_threads_follow_load(false), true);
 
 
 Matrix random_matrix(int n, int np, unsigned seed) {
@@ -326,6 +334,46 @@ TEST(SvdFastCalibration, AVersionWithOtherBitsIsDroppedAndNamed) {
   EXPECT_NE(c.description.find("baseline/test"), std::string::npos) << c.description;
   // The versions of this build agree on every sample.
   EXPECT_EQ(svdfast::calibrated_kernels().dropped, "");
+}
+
+// The threaded decomposition while other threads of the test keep every processor of
+// the process busy: on the threads that it takes when it follows the load (fewer than
+// asked, their waits yielding), and on 7 threads, more than the processors free, which
+// the system keeps waiting in the middle of the steps: the bits of svd both times.
+TEST(SvdFastBusy, SameBitsWhileOtherThreadsKeepTheProcessorsBusy) {
+  ASSERT_TRUE(exact_threads);
+  const int n = 263;
+  const Matrix a0 = random_matrix(n, n, n);
+  const Result& plain = plain_result(a0, n, n, "random, busy machine");
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int processors = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> busy;
+  for (int k = 0; k < std::min(processors, 16); ++k)
+    busy.emplace_back([&] {
+      double x = 1.0;
+      while (!stop.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+      volatile double sink = x;
+      (void)sink;
+    });
+  for (const bool follow : {true, false}) {
+    SCOPED_TRACE(follow ? "following the load" : "on 7 threads");
+    svdfast::detail::set_threads_follow_load(follow);
+    const Result fast = run(
+        [](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH, int N, int NP,
+           const PauseFn& pause) { svd_fast(svdfast::best_variant(), A, U, S, VH, N, NP, pause, nullptr, 7); },
+        a0, n, n);
+    svdfast::detail::set_threads_follow_load(false);
+    expect_same(plain, fast, n, n);
+    EXPECT_GE(svdfast::detail::last_threads(), 1);
+    EXPECT_LE(svdfast::detail::last_threads(), 7);
+    if (!follow) {
+      EXPECT_EQ(svdfast::detail::last_threads(), 7);
+    }
+  }
+  stop = true;
+  for (std::thread& t : busy) t.join();
 }
 
 // Matrices whose exact zeros, signed zeros and repeated values exercise the reflections
