@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "record.hpp"
 
@@ -45,6 +46,9 @@ bool spin_until(const Done& done, bool yield = false) {
     if ((yield || s % 64 == 0) && std::chrono::steady_clock::now() >= until) return done();
   }
 }
+
+// The looks at the tasks running that idle_processors() takes.
+constexpr int IDLE_LOOKS = 5;
 
 // The fourth field of /proc/loadavg, "running/total": the tasks running or ready to
 // run; -1 if it cannot be read.
@@ -101,13 +105,19 @@ int default_threads() {
 
 int idle_processors() {
   const int mine = std::max(1, affinity_processors());
-  int r[3];
-  for (int& x : r) x = tasks_running();
-  std::sort(r, r + 3);
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  if (r[1] < 1 || online < 1) return mine;
+  // The fewest tasks of a few looks a millisecond apart: the compilers of a build start
+  // and end by the dozen, and one look in such a burst could leave a run of seconds on
+  // one thread.
+  int running = -1;
+  for (int k = 0; k < IDLE_LOOKS; ++k) {
+    if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int r = tasks_running();
+    if (r >= 1 && (running < 0 || r < running)) running = r;
+  }
+  if (running < 1 || online < 1) return mine;
   // The calling thread is one of the tasks running.
-  const long free = online - (r[1] - 1);
+  const long free = online - (running - 1);
   return static_cast<int>(std::max<long>(1, std::min<long>(mine, free)));
 }
 

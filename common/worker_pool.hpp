@@ -68,8 +68,8 @@ int default_threads();
 //
 // Given: the processors this process may run on (sched_getaffinity), those online, and
 // the tasks that the system reports running or ready to run (the fourth field of
-// /proc/loadavg, the calling thread among them, read three times and the middle value
-// kept).
+// /proc/loadavg, the calling thread among them, read five times a millisecond apart and
+// the fewest kept: a moment's burst of short tasks does not count; some 4 ms in all).
 // Returns: the processors of the affinity, at most those online less the other tasks
 // running; at least 1. The affinity when /proc/loadavg cannot be read.
 // Watch for: a moment's count, which a build that starts or ends a second later changes;

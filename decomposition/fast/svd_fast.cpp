@@ -345,6 +345,10 @@ class Blocks {
 
 std::atomic<std::size_t> rotation_cap_setting{svdfast::detail::ROTATION_CAP};
 std::atomic<bool> follow_load{true};
+// From this order on the thread count follows the processors free: below it the look at
+// them (some milliseconds) would cost more than it could save (a decomposition of
+// order 256 takes some 60 ms on one thread).
+constexpr int FOLLOW_LOAD_FROM = 256;
 std::atomic<int> threads_started{0};
 
 // The rotations of the iteration, recorded for U and for VH and replayed on their
@@ -485,7 +489,7 @@ void svd_fast(const svdfast::Kernels& kern, std::span<Complex> A, std::span<Comp
   // away.
   int count = std::min(threads, nblocks);
   bool busy = false;
-  if (count > 1 && follow_load.load(std::memory_order_relaxed)) {
+  if (count > 1 && N >= FOLLOW_LOAD_FROM && follow_load.load(std::memory_order_relaxed)) {
     const int idle = suite::idle_processors();
     busy = idle < count;
     count = std::min(count, idle);
