@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -50,16 +51,16 @@ bool spin_until(const Done& done, bool yield = false) {
 // The looks at the tasks running that idle_processors() takes.
 constexpr int IDLE_LOOKS = 5;
 
-// The fourth field of /proc/loadavg, "running/total": the tasks running or ready to
-// run; -1 if it cannot be read.
-int tasks_running() {
+// The load average of the last minute and the tasks running or ready to run (the first
+// and fourth fields of /proc/loadavg, "running/total"); false if it cannot be read.
+bool read_load(double& minute, int& running) {
   std::FILE* f = std::fopen("/proc/loadavg", "r");
-  if (f == nullptr) return -1;
-  double l1, l5, l15;
-  int running = -1, total;
-  if (std::fscanf(f, "%lf %lf %lf %d/%d", &l1, &l5, &l15, &running, &total) != 5) running = -1;
+  if (f == nullptr) return false;
+  double l5, l15;
+  int total;
+  const bool ok = std::fscanf(f, "%lf %lf %lf %d/%d", &minute, &l5, &l15, &running, &total) == 5;
   std::fclose(f);
-  return running;
+  return ok && running >= 1 && minute >= 0.0;
 }
 
 constexpr std::uint64_t FIELD = WorkerPool::MAX_PARTS;
@@ -106,19 +107,28 @@ int default_threads() {
 int idle_processors() {
   const int mine = std::max(1, affinity_processors());
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  // The fewest tasks of a few looks a millisecond apart: the compilers of a build start
-  // and end by the dozen, and one look in such a burst could leave a run of seconds on
-  // one thread.
+  // The fewest tasks of a few looks a millisecond apart, and no more than the load of
+  // the last minute: the compilers of a build start and end by the dozen, and one look
+  // in such a burst could leave a run of seconds on one thread; the load average, on the
+  // other hand, still counts work that ended in the last minute.
+  double minute = 0.0;
   int running = -1;
   for (int k = 0; k < IDLE_LOOKS; ++k) {
     if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const int r = tasks_running();
-    if (r >= 1 && (running < 0 || r < running)) running = r;
+    double m;
+    int r;
+    if (!read_load(m, r)) return mine;
+    if (running < 0 || r < running) running = r;
+    minute = m;
   }
-  if (running < 1 || online < 1) return mine;
+  return detail::free_processors(mine, online, running, minute);
+}
+
+int detail::free_processors(int mine, long online, int running, double minute) {
+  if (online < 1) return std::max(1, mine);
   // The calling thread is one of the tasks running.
-  const long free = online - (running - 1);
-  return static_cast<int>(std::max<long>(1, std::min<long>(mine, free)));
+  const long others = std::max<long>(0, std::min<long>(running - 1, std::lround(minute)));
+  return static_cast<int>(std::max<long>(1, std::min<long>(mine, online - others)));
 }
 
 ThreadStartFailure::ThreadStartFailure(int threads, int refused, const std::string& reason)

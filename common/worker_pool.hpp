@@ -67,15 +67,25 @@ int default_threads();
 // idle_processors(): the processors that the system leaves free for this process now.
 //
 // Given: the processors this process may run on (sched_getaffinity), those online, and
-// the tasks that the system reports running or ready to run (the fourth field of
-// /proc/loadavg, the calling thread among them, read five times a millisecond apart and
-// the fewest kept: a moment's burst of short tasks does not count; some 4 ms in all).
-// Returns: the processors of the affinity, at most those online less the other tasks
-// running; at least 1. The affinity when /proc/loadavg cannot be read.
+// the load of the system (/proc/loadavg): the tasks running or ready to run, the calling
+// thread among them, read five times a millisecond apart and the fewest kept (a burst of
+// short tasks does not count), and the load average of the last minute (work that
+// lasts counts there too, while work that ended some seconds ago does not count among
+// the tasks running); some 4 ms in all.
+// Returns: the processors of the affinity, at most those online less the other tasks,
+// the lesser of the two counts; at least 1. The affinity when /proc/loadavg cannot be
+// read.
 // Watch for: a moment's count, which a build that starts or ends a second later changes;
 // the tasks of the whole machine count, whichever processors they run on, since the
 // system moves them to any processor that is free.
 int idle_processors();
+
+namespace detail {
+// The count of idle_processors() from what it read: mine processors of the affinity,
+// online ones, the fewest tasks running seen (the caller among them), the load average
+// of the last minute.
+int free_processors(int mine, long online, int running, double minute);
+}  // namespace detail
 
 // The refusal of a thread by the system: what() names the count asked for, the thread
 // that could not start and the system's reason. A rec::Failure, so that the programs and

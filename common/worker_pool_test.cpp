@@ -13,7 +13,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.hpp"
@@ -138,9 +137,10 @@ TEST(DefaultThreads, TheVariableElseTheAffinityAtMostTheCap) {
   }
 }
 
-// The processors free: from 1 to those of the affinity, 1 when pinned to one, and 1
-// while threads of this test keep every processor of the machine running.
-TEST(IdleProcessors, AtMostTheAffinityAndOneWhenEveryProcessorIsBusy) {
+// The processors free: from 1 to those of the affinity, and 1 when pinned to one; from
+// what the system reports, the affinity less the other tasks, the lesser of those seen
+// running and the load of the last minute, at least 1.
+TEST(IdleProcessors, TheAffinityLessTheOtherTasksAtLeastOne) {
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   const int idle = suite::idle_processors();
@@ -156,21 +156,26 @@ TEST(IdleProcessors, AtMostTheAffinityAndOneWhenEveryProcessorIsBusy) {
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
   EXPECT_EQ(pinned, 1);
 
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  std::atomic<bool> stop{false};
-  std::atomic<long> running{0};
-  std::vector<std::thread> busy;
-  for (long k = 0; k < online; ++k)
-    busy.emplace_back([&] {
-      ++running;
-      while (!stop.load(std::memory_order_relaxed)) {
-      }
-    });
-  while (running.load() < online) std::this_thread::yield();
-  const int loaded = suite::idle_processors();
-  stop = true;
-  for (std::thread& t : busy) t.join();
-  EXPECT_EQ(loaded, 1);
+  struct Case {
+    int mine;
+    long online;
+    int running;
+    double minute;
+    int free;
+  };
+  const Case cases[] = {
+      {15, 15, 1, 0.0, 15},   // quiet: only the caller runs
+      {15, 15, 11, 10.2, 5},  // ten others, in both counts
+      {15, 15, 29, 9.4, 6},   // a burst of short tasks: the load of the minute counts
+      {15, 15, 4, 22.0, 12},  // work that ended some seconds ago: the tasks running count
+      {8, 15, 11, 10.0, 5},   // the others move to the processors outside the affinity
+      {8, 15, 3, 1.0, 8},     // at most the affinity
+      {15, 15, 40, 35.0, 1},  // at least 1
+      {4, 0, 9, 9.0, 4},      // no count of those online: the affinity
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(suite::detail::free_processors(c.mine, c.online, c.running, c.minute), c.free)
+        << c.mine << " " << c.online << " " << c.running << " " << c.minute;
 }
 
 // A pool whose threads yield as they wait runs every part of every job once too.
