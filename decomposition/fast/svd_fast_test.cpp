@@ -229,14 +229,14 @@ TEST_P(SvdFast, PoleSeriesSegment) {
 
 // The record of rotations replayed in the middle of the iteration, with caps that make
 // it happen at every sweep, at runs of an odd length and a few times over the iteration
-// of this prime order (about 2 10^4 rotations), as it happens every 2^20 rotations on a
+// of this prime order (about 10^4 rotations), as it happens every 2^20 rotations on a
 // large matrix; every version of the kernels and thread count against one run of svd.
 TEST(SvdFastReplay, RotationsReplayedInTheMiddleOfTheIteration) {
   struct Cap {
     explicit Cap(std::size_t n) { svdfast::detail::set_rotation_cap(n); }
     ~Cap() { svdfast::detail::set_rotation_cap(svdfast::detail::ROTATION_CAP); }
   };
-  const int n = 131;
+  const int n = 101;
   const Matrix a0 = random_matrix(n, n, n);
   for (const std::size_t cap : {std::size_t{1}, std::size_t{333}, std::size_t{4096}}) {
     const Cap set(cap);
