@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -489,7 +490,9 @@ void svd_fast(const svdfast::Kernels& kern, std::span<Complex> A, std::span<Comp
   // away.
   int count = std::min(threads, nblocks);
   bool busy = false;
-  if (count > 1 && N >= FOLLOW_LOAD_FROM && follow_load.load(std::memory_order_relaxed)) {
+  // A count that ROTATION_SUITE_THREADS gives is the user's own word, taken as it is.
+  if (count > 1 && N >= FOLLOW_LOAD_FROM && follow_load.load(std::memory_order_relaxed) &&
+      std::getenv(suite::THREADS_VARIABLE) == nullptr) {
     const int idle = suite::idle_processors();
     busy = idle < count;
     count = std::min(count, idle);

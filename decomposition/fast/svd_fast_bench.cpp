@@ -264,8 +264,10 @@ int usage() {
     names += (names.empty() ? "" : "|") + std::string(svdfast::variant_name(v));
   std::fprintf(stderr,
                "usage: svd_fast_bench [--kernels %s] [--without-zgesvd] "
-               "[--openblas LIB] [--repeat K] [--threads LIST|default,...] [ORDER...]\n"
-               "       svd_fast_bench --ceiling --threads LIST\n",
+               "[--openblas LIB] [--repeat K] [--threads LIST] [ORDER...]\n"
+               "       svd_fast_bench --ceiling --threads LIST\n"
+               "  LIST  thread counts, comma-separated (e.g. 1,2,4,8); \"default\" is the count that the\n"
+               "        programs take (ROTATION_SUITE_THREADS, else the processors of the affinity)\n",
                names.c_str());
   return 2;
 }
