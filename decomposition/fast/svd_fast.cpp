@@ -493,9 +493,13 @@ void svd_fast(const svdfast::Kernels& kern, std::span<Complex> A, std::span<Comp
   // A count that ROTATION_SUITE_THREADS gives is the user's own word, taken as it is.
   if (count > 1 && N >= FOLLOW_LOAD_FROM && follow_load.load(std::memory_order_relaxed) &&
       std::getenv(suite::THREADS_VARIABLE) == nullptr) {
+    // No fewer than half the count asked: on a machine shared with builds, the tasks
+    // that /proc/loadavg counts take less of the processors than their number says
+    // (measured on a 15-processor machine at a load average of 35: order 2001 in 6.3 s
+    // on one thread, 4.2 s on three, 4.7 s on eight), while one thread forgoes all gain.
     const int idle = suite::idle_processors();
     busy = idle < count;
-    count = std::min(count, idle);
+    count = std::min(count, std::max(idle, (count + 1) / 2));
   }
   WorkerPool pool(count, busy ? WorkerPool::Waiting::yield : WorkerPool::Waiting::spin);
   threads_started.store(count, std::memory_order_relaxed);

@@ -39,7 +39,7 @@
 // count is cut to the blocks of 16 vectors and, from order 256 on and unless the
 // environment variable ROTATION_SUITE_THREADS is set (the user's own count, taken as it
 // is), to the processors that the machine leaves free as the call starts
-// (suite::idle_processors()): on a machine busier than its
+// (suite::idle_processors()), but not below half the count asked: on a machine busier than its
 // processors a thread more is one that the system keeps waiting while every step of the
 // reduction waits for it, so that more threads than processors free would be slower
 // than fewer. When it is so cut, the pool's waiting threads give their processor away
