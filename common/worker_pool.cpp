@@ -25,6 +25,11 @@ namespace {
 // the threaded passes no faster than one thread when the spin was counted in a few
 // thousand pauses.
 constexpr auto SPIN_TIME = std::chrono::microseconds(2000);
+// On a machine with no processor to spare the threads wait for a job this long only,
+// yielding, and then sleep: a thread that sleeps is not charged for the time, so that
+// the system, which shares the processors by the time each thread has had, lets it run
+// its next part rather than take it away in the middle, which would hold up the step.
+constexpr auto YIELD_TIME = std::chrono::microseconds(50);
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -32,12 +37,12 @@ inline void relax() {
 #endif
 }
 
-// Spins until done() or SPIN_TIME has passed, each turn a pause or, if yield, a
-// sched_yield (which returns at once when no other thread is ready to run on this
-// processor); returns done().
+// Spins until done() or SPIN_TIME has passed, each turn a pause, or if yield until
+// YIELD_TIME has, each turn a sched_yield (which returns at once when no other thread is
+// ready to run on this processor); returns done().
 template <class Done>
 bool spin_until(const Done& done, bool yield = false) {
-  const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
+  const auto until = std::chrono::steady_clock::now() + (yield ? YIELD_TIME : SPIN_TIME);
   for (int s = 1;; ++s) {
     if (done()) return true;
     if (yield)
@@ -122,6 +127,13 @@ int idle_processors() {
     minute = m;
   }
   return detail::free_processors(mine, online, running, minute);
+}
+
+bool crowded(int threads) {
+  double minute;
+  int running;
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online >= 1 && read_load(minute, running) && minute + threads > static_cast<double>(online);
 }
 
 int detail::free_processors(int mine, long online, int running, double minute) {

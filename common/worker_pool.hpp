@@ -19,7 +19,10 @@
 // takes no processor time. On a machine with no processor to spare (Waiting::yield) the
 // pool's threads, while they wait for a job, give their processor at every turn of the
 // spin (sched_yield) to any other thread ready to run on it, rather than keep it from
-// work that is late; the caller, whose next job all of them wait for, keeps spinning.
+// work that is late, and sleep after some 50 microseconds: a sleeping thread is not
+// charged for the time, so that the system lets it run its next part through rather
+// than take its processor away in the middle; the caller, whose next job all of them
+// wait for, keeps spinning.
 //
 // Watch for: one job at a time, from one thread; a part must not call run; a job has at
 // most MAX_PARTS parts (run several jobs for more).
@@ -79,6 +82,11 @@ int default_threads();
 // the tasks of the whole machine count, whichever processors they run on, since the
 // system moves them to any processor that is free.
 int idle_processors();
+
+// crowded(threads): whether threads more would leave the machine with more tasks than
+// processors online, by the load average of the last minute (false if the system does
+// not tell): the count that idle_processors() leaves out, the work of the last minute.
+bool crowded(int threads);
 
 namespace detail {
 // The count of idle_processors() from what it read: mine processors of the affinity,

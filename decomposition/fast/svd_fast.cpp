@@ -486,8 +486,10 @@ void svd_fast(const svdfast::Kernels& kern, std::span<Complex> A, std::span<Comp
   // largest number of parts that any step has, nor than the processors that the machine
   // leaves free as it starts (each step of the reduction waits for its slowest thread,
   // and a thread more than the free processors is a thread that the system keeps
-  // waiting). On a machine with no processor to spare, the waiting threads give theirs
-  // away.
+  // waiting). On a machine with no processor to spare (by either count of the load),
+  // the waiting threads give theirs away and soon sleep: at a load average of 30 to 45
+  // on 15 processors, order 2001 on 8 threads took 5.6 and 3.5 s so, against 12.5 and
+  // 6.2 s spinning, in runs one after the other.
   int count = std::min(threads, nblocks);
   bool busy = false;
   // A count that ROTATION_SUITE_THREADS gives is the user's own word, taken as it is.
@@ -498,7 +500,7 @@ void svd_fast(const svdfast::Kernels& kern, std::span<Complex> A, std::span<Comp
     // (measured on a 15-processor machine at a load average of 35: order 2001 in 6.3 s
     // on one thread, 4.2 s on three, 4.7 s on eight), while one thread forgoes all gain.
     const int idle = suite::idle_processors();
-    busy = idle < count;
+    busy = idle < count || suite::crowded(count);
     count = std::min(count, std::max(idle, (count + 1) / 2));
   }
   WorkerPool pool(count, busy ? WorkerPool::Waiting::yield : WorkerPool::Waiting::spin);
