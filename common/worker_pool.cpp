@@ -1,12 +1,17 @@
 #include "worker_pool.hpp"
 
 #include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "record.hpp"
 
@@ -20,6 +25,11 @@ namespace {
 // the threaded passes no faster than one thread when the spin was counted in a few
 // thousand pauses.
 constexpr auto SPIN_TIME = std::chrono::microseconds(2000);
+// On a machine with no processor to spare the threads wait for a job this long only,
+// yielding, and then sleep: a thread that sleeps is not charged for the time, so that
+// the system, which shares the processors by the time each thread has had, lets it run
+// its next part rather than take it away in the middle, which would hold up the step.
+constexpr auto YIELD_TIME = std::chrono::microseconds(50);
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -27,15 +37,35 @@ inline void relax() {
 #endif
 }
 
-// Spins until done() or SPIN_TIME has passed; returns done().
+// Spins until done() or SPIN_TIME has passed, each turn a pause, or if yield until
+// YIELD_TIME has, each turn a sched_yield (which returns at once when no other thread is
+// ready to run on this processor); returns done().
 template <class Done>
-bool spin_until(const Done& done) {
-  const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
+bool spin_until(const Done& done, bool yield = false) {
+  const auto until = std::chrono::steady_clock::now() + (yield ? YIELD_TIME : SPIN_TIME);
   for (int s = 1;; ++s) {
     if (done()) return true;
-    relax();
-    if (s % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
+    if (yield)
+      sched_yield();
+    else
+      relax();
+    if ((yield || s % 64 == 0) && std::chrono::steady_clock::now() >= until) return done();
   }
+}
+
+// The looks at the tasks running that idle_processors() takes.
+constexpr int IDLE_LOOKS = 5;
+
+// The load average of the last minute and the tasks running or ready to run (the first
+// and fourth fields of /proc/loadavg, "running/total"); false if it cannot be read.
+bool read_load(double& minute, int& running) {
+  std::FILE* f = std::fopen("/proc/loadavg", "r");
+  if (f == nullptr) return false;
+  double l5, l15;
+  int total;
+  const bool ok = std::fscanf(f, "%lf %lf %lf %d/%d", &minute, &l5, &l15, &running, &total) == 5;
+  std::fclose(f);
+  return ok && running >= 1 && minute >= 0.0;
 }
 
 constexpr std::uint64_t FIELD = WorkerPool::MAX_PARTS;
@@ -61,13 +91,56 @@ int threads_value(const std::string& text) {
 
 }  // namespace
 
-int default_threads() {
-  if (const char* text = std::getenv(THREADS_VARIABLE)) return threads_value(text);
+namespace {
+
+// The processors of this process's affinity; 0 if the system does not tell.
+int affinity_processors() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
-  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
-  const int n = CPU_COUNT(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 0;
+  return CPU_COUNT(&cpus);
+}
+
+}  // namespace
+
+int default_threads() {
+  if (const char* text = std::getenv(THREADS_VARIABLE)) return threads_value(text);
+  const int n = affinity_processors();
   return n < 1 ? 1 : n > DEFAULT_THREADS_CAP ? DEFAULT_THREADS_CAP : n;
+}
+
+int idle_processors() {
+  const int mine = std::max(1, affinity_processors());
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  // The fewest tasks of a few looks a millisecond apart, and no more than the load of
+  // the last minute: the compilers of a build start and end by the dozen, and one look
+  // in such a burst could leave a run of seconds on one thread; the load average, on the
+  // other hand, still counts work that ended in the last minute.
+  double minute = 0.0;
+  int running = -1;
+  for (int k = 0; k < IDLE_LOOKS; ++k) {
+    if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    double m;
+    int r;
+    if (!read_load(m, r)) return mine;
+    if (running < 0 || r < running) running = r;
+    minute = m;
+  }
+  return detail::free_processors(mine, online, running, minute);
+}
+
+bool crowded(int threads) {
+  double minute;
+  int running;
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online >= 1 && read_load(minute, running) && minute + threads > static_cast<double>(online);
+}
+
+int detail::free_processors(int mine, long online, int running, double minute) {
+  if (online < 1) return std::max(1, mine);
+  // The calling thread is one of the tasks running.
+  const long others = std::max<long>(0, std::min<long>(running - 1, std::lround(minute)));
+  return static_cast<int>(std::max<long>(1, std::min<long>(mine, online - others)));
 }
 
 ThreadStartFailure::ThreadStartFailure(int threads, int refused, const std::string& reason)
@@ -76,7 +149,7 @@ ThreadStartFailure::ThreadStartFailure(int threads, int refused, const std::stri
                    "; a limit on the processes of the user or on the address space can cause this); ask for fewer "
                    "threads") {}
 
-WorkerPool::WorkerPool(int threads) : size_(threads) {
+WorkerPool::WorkerPool(int threads, Waiting waiting) : size_(threads), waiting_(waiting) {
   if (threads < 1)
     throw std::invalid_argument("WorkerPool: " + std::to_string(threads) + " threads");
   threads_.reserve(threads - 1);
@@ -160,7 +233,8 @@ void WorkerPool::take_parts(std::uint32_t gen) {
 void WorkerPool::work() {
   std::uint32_t seen = 0;
   for (;;) {
-    if (!spin_until([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
+    if (!spin_until([&] { return generation_.load(std::memory_order_acquire) != seen; },
+                    waiting_ == Waiting::yield)) {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stop_ || generation_.load(std::memory_order_acquire) != seen; });
       if (stop_) return;

@@ -16,7 +16,13 @@
 // no more than the part it took: the others, the caller among them, do the rest.
 // Waiting threads spin for about two milliseconds, then sleep, so that the jobs of a
 // reduction, some microseconds apart, never wait for a thread to wake, and an idle pool
-// takes no processor time.
+// takes no processor time. On a machine with no processor to spare (Waiting::yield) the
+// pool's threads, while they wait for a job, give their processor at every turn of the
+// spin (sched_yield) to any other thread ready to run on it, rather than keep it from
+// work that is late, and sleep after some 50 microseconds: a sleeping thread is not
+// charged for the time, so that the system lets it run its next part through rather
+// than take its processor away in the middle; the caller, whose next job all of them
+// wait for, keeps spinning.
 //
 // Watch for: one job at a time, from one thread; a part must not call run; a job has at
 // most MAX_PARTS parts (run several jobs for more).
@@ -61,6 +67,34 @@ inline constexpr int DEFAULT_THREADS_CAP = 16;
 // same bits at any thread count, so the count changes the run time only.
 int default_threads();
 
+// idle_processors(): the processors that the system leaves free for this process now.
+//
+// Given: the processors this process may run on (sched_getaffinity), those online, and
+// the load of the system (/proc/loadavg): the tasks running or ready to run, the calling
+// thread among them, read five times a millisecond apart and the fewest kept (a burst of
+// short tasks does not count), and the load average of the last minute (work that
+// lasts counts there too, while work that ended some seconds ago does not count among
+// the tasks running); some 4 ms in all.
+// Returns: the processors of the affinity, at most those online less the other tasks,
+// the lesser of the two counts; at least 1. The affinity when /proc/loadavg cannot be
+// read.
+// Watch for: a moment's count, which a build that starts or ends a second later changes;
+// the tasks of the whole machine count, whichever processors they run on, since the
+// system moves them to any processor that is free.
+int idle_processors();
+
+// crowded(threads): whether threads more would leave the machine with more tasks than
+// processors online, by the load average of the last minute (false if the system does
+// not tell): the count that idle_processors() leaves out, the work of the last minute.
+bool crowded(int threads);
+
+namespace detail {
+// The count of idle_processors() from what it read: mine processors of the affinity,
+// online ones, the fewest tasks running seen (the caller among them), the load average
+// of the last minute.
+int free_processors(int mine, long online, int running, double minute);
+}  // namespace detail
+
 // The refusal of a thread by the system: what() names the count asked for, the thread
 // that could not start and the system's reason. A rec::Failure, so that the programs and
 // tools report it in one line with status 2.
@@ -74,9 +108,13 @@ class WorkerPool {
   // The most parts of one job.
   static constexpr int MAX_PARTS = (1 << 20) - 1;
 
+  // How the pool's threads wait for a job: spinning on the processor (spin), or giving
+  // it to any other thread ready to run there at each turn (yield).
+  enum class Waiting { spin, yield };
+
   // threads >= 1 (std::invalid_argument otherwise): the caller and threads - 1 threads
   // started here (ThreadStartFailure when the system refuses one).
-  explicit WorkerPool(int threads);
+  explicit WorkerPool(int threads, Waiting waiting = Waiting::spin);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -111,6 +149,7 @@ class WorkerPool {
   void stop();
 
   int size_;
+  Waiting waiting_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;

@@ -137,6 +137,57 @@ TEST(DefaultThreads, TheVariableElseTheAffinityAtMostTheCap) {
   }
 }
 
+// The processors free: from 1 to those of the affinity, and 1 when pinned to one; from
+// what the system reports, the affinity less the other tasks, the lesser of those seen
+// running and the load of the last minute, at least 1.
+TEST(IdleProcessors, TheAffinityLessTheOtherTasksAtLeastOne) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  const int idle = suite::idle_processors();
+  EXPECT_GE(idle, 1);
+  EXPECT_LE(idle, CPU_COUNT(&all));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int pinned = suite::idle_processors();
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(pinned, 1);
+
+  struct Case {
+    int mine;
+    long online;
+    int running;
+    double minute;
+    int free;
+  };
+  const Case cases[] = {
+      {15, 15, 1, 0.0, 15},   // quiet: only the caller runs
+      {15, 15, 11, 10.2, 5},  // ten others, in both counts
+      {15, 15, 29, 9.4, 6},   // a burst of short tasks: the load of the minute counts
+      {15, 15, 4, 22.0, 12},  // work that ended some seconds ago: the tasks running count
+      {8, 15, 11, 10.0, 5},   // the others move to the processors outside the affinity
+      {8, 15, 3, 1.0, 8},     // at most the affinity
+      {15, 15, 40, 35.0, 1},  // at least 1
+      {4, 0, 9, 9.0, 4},      // no count of those online: the affinity
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(suite::detail::free_processors(c.mine, c.online, c.running, c.minute), c.free)
+        << c.mine << " " << c.online << " " << c.running << " " << c.minute;
+}
+
+// A pool whose threads yield as they wait runs every part of every job once too.
+TEST(WorkerPool, YieldingWaitsRunEachPartOnce) {
+  suite::WorkerPool pool(5, suite::WorkerPool::Waiting::yield);
+  for (int job = 0; job < 200; ++job) {
+    std::vector<std::atomic<int>> runs(13);
+    pool.run(13, [&](int p) { ++runs[p]; });
+    for (int p = 0; p < 13; ++p) ASSERT_EQ(runs[p].load(), 1) << job << " " << p;
+  }
+}
+
 // Anything but a whole number from 1 to MAX_THREADS is refused in one line that names
 // the variable and shows its value escaped.
 TEST(DefaultThreads, BadValuesOfTheVariableAreRefused) {

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <cstring>
 #include <vector>
 
 namespace svdfast {
@@ -164,6 +167,15 @@ struct RotationSample {
   }
 };
 
+// The three samples, made afresh from the same seed: every version starts from the same
+// bits.
+struct Samples {
+  Filler f;
+  ReductionSample red{f};
+  ReflectionSample refl{f};
+  RotationSample rot{f};
+};
+
 // Entry k of the table t (in the order of KERNEL_NAMES) set to that of `from`.
 void take(Kernels& t, int k, const Kernels& from) {
   switch (k) {
@@ -174,30 +186,84 @@ void take(Kernels& t, int k, const Kernels& from) {
   }
 }
 
-Calibration measure() {
-  const auto start = std::chrono::steady_clock::now();
-  runs.fetch_add(1);
-  Filler f;
-  ReductionSample red(f);
-  ReflectionSample refl(f);
-  RotationSample rot(f);
+// The forms in which each kernel is timed, in this order; a kernel's time is the sum of
+// its forms'. The forms of one kernel write only what no form of another reads (the row
+// sums' p; A, q and row0 of the column pass; the blocks of each replay), so that the
+// results of each kernel on a sample depend on that kernel's version alone.
+struct Form {
+  int kernel;
+  void (*run)(Samples& s, const Kernels& k);
+};
+constexpr int N_RED = ReductionSample::n;
+const Form FORMS[] = {
+    {0, [](Samples& s, const Kernels& k) { k.row_sums(s.red.planes(), 1, N_RED, 1, N_RED, s.red.pre[0], s.red.sums); }},
+    {0, [](Samples& s, const Kernels& k) { k.row_sums(s.red.planes(), 1, N_RED, 1, N_RED, s.red.pre[2], s.red.sums); }},
+    {1, [](Samples& s, const Kernels& k) { k.column_pass(s.red.planes(), 1, N_RED, 2, N_RED, s.red.pre[1], false, s.red.pass); }},
+    {1, [](Samples& s, const Kernels& k) { k.column_pass(s.red.planes(), 1, N_RED, 2, N_RED, s.red.pre[3], true, s.red.pass); }},
+    {2, [](Samples& s, const Kernels& k) { k.replay_reflections(s.refl.blk.data(), s.refl.blk2.data(), s.refl.R); }},
+    {3, [](Samples& s, const Kernels& k) { k.replay_rotations(s.rot.blk.data(), s.rot.R); }},
+};
+constexpr int NF = static_cast<int>(std::size(FORMS));
 
-  // The forms in which each kernel is timed; a kernel's time is the sum of its forms'.
-  struct Form {
-    int kernel;
-    std::function<void(const Kernels&)> run;
-  };
-  const int n = ReductionSample::n;
-  const Planes A = red.planes();
-  const Form forms[] = {
-      {0, [&](const Kernels& k) { k.row_sums(A, 1, n, 1, n, red.pre[0], red.sums); }},
-      {0, [&](const Kernels& k) { k.row_sums(A, 1, n, 1, n, red.pre[2], red.sums); }},
-      {1, [&](const Kernels& k) { k.column_pass(A, 1, n, 2, n, red.pre[1], false, red.pass); }},
-      {1, [&](const Kernels& k) { k.column_pass(A, 1, n, 2, n, red.pre[3], true, red.pass); }},
-      {2, [&](const Kernels& k) { k.replay_reflections(refl.blk.data(), refl.blk2.data(), refl.R); }},
-      {3, [&](const Kernels& k) { k.replay_rotations(rot.blk.data(), rot.R); }},
-  };
-  constexpr int NF = static_cast<int>(std::size(forms));
+// The bytes that kernel k writes in its forms, as they stand in s.
+std::vector<double> results(const Samples& s, int k) {
+  std::vector<double> out;
+  auto add = [&](const double* p, std::size_t n) { out.insert(out.end(), p, p + n); };
+  const ReductionSample& r = s.red;
+  const std::size_t W = static_cast<std::size_t>(r.W);
+  const std::size_t block = static_cast<std::size_t>(REPLAY_ELEMENTS) * 2 * GROUP;
+  switch (k) {
+    case 0:
+      add(r.array(2), 2 * W);  // p
+      break;
+    case 1:
+      add(r.re.data(), static_cast<std::size_t>(r.LD) * (r.n + 8));
+      add(r.im.data(), static_cast<std::size_t>(r.LD) * (r.n + 8));
+      add(r.array(8), 4 * W);  // q and row0
+      break;
+    case 2:
+      add(s.refl.blk.data(), block);
+      add(s.refl.blk2.data(), block);
+      break;
+    default:
+      add(s.rot.blk.data(), block);
+      break;
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace detail {
+
+Calibration measure(const std::vector<Candidate>& versions) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::size_t NV = versions.size();
+  if (NV < 1 || NV > VARIANT_COUNT) throw std::invalid_argument("calibration: 1 to 3 versions");
+
+  Calibration c{};
+  // Every form once in every version, each version on samples of its own from the same
+  // start, and the results of each kernel against those of the first version, byte for
+  // byte.
+  {
+    std::vector<std::vector<double>> reference(KERNEL_COUNT);
+    for (std::size_t v = 0; v < NV; ++v) {
+      const auto s = std::make_unique<Samples>();
+      for (const Form& form : FORMS) form.run(*s, versions[v].kernels);
+      for (int k = 0; k < KERNEL_COUNT; ++k) {
+        std::vector<double> got = results(*s, k);
+        if (v == 0) {
+          reference[k] = std::move(got);
+          continue;
+        }
+        c.differs[k][v] = std::memcmp(got.data(), reference[k].data(), got.size() * sizeof(double)) != 0;
+        if (c.differs[k][v])
+          c.dropped += std::string(c.dropped.empty() ? "" : ", ") + KERNEL_NAMES[k] + " " + versions[v].name;
+      }
+    }
+  }
+
+  const auto s = std::make_unique<Samples>();
   constexpr double NONE = std::numeric_limits<double>::infinity();
   double best[NF][VARIANT_COUNT];
   for (auto& b : best)
@@ -206,33 +272,33 @@ Calibration measure() {
   // machine falls on all versions alike; the fastest round of each is kept.
   for (int r = 0; r < ROUNDS; ++r) {
     for (int i = 0; i < NF; ++i) {
-      for (std::size_t v = 0; v < VARIANT_COUNT; ++v) {
-        if (!can_run(ALL_VARIANTS[v])) continue;
-        const Kernels& k = kernels(ALL_VARIANTS[v]);
+      for (std::size_t v = 0; v < NV; ++v) {
+        if (c.differs[FORMS[i].kernel][v]) continue;
         const auto t0 = std::chrono::steady_clock::now();
-        forms[i].run(k);
+        FORMS[i].run(*s, versions[v].kernels);
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (t < best[i][v]) best[i][v] = t;
       }
     }
   }
 
-  Calibration c{};
-  c.kernels = kernels(Variant::baseline);
+  c.kernels = versions[0].kernels;
   for (int k = 0; k < KERNEL_COUNT; ++k) {
-    c.chosen[k] = Variant::baseline;
+    c.chosen[k] = versions[0].variant;
     double fastest = NONE;
+    std::size_t pick = 0;
     for (std::size_t v = 0; v < VARIANT_COUNT; ++v) {
-      if (!can_run(ALL_VARIANTS[v])) {
+      if (v >= NV || c.differs[k][v]) {
         c.seconds[k][v] = -1.0;
         continue;
       }
       c.seconds[k][v] = 0.0;
       for (int i = 0; i < NF; ++i)
-        if (forms[i].kernel == k) c.seconds[k][v] += best[i][v];
-      if (c.seconds[k][v] < fastest) fastest = c.seconds[k][v], c.chosen[k] = ALL_VARIANTS[v];
+        if (FORMS[i].kernel == k) c.seconds[k][v] += best[i][v];
+      if (c.seconds[k][v] < fastest) fastest = c.seconds[k][v], pick = v;
     }
-    take(c.kernels, k, kernels(c.chosen[k]));
+    c.chosen[k] = versions[pick].variant;
+    take(c.kernels, k, versions[pick].kernels);
   }
   c.total_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -240,15 +306,14 @@ Calibration measure() {
   for (int k = 0; k < KERNEL_COUNT; ++k)
     d += std::string(k ? ", " : "") + KERNEL_NAMES[k] + " " + variant_name(c.chosen[k]);
   d += " (ms per sample, ";
-  for (std::size_t v = 0; v < VARIANT_COUNT; ++v)
-    d += std::string(v ? "/" : "") + variant_name(ALL_VARIANTS[v]);
+  for (std::size_t v = 0; v < NV; ++v) d += std::string(v ? "/" : "") + versions[v].name;
   d += ":";
   char num[32];
   for (int k = 0; k < KERNEL_COUNT; ++k) {
     d += std::string(k ? ", " : " ") + KERNEL_NAMES[k] + " ";
-    for (std::size_t v = 0; v < VARIANT_COUNT; ++v) {
-      if (c.seconds[k][v] < 0.0)
-        std::snprintf(num, sizeof num, "%s-", v ? "/" : "");
+    for (std::size_t v = 0; v < NV; ++v) {
+      if (c.differs[k][v])
+        std::snprintf(num, sizeof num, "%sdiffers", v ? "/" : "");
       else
         std::snprintf(num, sizeof num, "%s%.3f", v ? "/" : "", 1e3 * c.seconds[k][v]);
       d += num;
@@ -259,10 +324,37 @@ Calibration measure() {
   return c;
 }
 
+}  // namespace detail
+
+namespace {
+
+// The versions that run here, the baseline first; the times of the others negative.
+Calibration measure_here() {
+  std::vector<detail::Candidate> versions;
+  std::size_t slot[VARIANT_COUNT];
+  for (std::size_t v = 0; v < VARIANT_COUNT; ++v) {
+    slot[v] = versions.size();
+    if (can_run(ALL_VARIANTS[v]))
+      versions.push_back({variant_name(ALL_VARIANTS[v]), ALL_VARIANTS[v], kernels(ALL_VARIANTS[v])});
+  }
+  runs.fetch_add(1);
+  Calibration m = detail::measure(versions);
+  // By the order of ALL_VARIANTS, those that cannot run at -1.
+  Calibration c = m;
+  for (int k = 0; k < KERNEL_COUNT; ++k) {
+    for (std::size_t v = 0; v < VARIANT_COUNT; ++v) {
+      const bool runs_here = can_run(ALL_VARIANTS[v]);
+      c.seconds[k][v] = runs_here ? m.seconds[k][slot[v]] : -1.0;
+      c.differs[k][v] = runs_here && m.differs[k][slot[v]];
+    }
+  }
+  return c;
+}
+
 }  // namespace
 
 const Calibration& calibrated_kernels() {
-  static const Calibration c = measure();
+  static const Calibration c = measure_here();
   return c;
 }
 

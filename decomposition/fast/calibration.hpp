@@ -10,6 +10,14 @@
 // that mixes versions gives the same results as any single version: the choice changes
 // the time only.
 //
+// That every version gives the same bits is checked here too, where a build could break
+// it (a compiler that fuses a multiply with an add in one version and not in another,
+// a build without -ffp-contract=off): before the timing, each version runs every sample
+// once from the same start, and a version whose results differ from those of the
+// baseline (the reference: the plain order of operations on lanes of two doubles) in a
+// single byte is dropped for that kernel, never chosen and named in the measurement's
+// dropped text.
+//
 // The samples: for the two kernels of the reduction, a trailing matrix of order 384 read
 // with no update pending and with the two of a deferred step (row sums), and passed with
 // one update pending and not stored, and with three stored (column pass), the four forms
@@ -24,6 +32,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "fast_kernels.hpp"
 
@@ -49,6 +58,12 @@ struct Calibration {
   // The fastest time in seconds of each kernel on its sample, by version in the order of
   // ALL_VARIANTS; negative for a version that cannot run here.
   double seconds[KERNEL_COUNT][VARIANT_COUNT];
+  // Whether the version's results on the kernel's sample differ from the baseline's
+  // (such a version is not timed, its seconds negative, and never chosen).
+  bool differs[KERNEL_COUNT][VARIANT_COUNT];
+  // The versions dropped so, as "kernel version" joined by ", " (e.g. "column_pass
+  // avx2"); empty when none was.
+  std::string dropped;
   // The whole measurement, in seconds.
   double total_seconds;
   // One line: the version chosen for each kernel, then the times, e.g.
@@ -66,5 +81,23 @@ const Calibration& calibrated_kernels();
 // How many times the measurement has run in this process: 0 before the first call of
 // calibrated_kernels(), 1 after.
 int calibrations_run();
+
+namespace detail {
+
+// A version of the kernels offered to the measurement, under a name of its own.
+struct Candidate {
+  const char* name;
+  Variant variant;  // what Calibration::chosen names when this version is chosen
+  Kernels kernels;
+};
+
+// The measurement of calibrated_kernels() on the given versions (1 to VARIANT_COUNT, each
+// able to run here), the first the reference whose results the others must equal; the
+// entries of seconds and differs follow their order. calibrated_kernels() passes the
+// versions of ALL_VARIANTS that run here, the baseline first; a test passes one made to
+// differ. Not counted by calibrations_run().
+Calibration measure(const std::vector<Candidate>& versions);
+
+}  // namespace detail
 
 }  // namespace svdfast

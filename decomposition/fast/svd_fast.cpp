@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -343,11 +344,19 @@ class Blocks {
   double* last_base_ = nullptr;
 };
 
+std::atomic<std::size_t> rotation_cap_setting{svdfast::detail::ROTATION_CAP};
+std::atomic<bool> follow_load{true};
+// From this order on the thread count follows the processors free: below it the look at
+// them (some milliseconds) would cost more than it could save (a decomposition of
+// order 256 takes some 60 ms on one thread).
+constexpr int FOLLOW_LOAD_FROM = 256;
+std::atomic<int> threads_started{0};
+
 // The rotations of the iteration, recorded for U and for VH and replayed on their
-// blocks whenever the record has grown to about CAP rotations, and at the end.
+// blocks whenever the record has grown to about cap rotations (detail::rotation_cap()
+// at the start), and at the end.
 class RotationRecord {
  public:
-  static constexpr std::size_t CAP = std::size_t{1} << 20;
 
   // S and E: the diagonal and superdiagonal that the iteration works on, read for the
   // progress only.
@@ -356,7 +365,7 @@ class RotationRecord {
       : kern_(kern), pool_(pool), u_(u), v_(v), N_(N), S_(S), E_(E), progress_(progress) {}
 
   void sweep(int L, int K) {
-    if (RU_.c.size() + RV_.c.size() >= CAP) flush();
+    if (RU_.c.size() + RV_.c.size() >= cap_) flush();
     begin(RU_, L, K);
     begin(RV_, L, K);
     if (progress_) {
@@ -423,8 +432,20 @@ class RotationRecord {
   const Real *S_, *E_;
   const SvdProgressFn& progress_;
   int settled_ = 0;
+  const std::size_t cap_ = svdfast::detail::rotation_cap();
   Rotations RU_, RV_;
 };
+
+}  // namespace
+
+void svdfast::detail::set_rotation_cap(std::size_t cap) {
+  rotation_cap_setting.store(cap < 1 ? 1 : cap, std::memory_order_relaxed);
+}
+std::size_t svdfast::detail::rotation_cap() { return rotation_cap_setting.load(std::memory_order_relaxed); }
+void svdfast::detail::set_threads_follow_load(bool on) { follow_load.store(on, std::memory_order_relaxed); }
+int svdfast::detail::last_threads() { return threads_started.load(std::memory_order_relaxed); }
+
+namespace {
 
 void check_arguments(std::span<Complex> A, std::span<Complex> U, std::span<Real> S,
                      std::span<Complex> VH, int N, int NP, int threads) {
@@ -462,8 +483,28 @@ void svd_fast(const svdfast::Kernels& kern, std::span<Complex> A, std::span<Comp
   const Work wa(A, N, NP), wu(U, N, NP), wv(VH, N, NP);
   const int nblocks = (N + G - 1) / G;
   // The threads, for the whole decomposition; no more than the blocks of a factor, the
-  // largest number of parts that any step has.
-  WorkerPool pool(std::min(threads, nblocks));
+  // largest number of parts that any step has, nor than the processors that the machine
+  // leaves free as it starts (each step of the reduction waits for its slowest thread,
+  // and a thread more than the free processors is a thread that the system keeps
+  // waiting). On a machine with no processor to spare (by either count of the load),
+  // the waiting threads give theirs away and soon sleep: at a load average of 30 to 45
+  // on 15 processors, order 2001 on 8 threads took 5.6 and 3.5 s so, against 12.5 and
+  // 6.2 s spinning, in runs one after the other.
+  int count = std::min(threads, nblocks);
+  bool busy = false;
+  // A count that ROTATION_SUITE_THREADS gives is the user's own word, taken as it is.
+  if (count > 1 && N >= FOLLOW_LOAD_FROM && follow_load.load(std::memory_order_relaxed) &&
+      std::getenv(suite::THREADS_VARIABLE) == nullptr) {
+    // No fewer than half the count asked: on a machine shared with builds, the tasks
+    // that /proc/loadavg counts take less of the processors than their number says
+    // (measured on a 15-processor machine at a load average of 35: order 2001 in 6.3 s
+    // on one thread, 4.2 s on three, 4.7 s on eight), while one thread forgoes all gain.
+    const int idle = suite::idle_processors();
+    busy = idle < count || suite::crowded(count);
+    count = std::min(count, std::max(idle, (count + 1) / 2));
+  }
+  WorkerPool pool(count, busy ? WorkerPool::Waiting::yield : WorkerPool::Waiting::spin);
+  threads_started.store(count, std::memory_order_relaxed);
   reduce(kern, pool, A, N, NP, wa.data(), RU, RV, Sv, Ev, progress);
   const std::vector<Real> D = Sv, F = Ev;  // the bidiagonal form, which A returns
 

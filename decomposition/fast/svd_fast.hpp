@@ -2,6 +2,7 @@
 // identical bit for bit.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <span>
 
@@ -31,10 +32,20 @@
 // Complex N x N buffers more.
 //
 // Threads: the reduction's passes, the replay of the reflections and each run of
-// rotations are shared among `threads` threads (a pool started for the call, the
+// rotations are shared among at most `threads` threads (a pool started for the call, the
 // calling thread one of them), split by rows or columns: every element goes through
 // the same operations in the same order whatever the count, so the results are the
-// same bits for any count. threads below 1 is refused (std::invalid_argument).
+// same bits for any count. threads below 1 is refused (std::invalid_argument). The
+// count is cut to the blocks of 16 vectors and, from order 256 on and unless the
+// environment variable ROTATION_SUITE_THREADS is set (the user's own count, taken as it
+// is), to the processors that the machine leaves free as the call starts
+// (suite::idle_processors()), but not below half the count asked: on a machine busier than its
+// processors a thread more is one that the system keeps waiting while every step of the
+// reduction waits for it, so that more threads than processors free would be slower
+// than fewer. When it is so cut, the pool's waiting threads give their processor away
+// (WorkerPool::Waiting::yield). The parts of each pass go to the threads as they come
+// for them, none owned in advance: a thread that comes late finds the work of the step
+// done by the others.
 //
 // Progress: when progress is not empty it is called on the calling thread at coarse
 // points, with the phase and how much of it is done, the phases in this order:
@@ -72,3 +83,23 @@ void svd_fast(svdfast::Variant variant, std::span<Complex> A, std::span<Complex>
 void svd_fast(const svdfast::Kernels& kernels, std::span<Complex> A, std::span<Complex> U,
               std::span<Real> S, std::span<Complex> VH, int N, int NP, const PauseFn& pause,
               const SvdProgressFn& progress = nullptr, int threads = 1);
+
+namespace svdfast::detail {
+
+// The number of rotations (of U and VH together) that the record of the iteration holds
+// before it is replayed on the factors; 2^20 unless set. A small cap makes the replays in
+// the middle of the iteration, and their joins with the sweeps, happen on a small matrix
+// (the tests); the results are the same bits for any cap of 1 or more. The setting holds
+// for decompositions that start after it (it is read once at the start of each).
+constexpr std::size_t ROTATION_CAP = std::size_t{1} << 20;
+void set_rotation_cap(std::size_t cap);
+std::size_t rotation_cap();
+
+// Whether the thread count follows the processors free (true unless set): with false,
+// a call runs on as many threads as it is given (at most the blocks), as the tests of
+// the splits among 2, 3 and 7 threads need on a busy machine. The threads that the last
+// decomposition of the process started with, the caller among them: 0 before the first.
+void set_threads_follow_load(bool on);
+int last_threads();
+
+}  // namespace svdfast::detail

@@ -21,14 +21,18 @@
 // of the singular values from those of zgesdd relative to the largest; it fails (exit 1)
 // if that exceeds 1e-10. OPENBLAS_NUM_THREADS is set to 1 before the library is loaded.
 // Unless --kernels names a version, the first line gives the version that the measurement
-// chose for each kernel of svd_fast, with its times; the next names the kernels of
+// chose for each kernel of svd_fast, with its times (a version whose results on a sample
+// differ from the baseline's is dropped, "differs" in place of its time, and named on
+// standard error); the next names the kernels of
 // svd_fast and those OpenBLAS runs (OPENBLAS_CORETYPE, when set, chooses them).
 // Then, for each order, where the time of svd_fast went, timed at its progress calls:
 // the reduction steps, the replay of the reflections, the iteration (its sweeps and the
 // runs of rotations replayed during it) and the last run of rotations with the output.
 //
-// --threads LIST (thread counts, comma-separated, e.g. 1,2,4,8): instead, for each order
-// and each count T, svd_fast on T threads against zgesdd with OPENBLAS_NUM_THREADS=T (set
+// --threads LIST (thread counts, comma-separated, e.g. 1,2,4,8; "default" is the count
+// that the programs take, suite::default_threads()): instead, for each order and each
+// count T, svd_fast on T threads (at most: it takes no more than the processors free as
+// it starts, and the row says when it started fewer) against zgesdd with OPENBLAS_NUM_THREADS=T (set
 // in that child only, before it loads the library; zgesvd is left out), K rounds each, the
 // fastest of each; the speed-up of each over its own time at the first count of LIST;
 // and whether S, U and VH of svd_fast at T are bit for bit those at the first count
@@ -59,6 +63,7 @@
 #include "calibration.hpp"
 #include "normal_matrix.hpp"
 #include "svd_fast.hpp"
+#include "worker_pool.hpp"
 
 namespace {
 
@@ -103,8 +108,9 @@ std::uint64_t fnv1a(const void* p, std::size_t n, std::uint64_t h = 146959810393
   return h;
 }
 
+// For svd_fast, started is the count of threads it started (svdfast::detail::last_threads()).
 double decompose(Method m, int M, Choice variant, int threads, const Lapack& lapack,
-                 std::vector<double>& S, double (&parts)[PARTS], std::uint64_t& hash) {
+                 std::vector<double>& S, double (&parts)[PARTS], std::uint64_t& hash, int& started) {
   std::vector<Complex> A = normal_matrix(M);
   const std::size_t mm = static_cast<std::size_t>(M) * M;
   std::vector<Complex> U(mm), VH(mm);
@@ -128,6 +134,7 @@ double decompose(Method m, int M, Choice variant, int threads, const Lapack& lap
     else
       svd_fast(A, U, S, VH, M, M, pause, progress, threads);
     const double t = seconds_since(t0);
+    started = svdfast::detail::last_threads();
     mark[3] = t;
     for (int k = 0; k < PARTS; ++k) parts[k] = mark[k] - (k > 0 ? mark[k - 1] : 0.0);
     hash = fnv1a(VH.data(), mm * sizeof(Complex),
@@ -165,8 +172,12 @@ struct Measured {
   int signal = 0;  // that ended the child, if one did
   double peak_mb = 0.0;
   double parts[PARTS] = {0.0, 0.0, 0.0, 0.0};
+  int started = 0;  // the threads svd_fast started
   std::vector<double> S;
 };
+
+// What a child sends before the singular values: its seconds, hash, parts and threads.
+constexpr std::size_t HEAD = 2 + PARTS + 1;
 
 // OpenBLAS loaded with OPENBLAS_NUM_THREADS=threads (which it reads as it loads); false
 // with a message if it cannot be.
@@ -205,7 +216,9 @@ Measured in_child(Method m, int M, Choice variant, int threads, const Lapack& la
     std::vector<double> S;
     double parts[PARTS] = {0.0, 0.0, 0.0, 0.0};
     std::uint64_t hash = 0;
-    const double t = decompose(m, M, variant, threads, own, S, parts, hash);
+    int started = 0;
+    const double t = decompose(m, M, variant, threads, own, S, parts, hash, started);
+    S.insert(S.begin(), static_cast<double>(started));
     S.insert(S.begin(), parts, parts + PARTS);
     S.insert(S.begin(), std::bit_cast<double>(hash));
     S.insert(S.begin(), t);
@@ -220,7 +233,7 @@ Measured in_child(Method m, int M, Choice variant, int threads, const Lapack& la
     _exit(0);
   }
   close(fd[1]);
-  std::vector<double> buf(static_cast<std::size_t>(M) + 2 + PARTS);
+  std::vector<double> buf(static_cast<std::size_t>(M) + HEAD);
   char* p = reinterpret_cast<char*>(buf.data());
   std::size_t got = 0;
   const std::size_t want = buf.size() * sizeof(double);
@@ -238,7 +251,8 @@ Measured in_child(Method m, int M, Choice variant, int threads, const Lapack& la
     r.seconds = buf[0];
     r.hash = std::bit_cast<std::uint64_t>(buf[1]);
     for (int k = 0; k < PARTS; ++k) r.parts[k] = buf[2 + k];
-    r.S.assign(buf.begin() + 2 + PARTS, buf.end());
+    r.started = static_cast<int>(buf[2 + PARTS]);
+    r.S.assign(buf.begin() + HEAD, buf.end());
   }
   r.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   return r;
@@ -251,17 +265,25 @@ int usage() {
   std::fprintf(stderr,
                "usage: svd_fast_bench [--kernels %s] [--without-zgesvd] "
                "[--openblas LIB] [--repeat K] [--threads LIST] [ORDER...]\n"
-               "       svd_fast_bench --ceiling --threads LIST\n",
+               "       svd_fast_bench --ceiling --threads LIST\n"
+               "  LIST  thread counts, comma-separated (e.g. 1,2,4,8); \"default\" is the count that the\n"
+               "        programs take (ROTATION_SUITE_THREADS, else the processors of the affinity)\n",
                names.c_str());
   return 2;
 }
 
-// Thread counts "1,2,4,8": false unless each is 1 .. 256.
+// Thread counts "1,2,4,8", "default" among them for suite::default_threads(): false
+// unless each is 1 .. 256 or "default".
 bool parse_threads(const std::string& text, std::vector<int>& out) {
   std::size_t k = 0;
   while (k <= text.size()) {
     const std::size_t e = std::min(text.find(',', k), text.size());
     const std::string item = text.substr(k, e - k);
+    if (item == "default") {
+      out.push_back(suite::default_threads());
+      k = e + 1;
+      continue;
+    }
     if (item.empty() || item.size() > 3 || item.find_first_not_of("0123456789") != std::string::npos)
       return false;
     const int t = std::atoi(item.c_str());
@@ -324,6 +346,7 @@ bool thread_table(const std::vector<int>& orders, const std::vector<int>& counts
       std::printf("%6d %4d %10.3f %10s %9s %10.2f %10s %9.0f %9s %12s", M, T, f.seconds, dsec, ratio,
                   first_f / f.seconds, dx, f.peak_mb, dmb, same ? "yes" : "NO");
       std::printf("   %.2f %.2f %.2f %.2f", f.parts[0], f.parts[1], f.parts[2], f.parts[3]);
+      if (f.started != T) std::printf("   (svd_fast started %d threads)", f.started);
       if (crashes > 0) std::printf("   (zgesdd crashed %d times)", crashes);
       std::printf("\n");
       std::fflush(stdout);
@@ -434,7 +457,12 @@ int main(int argc, char** argv) {
   // inherit the table: no child's time includes the measurement.
   std::string kernel_names = variant ? svdfast::variant_name(*variant) : "";
   if (!variant) {
-    std::printf("svd_fast kernels measured here: %s\n", svdfast::calibrated_kernels().description.c_str());
+    const svdfast::Calibration& measured = svdfast::calibrated_kernels();
+    std::printf("svd_fast kernels measured here: %s\n", measured.description.c_str());
+    if (!measured.dropped.empty())
+      std::fprintf(stderr,
+                   "svd_fast_bench: kernel versions dropped, their results differ from the baseline's: %s\n",
+                   measured.dropped.c_str());
     std::fflush(stdout);
     kernel_names = std::string("as measured from order ") + std::to_string(svdfast::CALIBRATE_FROM) +
                    ", below it " + svdfast::variant_name(svdfast::best_variant());

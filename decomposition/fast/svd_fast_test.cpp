@@ -4,6 +4,10 @@
 // runs once for each version of the kernels, selected by name; a version that this
 // processor cannot run is reported as skipped.
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include <cmath>
 #include <complex>
@@ -29,6 +33,11 @@
 namespace {
 
 using Matrix = std::vector<Complex>;  // column by column, leading dimension NP
+using svdfast::Planes;
+
+// The tests of the splits run on exactly the threads that they name, however busy the
+// machine; the test of a busy machine turns the following of the load on again.
+const bool exact_threads = (svdfast::detail::set_threads_follow_load(false), true);
 
 
 Matrix random_matrix(int n, int np, unsigned seed) {
@@ -218,17 +227,27 @@ TEST_P(SvdFast, PoleSeriesSegment) {
   }
 }
 
-// A prime order large enough that the record of rotations fills up in the middle of the
-// iteration (after about 2^20 rotations, at sweep 183 of this matrix) and is replayed
-// there, before the last run at its end; every version of the kernels and thread count
-// against one run of svd, which takes most of the time.
-TEST(SvdFastLarge, RotationsReplayedInTheMiddleOfTheIteration) {
-  const int n = 787;
+// The record of rotations replayed in the middle of the iteration, with caps that make
+// it happen at every sweep, at runs of an odd length and a few times over the iteration
+// of this prime order (about 10^4 rotations), as it happens every 2^20 rotations on a
+// large matrix; every version of the kernels and thread count against one run of svd.
+TEST(SvdFastReplay, RotationsReplayedInTheMiddleOfTheIteration) {
+  struct Cap {
+    explicit Cap(std::size_t n) { svdfast::detail::set_rotation_cap(n); }
+    ~Cap() { svdfast::detail::set_rotation_cap(svdfast::detail::ROTATION_CAP); }
+  };
+  const int n = 101;
   const Matrix a0 = random_matrix(n, n, n);
-  for (svdfast::Variant v : svdfast::ALL_VARIANTS) {
-    if (!svdfast::can_run(v)) continue;
-    for (int threads : {1, 2, 3, 7}) expect_identical(v, threads, a0, n, n, "random, replayed mid-iteration");
+  for (const std::size_t cap : {std::size_t{1}, std::size_t{333}, std::size_t{4096}}) {
+    const Cap set(cap);
+    ASSERT_EQ(svdfast::detail::rotation_cap(), cap);
+    for (svdfast::Variant v : svdfast::ALL_VARIANTS) {
+      if (!svdfast::can_run(v)) continue;
+      for (int threads : {1, 2, 3, 7})
+        expect_identical(v, threads, a0, n, n, "random, replayed every " + std::to_string(cap) + " rotations");
+    }
   }
+  EXPECT_EQ(svdfast::detail::rotation_cap(), svdfast::detail::ROTATION_CAP);
 }
 
 // The form of svd_fast without a version: from order CALIBRATE_FROM on it takes the
@@ -285,6 +304,76 @@ TEST(SvdFastCalibration, MeasuredOnceAndMixedTablesChangeNoBit) {
     }
     expect_identical(mixed, names, 2, a0, n, n, "random, calibrated");
   }
+}
+
+// A version whose results differ from the baseline's in one bit (a column pass that
+// rounds one of its sums up) is dropped for that kernel and named, and the kernel is
+// chosen from the others; its other kernels, the baseline's own, are kept.
+TEST(SvdFastCalibration, AVersionWithOtherBitsIsDroppedAndNamed) {
+  const svdfast::Kernels& base = svdfast::kernels(svdfast::Variant::baseline);
+  svdfast::Kernels odd = base;
+  odd.column_pass = [](Planes A, int i0, int i1, int j0, int j1, const svdfast::Pending& pre, bool store,
+                       const svdfast::ColumnPassArrays& x) {
+    svdfast::kernels(svdfast::Variant::baseline).column_pass(A, i0, i1, j0, j1, pre, store, x);
+    x.q.re[j0] = std::nextafter(x.q.re[j0], INFINITY);
+  };
+  const svdfast::Calibration c =
+      svdfast::detail::measure({{"baseline", svdfast::Variant::baseline, base}, {"test", svdfast::Variant::avx2, odd}});
+  EXPECT_EQ(c.dropped, "column_pass test");
+  for (int k = 0; k < svdfast::KERNEL_COUNT; ++k) {
+    SCOPED_TRACE(svdfast::KERNEL_NAMES[k]);
+    EXPECT_FALSE(c.differs[k][0]);
+    EXPECT_EQ(c.differs[k][1], k == 1);
+    EXPECT_EQ(c.seconds[k][1] < 0.0, k == 1);
+    EXPECT_EQ(c.seconds[k][2], -1.0);  // no third version
+  }
+  EXPECT_EQ(c.kernels.column_pass, base.column_pass);
+  EXPECT_EQ(c.chosen[1], svdfast::Variant::baseline);
+  const std::size_t timings = c.description.find("column_pass ", c.description.find("ms per sample"));
+  EXPECT_EQ(c.description.find("differs"), c.description.find("/differs,", timings) + 1) << c.description;
+  EXPECT_NE(c.description.find("baseline/test"), std::string::npos) << c.description;
+  // The versions of this build agree on every sample.
+  EXPECT_EQ(svdfast::calibrated_kernels().dropped, "");
+}
+
+// The threaded decomposition while other threads of the test keep every processor of
+// the process busy: on the threads that it takes when it follows the load (fewer than
+// asked, their waits yielding), and on 7 threads, more than the processors free, which
+// the system keeps waiting in the middle of the steps: the bits of svd both times.
+TEST(SvdFastBusy, SameBitsWhileOtherThreadsKeepTheProcessorsBusy) {
+  ASSERT_TRUE(exact_threads);
+  const int n = 263;
+  const Matrix a0 = random_matrix(n, n, n);
+  const Result& plain = plain_result(a0, n, n, "random, busy machine");
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int processors = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> busy;
+  for (int k = 0; k < std::min(processors, 16); ++k)
+    busy.emplace_back([&] {
+      double x = 1.0;
+      while (!stop.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+      volatile double sink = x;
+      (void)sink;
+    });
+  for (const bool follow : {true, false}) {
+    SCOPED_TRACE(follow ? "following the load" : "on 7 threads");
+    svdfast::detail::set_threads_follow_load(follow);
+    const Result fast = run(
+        [](std::span<Complex> A, std::span<Complex> U, std::span<Real> S, std::span<Complex> VH, int N, int NP,
+           const PauseFn& pause) { svd_fast(svdfast::best_variant(), A, U, S, VH, N, NP, pause, nullptr, 7); },
+        a0, n, n);
+    svdfast::detail::set_threads_follow_load(false);
+    expect_same(plain, fast, n, n);
+    EXPECT_GE(svdfast::detail::last_threads(), 1);
+    EXPECT_LE(svdfast::detail::last_threads(), 7);
+    if (!follow) {
+      EXPECT_EQ(svdfast::detail::last_threads(), 7);
+    }
+  }
+  stop = true;
+  for (std::thread& t : busy) t.join();
 }
 
 // Matrices whose exact zeros, signed zeros and repeated values exercise the reflections
