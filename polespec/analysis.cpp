@@ -94,6 +94,10 @@ bool solve_pivoted(std::vector<Complex>& g, std::vector<Complex>& b, int p, std:
   return true;
 }
 
+}  // namespace
+
+namespace detail {
+
 std::vector<Complex> least_squares(const std::vector<std::vector<Complex>>& a, const Complex* z, int n,
                                    std::vector<Complex>* residual) {
   const int p = static_cast<int>(a.size());
@@ -118,7 +122,10 @@ std::vector<Complex> circle(int n, double dt, double f) {
   return c;
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::circle;
+using detail::least_squares;
 
 const std::vector<Band>& wobble_bands() {
   static const std::vector<Band> bands = {
