@@ -308,6 +308,7 @@ Wobbles fit_wobbles(const Complex* z, int n, double dt, const Options& options) 
   wb.chandler_period = suite::YEAR_LENGTH / fc;
   wb.chandler_half_bin = suite::YEAR_LENGTH * (0.5 / tl) / (fc * fc);
   wb.chandler_amplitude = std::abs(c[p0]);
+  wb.chandler_at_edge = best == 0 || best + 1 == steps;
   wb.annual_prograde = std::abs(c[p0 - 2]);
   wb.annual_retrograde = std::abs(c[p0 - 1]);
   return wb;

@@ -76,6 +76,7 @@ struct Wobbles {
   double chandler_period = 0.0, chandler_half_bin = 0.0;  // days
   double chandler_amplitude = 0.0;                        // mas
   double annual_prograde = 0.0, annual_retrograde = 0.0;  // mas
+  bool chandler_at_edge = false;  // the best period is an end of the band: no measurement
 };
 
 struct Analysis {

@@ -224,9 +224,12 @@ ChandlerFit fit_chandler(const Complex* z, int n, double dt) {
     const double fk = ordinate_frequency(k, n, tl);
     if (fk >= OSCILLATOR_MIN_F && fk <= OSCILLATOR_MAX_F && std::abs(fk - fa) >= 1.5 / tl) used.push_back(k);
   }
-  if (used.size() < 2 * PARAMETERS)
-    throw rec::Failure("the Chandler band holds " + std::to_string(used.size()) + " ordinates of the spectrum; at least " +
-                       std::to_string(2 * PARAMETERS) + " are needed (a longer stretch)");
+  if (used.size() < 2 * PARAMETERS) {
+    fit.no_oscillator = "the band of 0.55 to 1.25 cycles per year holds " + std::to_string(used.size()) +
+                        " ordinates of the periodogram apart from the annual line; the oscillator needs at least " +
+                        std::to_string(2 * PARAMETERS) + " (a span of about 12 years or more)";
+    return fit;
+  }
   const Oscillator model{n, dt, p0, used};
   double far = 0.0;
   int nfar = 0;
@@ -373,14 +376,14 @@ std::vector<std::string> edge_warnings(const ChandlerFit& fit, const std::string
                   where.c_str(), fit.circle_period.value);
     w.push_back(line);
   }
-  if (fit.period.edge) {
+  if (fit.no_oscillator.empty() && fit.period.edge) {
     std::snprintf(line, sizeof line,
                   "%s: the oscillator's period %.2f days lies on the edge of its search band of 400 to 470 days; "
                   "its interval does not hold",
                   where.c_str(), fit.period.value);
     w.push_back(line);
   }
-  if (fit.q.edge) {
+  if (fit.no_oscillator.empty() && fit.q.edge) {
     std::snprintf(line, sizeof line,
                   "%s: the oscillator's Q of %.4g lies on a bound of its search (%g to %g); the span does not "
                   "measure it",
@@ -398,8 +401,10 @@ std::string chandler_rows(const ChandlerFit& fit) {
     std::snprintf(line, sizeof line, f.c_str(), name.c_str(), e.value, e.low, e.high, e.edge ? "edge" : "-");
     s += line;
   };
-  row("chandler_period_days", fit.period, "%.2f");
-  row("chandler_q", fit.q, "%.1f");
+  if (fit.no_oscillator.empty()) {
+    row("chandler_period_days", fit.period, "%.2f");
+    row("chandler_q", fit.q, "%.1f");
+  }
   row("chandler_circle_period_days", fit.circle_period, "%.2f");
   for (const Term& t : fit.terms) {
     std::string stem = t.name == "Chandler" ? "chandler" : t.name;

@@ -46,6 +46,7 @@ struct ChandlerFit {
   double excitation_level = 0.0;  // a: the excitation's power density, mas^2 per cycle per year
   double background = 0.0;        // b: mas^2 per cycle per year
   int bins = 0;                   // periodogram ordinates in the likelihood
+  std::string no_oscillator;      // why the oscillator was not fitted (too few ordinates), else empty
   int iterations = 0;
 };
 
@@ -55,16 +56,17 @@ constexpr double Q_LOWEST = 2.0, Q_HIGHEST = 5000.0;
 
 // fit_chandler(z, n, dt): both fits on the n samples of z, dt years apart.
 // Watch for: rec::Failure when the stretch is too short to separate the terms (fewer
-// than 2 years) or the likelihood has no ordinate to use; an estimate on a bound of its
-// search is marked edge, and its interval is then the bound itself on that side.
+// than 2 years); no oscillator (no_oscillator says why) when the band holds fewer than
+// 8 ordinates of the periodogram (a stretch shorter than about 12 years); an estimate on
+// a bound of its search is marked edge, and its interval does not hold then.
 ChandlerFit fit_chandler(const std::complex<double>* z, int n, double dt);
 
 // The warnings of a fit: one line (without the tool's name) for each estimate on the
 // edge of its search, `where` naming the stretch.
 std::vector<std::string> edge_warnings(const ChandlerFit& fit, const std::string& where);
 
-// chandler_text(fit): the table chandler.txt after the header lines given
-// ("quantity value low high edge", the names as documented there).
+// chandler_rows(fit): the rows of chandler.txt, "quantity value low high edge" (the
+// oscillator's two rows only when it was fitted).
 std::string chandler_rows(const ChandlerFit& fit);
 
 namespace detail {

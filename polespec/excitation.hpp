@@ -12,6 +12,8 @@
 #include <complex>
 #include <vector>
 
+#include "analysis.hpp"
+
 namespace polespec {
 
 // wilson_excitation(p, n, dt, period, q): chi at the samples j = 1 .. n-2 of the pole
@@ -24,5 +26,19 @@ namespace polespec {
 // for the exact 2 sin(sigma D / 2)); the ends, j = 0 and n-1, have no value.
 std::vector<std::complex<double>> wilson_excitation(const std::complex<double>* p, int n, double dt, double period,
                                                     double q);
+
+// The excitation of a run: chi at the grid's dates but its two ends, and its spectrum
+// as the pole's is formed (the run's detrending, window and padding).
+struct Excitation {
+  double period = 0.0, q = 0.0;  // days; the values the filter took
+  bool measured = false;         // both from the fit (else one or both as asked)
+  std::vector<double> t;         // days, JD - 2400000
+  std::vector<std::complex<double>> chi;  // mas
+  Spectrum spectrum;
+};
+
+// excitation_of(a, options, period, q): Wilson's filter on the grid of the analysis.
+// Watch for: rec::Failure for a grid of fewer than 10 points.
+Excitation excitation_of(const Analysis& a, const Options& options, double period, double q);
 
 }  // namespace polespec

@@ -133,7 +133,8 @@ TEST(Polespec, OutputsOfARun) {
   EXPECT_NEAR(std::stod(peaks[0][2]), 433.0, std::stod(peaks[0][3]));
   EXPECT_NEAR(std::stod(peaks[0][6]), 150.0, 8.0);
   const auto wob = rows(dir / "res/wobbles.txt");
-  ASSERT_EQ(wob.size(), 5u);
+  ASSERT_EQ(wob.size(), 6u);
+  EXPECT_EQ(wob[5][0], "chandler_period_at_band_edge");
   EXPECT_EQ(wob[2][0], "chandler_amplitude_mas");
   EXPECT_NEAR(std::stod(wob[2][1]), 150.0, 1.0);
   const auto sliding = rows(dir / "res/sliding_wobbles.txt");
