@@ -6,6 +6,7 @@
     green(model, thetas)            its load Green's functions
     chandler(model)                 the steps of its Chandler period
     polar_spectrum(source or t, x, y)  the spectrum of the pole, its peaks and wobbles
+    excitation(source or t, x, y)   its excitation chi1 + i chi2 by Wilson's filter
     sweep(function, parameters)     a function of this package over many parameter sets,
                                     on a Dask cluster
 
@@ -21,10 +22,11 @@ import numpy as np
 from . import _core, _tables
 from ._core import RecordError
 from ._love import chandler, green, love_numbers, model_table
+from ._excitation import excitation
 from ._polar import polar_spectrum
 from ._sweep import sweep
 
-__all__ = ["read", "layouts", "layout_of", "svd", "love_numbers", "green", "chandler", "model_table", "polar_spectrum", "sweep", "RecordError"]
+__all__ = ["read", "layouts", "layout_of", "svd", "love_numbers", "green", "chandler", "model_table", "polar_spectrum", "excitation", "sweep", "RecordError"]
 
 
 def layouts():
