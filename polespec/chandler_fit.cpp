@@ -200,7 +200,8 @@ ChandlerFit fit_chandler(const Complex* z, int n, double dt) {
   }
   {
     const double a = fit.terms[0].amplitude.value;
-    const double sf = std::sqrt(3.0 * fit.terms[0].noise / (2.0 * suite::PI * suite::PI * a * a * tl * tl * tl));
+    const double sf = a > 0.0 ? std::sqrt(3.0 * fit.terms[0].noise / (2.0 * suite::PI * suite::PI * a * a * tl * tl * tl))
+                              : INFINITY;
     fit.circle_period.value = suite::YEAR_LENGTH / fc;
     fit.circle_period.low = suite::YEAR_LENGTH / (fc + Z95 * sf);
     fit.circle_period.high = fc - Z95 * sf > 0.0 ? suite::YEAR_LENGTH / (fc - Z95 * sf) : INFINITY;

@@ -52,20 +52,22 @@ Synthetic oscillator(unsigned seed, int n, double dt, double period, double q, d
 // The period and Q of the oscillator and their 95 % intervals over 40 seeds of 60 years
 // sampled every 5 days, Q 60 (the peak narrower than a bin, as in the real pole): each
 // interval holds the truth in at least 34 of the 40 (the binomial chance of fewer than 34
-// at a true coverage of 95 % is 1.4 %), and the period's intervals are as wide as the
-// spread of the estimates over the seeds makes them (not merely wide enough).
+// at a true coverage of 95 % is 1.4 %), the annual amplitude's too (its interval from the
+// residual's colour about the annual line, where the oscillator's tail lies), and the
+// period's intervals are as wide as the spread of the estimates over the seeds makes them
+// (not merely wide enough).
 TEST(ChandlerFit, IntervalsCoverTheTruthOverSeeds) {
   const double period = 433.0, q = 60.0, dt = 5.0 / suite::YEAR_LENGTH;
   const int n = static_cast<int>(60.0 / dt);
   const unsigned seeds = 40;
-  int period_in = 0, q_in = 0;
+  int period_in = 0, q_in = 0, annual_in = 0;
   double half = 0.0, mean = 0.0, spread = 0.0;
   std::vector<double> periods, qs;
   for (unsigned seed = 1; seed <= seeds; ++seed) {
     const Synthetic s = oscillator(seed, n, dt, period, q, 50.0, 1.0);
     const polespec::ChandlerFit f = polespec::fit_chandler(s.pole.data(), n, dt);
     EXPECT_FALSE(f.period.edge) << "seed " << seed;
-    EXPECT_NEAR(f.terms[1].amplitude.value, 90.0, 4.0 * (f.terms[1].amplitude.high - 90.0 + 1e-9)) << "seed " << seed;
+    annual_in += f.terms[1].amplitude.low <= 90.0 && 90.0 <= f.terms[1].amplitude.high;
     period_in += f.period.low <= period && period <= f.period.high;
     q_in += f.q.low <= q && q <= f.q.high;
     half += 0.5 * (f.period.high - f.period.low) / 1.96 / seeds;
@@ -76,6 +78,7 @@ TEST(ChandlerFit, IntervalsCoverTheTruthOverSeeds) {
   for (double p : periods) spread += (p - mean) * (p - mean) / (seeds - 1);
   EXPECT_GE(period_in, 34);
   EXPECT_GE(q_in, 34);
+  EXPECT_GE(annual_in, 34);
   EXPECT_GT(half, 0.7 * std::sqrt(spread));
   EXPECT_LT(half, 1.6 * std::sqrt(spread));
   std::sort(qs.begin(), qs.end());

@@ -251,9 +251,12 @@ Measured measure(const Analysis& a, const Options& options, const Call& call, co
   if (a.wobbles.chandler_at_edge)
     err << "polespec: warning: " << span << ": the Chandler period of wobbles.txt lies on an end of its band of 400 to 470 days\n";
   for (const Window& w : windows)
-    if (w.wobbles.chandler_at_edge)
-      err << "polespec: warning: window " << date_text(w.start) << " to " << date_text(w.end)
-          << ": the Chandler period " << w.wobbles.chandler_period << " days lies on an end of its band of 400 to 470 days\n";
+    if (w.wobbles.chandler_at_edge) {
+      char period[32];
+      std::snprintf(period, sizeof period, "%.2f", w.wobbles.chandler_period);
+      err << "polespec: warning: window " << date_text(w.start) << " to " << date_text(w.end) << ": the Chandler period "
+          << period << " days lies on an end of its band of 400 to 470 days\n";
+    }
   if (call.excitation) {
     const std::string none = !m.refused.empty() ? m.refused : m.fit.no_oscillator;
     if (!none.empty() && (call.chandler_period <= 0 || call.chandler_q <= 0))
