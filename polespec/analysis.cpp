@@ -103,6 +103,10 @@ bool solve_pivoted(std::vector<Complex>& g, std::vector<Complex>& b, int p, std:
   return true;
 }
 
+}  // namespace
+
+namespace detail {
+
 std::vector<Complex> least_squares(const std::vector<std::vector<Complex>>& a, const Complex* z, int n,
                                    std::vector<Complex>* residual) {
   const int p = static_cast<int>(a.size());
@@ -127,7 +131,10 @@ std::vector<Complex> circle(int n, double dt, double f) {
   return c;
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::circle;
+using detail::least_squares;
 
 const std::vector<Band>& wobble_bands() {
   static const std::vector<Band> bands = {
@@ -318,6 +325,7 @@ Wobbles fit_wobbles(const Complex* z, int n, double dt, const Options& options) 
   wb.chandler_period = suite::YEAR_LENGTH / fc;
   wb.chandler_half_bin = suite::YEAR_LENGTH * (0.5 / tl) / (fc * fc);
   wb.chandler_amplitude = std::abs(c[p0]);
+  wb.chandler_at_edge = best == 0 || best + 1 == steps;
   wb.annual_prograde = std::abs(c[p0 - 2]);
   wb.annual_retrograde = std::abs(c[p0 - 1]);
   return wb;

@@ -76,6 +76,7 @@ struct Wobbles {
   double chandler_period = 0.0, chandler_half_bin = 0.0;  // days
   double chandler_amplitude = 0.0;                        // mas
   double annual_prograde = 0.0, annual_retrograde = 0.0;  // mas
+  bool chandler_at_edge = false;  // the best period is an end of the band: no measurement
 };
 
 struct Analysis {
@@ -135,6 +136,18 @@ std::vector<Peak> find_peaks(const Spectrum& s, Taper taper, int count);
 // fit_wobbles(z, n, dt, options): the wobbles of n samples spaced dt years; options
 // tells whether a line is fitted (the taper and the padding do not enter).
 Wobbles fit_wobbles(const std::complex<double>* z, int n, double dt, const Options& options);
+
+namespace detail {
+// least_squares(a, z, n, residual): the coefficients of the columns a (n samples each)
+// that fit z best, by the normal equations with partial pivoting; the residual replaces
+// *residual when asked. Watch for: rec::Failure when the columns are dependent.
+std::vector<std::complex<double>> least_squares(const std::vector<std::vector<std::complex<double>>>& a,
+                                                const std::complex<double>* z, int n,
+                                                std::vector<std::complex<double>>* residual);
+// circle(n, dt, f): exp(2 pi i f (j - (n-1)/2) dt), j = 0 .. n-1: a circle of f cycles
+// per year about the centre sample.
+std::vector<std::complex<double>> circle(int n, double dt, double f);
+}  // namespace detail
 
 // The named wobbles and their bands of period (days) and sense.
 struct Band {

@@ -30,7 +30,9 @@ std::string fmt(const char* format, double v) { return rec::printed(format, v); 
 
 std::string exp10(double v) { return std::isinf(v) ? std::string(v > 0 ? "inf" : "-inf") : fmt("%.10e", v); }
 
-std::string settings(const Analysis& a, const Provenance& p) {
+}  // namespace
+
+std::string settings_text(const Analysis& a, const Provenance& p) {
   const Options& o = p.options;
   std::ostringstream s;
   s << "# input " << rec::fields::escaped_whole(p.input) << " (layout " << p.layout << "), records " << a.first + 1 << " to " << a.last + 1
@@ -49,10 +51,8 @@ std::string settings(const Analysis& a, const Provenance& p) {
   return s.str();
 }
 
-}  // namespace
-
 std::string spectrum_text(const Analysis& a, const Provenance& p) {
-  std::string s = "# polespec power spectral density\n" + settings(a, p) +
+  std::string s = "# polespec power spectral density\n" + settings_text(a, p) +
                   "# frequency_cpy period_days power_mas2_per_cpy sense\n";
   const Spectrum& sp = a.spectrum;
   s.reserve(s.size() + sp.freq.size() * 56);
@@ -68,7 +68,7 @@ std::string peaks_text(const Analysis& a, const Provenance& p) {
   std::string s = "# polespec peaks: the largest local maxima of the power and every named wobble, by power;\n"
                   "# period +- half_bin: half the resolution 1/TL turned into days; amplitude: the radius of the\n"
                   "# circle that gives this power at a bin\n" +
-                  settings(a, p) +
+                  settings_text(a, p) +
                   "# rank frequency_cpy period_days half_bin_days sense power_mas2_per_cpy amplitude_mas name\n";
   for (const Peak& k : a.peaks) {
     const std::string line = rec::formatted("%d %.6f %.2f %.2f %d %.6e %.3f %s\n", k.rank, k.freq, k.period, k.half_bin,
@@ -84,12 +84,15 @@ std::string wobbles_text(const Analysis& a, const Provenance& p) {
                   "# the annual wobble at the tropical year of " +
                   fmt("%.6f", suite::TROPICAL_YEAR) +
                   " days, prograde and retrograde, and a prograde Chandler circle\n"
-                  "# at the period between 400 and 470 days that the fit explains best; half_bin: half the resolution\n" + settings(a, p) + "# quantity value\n";
+                  "# at the period between 400 and 470 days that the fit explains best; half_bin: half the resolution;\n"
+                  "# chandler_period_at_band_edge 1: the best period is an end of that band, no measurement\n"
+                  "# (chandler.txt holds the fit with confidence intervals)\n" + settings_text(a, p) + "# quantity value\n";
   s += "chandler_period_days " + fmt("%.2f", w.chandler_period) + "\n";
   s += "chandler_half_bin_days " + fmt("%.2f", w.chandler_half_bin) + "\n";
   s += "chandler_amplitude_mas " + fmt("%.3f", w.chandler_amplitude) + "\n";
   s += "annual_prograde_amplitude_mas " + fmt("%.3f", w.annual_prograde) + "\n";
   s += "annual_retrograde_amplitude_mas " + fmt("%.3f", w.annual_retrograde) + "\n";
+  s += std::string("chandler_period_at_band_edge ") + (w.chandler_at_edge ? "1" : "0") + "\n";
   return s;
 }
 
@@ -105,11 +108,22 @@ std::string sliding_header(const std::vector<Window>& w, const Provenance& p, do
   return s.str();
 }
 
+// The windows whose Chandler period came out on an end of its band, in a comment line.
+std::string sliding_edges(const std::vector<Window>& w) {
+  std::string s;
+  for (const Window& x : w)
+    if (x.wobbles.chandler_at_edge)
+      s += (s.empty() ? "# the Chandler period lies on an end of its band of 400 to 470 days (no measurement) in the windows"
+                      : ",") +
+           std::string(" ") + date_text(x.start) + " to " + date_text(x.end);
+  return s.empty() ? s : s + "\n";
+}
+
 }  // namespace
 
 std::string sliding_wobbles_text(const std::vector<Window>& w, const Provenance& p, double length, double shift) {
   std::string s = "# polespec wobbles through time: per window the fitted Chandler and annual wobbles\n" +
-                  sliding_header(w, p, length, shift) +
+                  sliding_header(w, p, length, shift) + sliding_edges(w) +
                   "# first_date last_date centre_date centre_year chandler_period_days half_bin_days "
                   "chandler_amplitude_mas annual_prograde_mas annual_retrograde_mas\n";
   for (const Window& x : w) {

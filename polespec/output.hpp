@@ -20,6 +20,9 @@ struct Provenance {
   Options options;
 };
 
+// The header lines of every table of a run: the input, the span, the grid and settings.
+std::string settings_text(const Analysis& a, const Provenance& p);
+
 // spectrum.txt: frequency_cpy period_days power_mas2_per_cpy sense (+1 prograde,
 // -1 retrograde, 0 at frequency 0, whose period is written inf).
 std::string spectrum_text(const Analysis& a, const Provenance& p);
@@ -30,11 +33,13 @@ std::string spectrum_text(const Analysis& a, const Provenance& p);
 std::string peaks_text(const Analysis& a, const Provenance& p);
 
 // wobbles.txt: one "quantity value" line each for the fitted Chandler period, its half
-// bin, its amplitude, and the prograde and retrograde annual amplitudes.
+// bin, its amplitude, the prograde and retrograde annual amplitudes, and whether the
+// Chandler period is an end of its band (1) or not (0).
 std::string wobbles_text(const Analysis& a, const Provenance& p);
 
 // sliding_wobbles.txt: per window its first, last and centre dates, the centre as a
-// decimal year, and the fitted wobbles. sliding_spectrum.txt: per window a block of
+// decimal year, and the fitted wobbles; a comment line names the windows whose Chandler
+// period is an end of its band. sliding_spectrum.txt: per window a block of
 // rows (centre date, decimal year, frequency, period, power) for |f| <= 3 cycles per
 // year, blocks parted by a blank line, as gnuplot reads a surface.
 std::string sliding_wobbles_text(const std::vector<Window>& w, const Provenance& p, double length, double shift);

@@ -6,6 +6,7 @@
     green(model, thetas)            its load Green's functions
     chandler(model)                 the steps of its Chandler period
     polar_spectrum(source or t, x, y)  the spectrum of the pole, its peaks and wobbles
+    excitation(source or t, x, y)   its excitation chi1 + i chi2 by Wilson's filter
     sweep(function, parameters)     a function of this package over many parameter sets,
                                     on a Dask cluster
 
@@ -32,6 +33,7 @@ import numpy as np
 from . import _core, _tables
 from ._errors import ModelError, RecordError, SuiteWarning
 from ._love import ChandlerTable, GreenFunctions, LoveNumbers, chandler, green, love_numbers, model_table
+from ._excitation import excitation
 from ._polar import Peaks, PolarSpectrum, SlidingWindow, Spectrum, Wobbles, polar_spectrum
 from ._results import Result, TableResult
 from ._sweep import sweep
@@ -39,7 +41,7 @@ from ._sweep import sweep
 __version__: str = _core.__version__
 
 __all__ = ["__version__", "read", "layouts", "layout_of", "svd", "love_numbers", "green", "chandler", "model_table",
-           "polar_spectrum", "sweep", "RecordError", "ModelError", "SuiteWarning", "Result", "TableResult",
+           "polar_spectrum", "excitation", "sweep", "RecordError", "ModelError", "SuiteWarning", "Result", "TableResult",
            "LoveNumbers", "GreenFunctions", "ChandlerTable", "PolarSpectrum", "Spectrum", "Peaks", "Wobbles",
            "SlidingWindow"]
 

@@ -46,13 +46,15 @@ class Peaks(TableResult):
 class Wobbles(Result):
     """The fitted wobbles, as polespec's wobbles.txt: chandler_period and
     chandler_half_bin (days), chandler_amplitude, annual_prograde and annual_retrograde
-    (mas). w["chandler_period"] is w.chandler_period."""
+    (mas), and chandler_at_edge (the period is an end of its band of 400 to 470 days: no
+    measurement). w["chandler_period"] is w.chandler_period."""
 
     chandler_period: float
     chandler_half_bin: float
     chandler_amplitude: float
     annual_prograde: float
     annual_retrograde: float
+    chandler_at_edge: bool = False
 
     def __getitem__(self, key: str) -> float:
         return getattr(self, key)

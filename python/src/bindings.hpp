@@ -6,10 +6,16 @@
 
 #include <string>
 
+#include "analysis.hpp"
 #include "failure.hpp"
 
 void bind_polar(pybind11::module_& m);
 void bind_love(pybind11::module_& m);
+void bind_excitation(pybind11::module_& m);
+
+// A spectrum of polespec as a dict of arrays (frequency, period, power, sense) and its
+// sizes, as polar_spectrum returns it.
+pybind11::dict spectrum_dict(const polespec::Spectrum& s);
 
 namespace pysuite {
 

@@ -256,5 +256,6 @@ PYBIND11_MODULE(_core, m) {
     }
   });
   bind_polar(m);
+  bind_excitation(m);
   bind_love(m);
 }

@@ -30,6 +30,8 @@ py::array_t<T> array_of(const std::vector<T>& v) {
 // The period in days of a frequency in cycles per year, as polespec's tables give it.
 double period_of(double f) { return f == 0.0 ? INFINITY : suite::YEAR_LENGTH / std::abs(f); }
 
+}  // namespace
+
 py::dict spectrum_dict(const polespec::Spectrum& s) {
   std::vector<double> period(s.freq.size());
   std::vector<int> sense(s.freq.size());
@@ -49,6 +51,8 @@ py::dict spectrum_dict(const polespec::Spectrum& s) {
   return d;
 }
 
+namespace {
+
 py::dict wobbles_dict(const polespec::Wobbles& w) {
   py::dict d;
   d["chandler_period"] = w.chandler_period;
@@ -56,6 +60,7 @@ py::dict wobbles_dict(const polespec::Wobbles& w) {
   d["chandler_amplitude"] = w.chandler_amplitude;
   d["annual_prograde"] = w.annual_prograde;
   d["annual_retrograde"] = w.annual_retrograde;
+  d["chandler_at_edge"] = w.chandler_at_edge;
   return d;
 }
 

@@ -43,7 +43,8 @@ def wobble_lines(w):
     return ["chandler_period_days %.2f" % w["chandler_period"], "chandler_half_bin_days %.2f" % w["chandler_half_bin"],
             "chandler_amplitude_mas %.3f" % w["chandler_amplitude"],
             "annual_prograde_amplitude_mas %.3f" % w["annual_prograde"],
-            "annual_retrograde_amplitude_mas %.3f" % w["annual_retrograde"]]
+            "annual_retrograde_amplitude_mas %.3f" % w["annual_retrograde"],
+            "chandler_period_at_band_edge %d" % w["chandler_at_edge"]]
 
 
 def test_the_tables_of_polespec_with_its_options(tmp_path):

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "chain.hpp"
+#include "chandler_output.hpp"
+#include "constants.hpp"
 #include "dates.hpp"
 #include "failure.hpp"
 #include "file_identity.hpp"
@@ -46,6 +48,9 @@ const char kUsage[] =
     "  --peaks N                list the N largest peaks and every named wobble (default 12)\n"
     "  --sliding LENGTH,SHIFT   also windows of LENGTH years every SHIFT years\n"
     "  --dated FILE             also write the span as a dated pole file (for quaskel)\n"
+    "  --excitation             also the excitation chi1 + i chi2 of the span by Wilson's filter\n"
+    "  --chandler-period DAYS   the filter's Chandler period (default: the one measured)\n"
+    "  --chandler-q Q           the filter's Q (default: the one measured)\n"
     "  --out FOLDER             where the outputs go (default: the working folder)\n"
     "  --no-plot                draw no plots\n"
     "  --chain                  the chain's span, grid, mean removal and window on an EOP\n"
@@ -53,8 +58,9 @@ const char kUsage[] =
     "                           marlune, veltrop and gannix write\n"
     "  -h, --help               this text\n"
     "  --version                the version of the suite\n"
-    "Outputs in FOLDER: spectrum.txt, peaks.txt, wobbles.txt, spectrum.png; with --sliding\n"
-    "sliding_spectrum.txt, sliding_wobbles.txt, spectrogram.png, wobbles_through_time.png.\n"
+    "Outputs in FOLDER: spectrum.txt, peaks.txt, wobbles.txt, chandler.txt, spectrum.png; with\n"
+    "--sliding sliding_spectrum.txt, sliding_wobbles.txt, spectrogram.png, wobbles_through_time.png;\n"
+    "with --excitation excitation.txt, excitation_spectrum.txt.\n"
     "They are replaced only when all are complete; on any failure every file stays as it was.\n"
     "Manual: man polespec (installed) or docs/polespec.md of the suite.\n";
 
@@ -76,6 +82,9 @@ const rec::ToolLine& polespec_line() {
                                    {"--peaks", "N"},
                                    {"--sliding", "LENGTH,SHIFT"},
                                    {"--dated", "FILE"},
+                                   {"--excitation", ""},
+                                   {"--chandler-period", "DAYS"},
+                                   {"--chandler-q", "Q"},
                                    {"--out", "FOLDER"},
                                    {"--no-plot", ""},
                                    {"--chain", ""}},
@@ -119,9 +128,14 @@ Call call_of(const rec::ToolCall& t) {
   if (const auto v = t.value("--out")) c.out = rec::text_value("--out", *v, "a folder name");
   c.plots = !t.given("--no-plot");
   c.chain = t.given("--chain");
+  c.excitation = t.given("--excitation");
+  if (const auto v = t.value("--chandler-period")) c.chandler_period = rec::period_value("--chandler-period", *v, "days");
+  if (const auto v = t.value("--chandler-q")) c.chandler_q = rec::positive_value("--chandler-q", *v);
+  if (!c.excitation && (c.chandler_period > 0 || c.chandler_q > 0))
+    throw rec::Failure("--chandler-period and --chandler-q set the filter of --excitation, which is not given");
   if (c.chain && (!c.from.empty() || !c.to.empty() || c.options.step > 0 || c.options.pad != 1 ||
                   c.options.detrend != Detrend::Mean || c.options.taper != Taper::Parzen || c.sliding_length > 0 ||
-                  !c.dated.empty() || c.layout == Layout::C04 || c.layout == Layout::Dated || c.options.bridge_gaps))
+                  !c.dated.empty() || c.excitation || c.layout == Layout::C04 || c.layout == Layout::Dated || c.options.bridge_gaps))
     throw rec::Failure("--chain takes the chain's own settings: only --out and an EOP series may go with it");
   return c;
 }
@@ -214,6 +228,54 @@ class Outputs {
 
 }  // namespace
 
+namespace {
+
+// The Chandler fit of the span and, when asked, its excitation; the warnings of a fit on
+// the edge of its band (the whole span's and the sliding windows') on err.
+struct Measured {
+  ChandlerFit fit;
+  std::string refused;  // why there is no fit (a span too short), else empty
+  Excitation excitation;
+};
+
+Measured measure(const Analysis& a, const Options& options, const Call& call, const std::vector<Window>& windows,
+                 std::ostream& err) {
+  Measured m;
+  std::vector<std::complex<double>> z(a.gx.size());
+  for (std::size_t j = 0; j < z.size(); ++j) z[j] = std::complex<double>(a.gx[j], -a.gy[j]);
+  try {
+    m.fit = fit_chandler(z.data(), static_cast<int>(z.size()), a.step / suite::YEAR_LENGTH);
+  } catch (const rec::Failure& f) {
+    m.refused = f.what();
+    err << "polespec: no Chandler fit: " << m.refused << "\n";
+  }
+  const std::string span = date_text(a.t0) + " to " + date_text(a.t0 + (a.gx.size() - 1) * a.step);
+  if (m.refused.empty())
+    for (const std::string& w : edge_warnings(m.fit, "warning: " + span)) err << "polespec: " << w << "\n";
+  if (a.wobbles.chandler_at_edge)
+    err << "polespec: warning: " << span << ": the Chandler period of wobbles.txt lies on an end of its band of 400 to 470 days\n";
+  for (const Window& w : windows)
+    if (w.wobbles.chandler_at_edge) {
+      char period[32];
+      std::snprintf(period, sizeof period, "%.2f", w.wobbles.chandler_period);
+      err << "polespec: warning: window " << date_text(w.start) << " to " << date_text(w.end) << ": the Chandler period "
+          << period << " days lies on an end of its band of 400 to 470 days\n";
+    }
+  if (call.excitation) {
+    const std::string none = !m.refused.empty() ? m.refused : m.fit.no_oscillator;
+    if (!none.empty() && (call.chandler_period <= 0 || call.chandler_q <= 0))
+      throw rec::Failure(call.input + ": the excitation needs the Chandler period and Q, and the span does not measure them (" +
+                         none + "); give --chandler-period and --chandler-q");
+    const double period = call.chandler_period > 0 ? call.chandler_period : m.fit.period.value;
+    const double q = call.chandler_q > 0 ? call.chandler_q : m.fit.q.value;
+    m.excitation = excitation_of(a, options, period, q);
+    m.excitation.measured = call.chandler_period <= 0 && call.chandler_q <= 0;
+  }
+  return m;
+}
+
+}  // namespace
+
 void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream& err) {
   const fs::path input = dir / call.input;
   const fs::path folder = dir / call.out;
@@ -263,6 +325,13 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
   Output& spectrum = outputs.add(shown("spectrum.txt"), folder / "spectrum.txt", "the spectrum");
   Output& peaks = outputs.add(shown("peaks.txt"), folder / "peaks.txt", "the peaks");
   Output& wobbles = outputs.add(shown("wobbles.txt"), folder / "wobbles.txt", "the wobbles");
+  Output& chandler = outputs.add(shown("chandler.txt"), folder / "chandler.txt", "the Chandler fit");
+  Output* chi = nullptr;
+  Output* chi_spectrum = nullptr;
+  if (call.excitation) {
+    chi = &outputs.add(shown("excitation.txt"), folder / "excitation.txt", "the excitation");
+    chi_spectrum = &outputs.add(shown("excitation_spectrum.txt"), folder / "excitation_spectrum.txt", "its spectrum");
+  }
   Output* dated = call.dated.empty() ? nullptr : &outputs.add(call.dated, dir / call.dated, "the dated pole file");
   Output* swob = nullptr;
   Output* sspec = nullptr;
@@ -318,10 +387,16 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
 
   std::vector<Window> windows;
   if (call.sliding_length > 0) windows = polar_sliding(a, options, call.sliding_length, call.sliding_shift);
+  const Measured measured = measure(a, options, call, windows, err);
 
   outputs.write_text(spectrum, spectrum_text(listed, prov));
   outputs.write_text(peaks, peaks_text(listed, prov));
   outputs.write_text(wobbles, wobbles_text(listed, prov));
+  outputs.write_text(chandler, chandler_text(a, measured.fit, measured.refused, prov));
+  if (chi) {
+    outputs.write_text(*chi, excitation_text(a, measured.excitation, prov));
+    outputs.write_text(*chi_spectrum, excitation_spectrum_text(a, measured.excitation, prov));
+  }
   if (dated) outputs.write_text(*dated, dated_text(series, a));
   if (sspec) {
     outputs.write_text(*sspec, sliding_spectrum_text(windows, prov, call.sliding_length, call.sliding_shift));
@@ -348,6 +423,8 @@ void run(const Call& call, const fs::path& dir, std::ostream& out, std::ostream&
   const std::vector<std::string> replaced = outputs.commit();
   guard.forget_folders();
   out << summary_text(listed, prov);
+  if (measured.refused.empty()) out << chandler_summary(measured.fit);
+  if (chi) out << excitation_summary(measured.excitation);
   if (!windows.empty()) out << sliding_summary_text(windows);
   out << "wrote:";
   for (const std::string& r : replaced) out << " " << rec::fields::escaped_whole(r);

@@ -23,6 +23,8 @@ struct Call {
   int peaks = 12;
   bool plots = true;
   bool chain = false;
+  bool excitation = false;  // --excitation
+  double chandler_period = 0.0, chandler_q = 0.0;  // the filter's, as asked; 0: measured
 };
 
 // The tool's usage text and its command line (tool_line.hpp).

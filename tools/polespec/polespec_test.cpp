@@ -41,7 +41,7 @@ using testing_support::write_file;
 // A C04 file of `days` days from MJD 44970 on (1982-01-01), a header of four lines first:
 // a prograde circle of 433 days (0.15") and a retrograde annual one (0.03"). Day `skip`
 // is left out; day `edit` has its x field (columns 20-30) replaced by `x`.
-std::string c04_text(int days, int skip = -1, int edit = -1, const std::string& x = "") {
+std::string c04_text(int days, int skip = -1, int edit = -1, const std::string& x = "", double chandler = 433.0) {
   std::string s =
       "   EOP (IERS) 14 C04 TIME SERIES\n"
       "             FORMAT(3(I4),I7,2(F11.6),2(F12.7),2(F11.6),2(F11.6),2(F11.7),2(F12.6))\n"
@@ -50,7 +50,7 @@ std::string c04_text(int days, int skip = -1, int edit = -1, const std::string& 
     if (d == skip) continue;
     const int mjd = 44970 + d;
     const std::string date = polespec::date_text(mjd + 0.5);
-    const double pc = 2 * suite::PI * d / 433.0, pa = -2 * suite::PI * d / suite::TROPICAL_YEAR;
+    const double pc = 2 * suite::PI * d / chandler, pa = -2 * suite::PI * d / suite::TROPICAL_YEAR;
     // z = x - i y
     const double zr = 0.15 * std::cos(pc) + 0.03 * std::cos(pa), zi = 0.15 * std::sin(pc) + 0.03 * std::sin(pa);
     char line[200];
@@ -149,7 +149,8 @@ TEST(Polespec, OutputsOfARun) {
   EXPECT_NEAR(std::stod(peaks[0][2]), 433.0, std::stod(peaks[0][3]));
   EXPECT_NEAR(std::stod(peaks[0][6]), 150.0, 8.0);
   const auto wob = rows(dir / "res/wobbles.txt");
-  ASSERT_EQ(wob.size(), 5u);
+  ASSERT_EQ(wob.size(), 6u);
+  EXPECT_EQ(wob[5][0], "chandler_period_at_band_edge");
   EXPECT_EQ(wob[2][0], "chandler_amplitude_mas");
   EXPECT_NEAR(std::stod(wob[2][1]), 150.0, 1.0);
   const auto sliding = rows(dir / "res/sliding_wobbles.txt");
@@ -249,6 +250,66 @@ TEST(Polespec, GapBridgedOnRequest) {
   EXPECT_EQ(r.err, "polespec: bridging the gap between 1982-10-27 and 1982-10-29 with the spline, as asked\n");
   EXPECT_NE(read_file(dir / "spectrum.txt").find("# gap bridged by the spline: no data between 1982-10-27 and 1982-10-29"),
             std::string::npos);
+}
+
+// A Chandler circle outside the band of 400 to 470 days (480 days): the fits end on the
+// band's edge, and say so on the error stream and in the tables, the run going on.
+TEST(Polespec, ChandlerFitOnTheBandEdgeWarns) {
+  TempDir dir;
+  write_file(dir / "in.c04", c04_text(3000, -1, -1, "", 480.0));
+  const auto r = run_executable("polespec", dir.path(), "", {"--no-plot", "in.c04"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("polespec: warning: 1982-01-01 to 1990-03-19: the Chandler circle's period 470.00 days lies on the "
+                       "edge of its search band of 400 to 470 days"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("the Chandler period of wobbles.txt lies on an end of its band"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("circle 470.00 ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ON THE EDGE OF ITS SEARCH"), std::string::npos) << r.out;
+  const auto wob = rows(dir / "wobbles.txt");
+  EXPECT_EQ(wob.back(), (std::vector<std::string>{"chandler_period_at_band_edge", "1"}));
+  bool circle = false;
+  for (const auto& row : rows(dir / "chandler.txt"))
+    if (row[0] == "chandler_circle_period_days") circle = row == std::vector<std::string>{row[0], "470.00", row[2], row[3], "edge"};
+  EXPECT_TRUE(circle);
+}
+
+// The excitation through the command line: refused (nothing written) where the span
+// measures no period and Q and none is given; with them, chi at every date but the ends.
+// The series is a free Chandler circle at the filter's period and a retrograde annual
+// circle of 30 mas, so that chi = p (1 - omega / sigma) is the annual circle times
+// 1 + 433 / 365.2422 (65.57 mas) and the free circle's i / (2 Q) part (0.75 mas at Q 100),
+// the largest |chi| their sum.
+TEST(Polespec, ExcitationThroughTheCommandLine) {
+  TempDir dir;
+  write_file(dir / "in.c04", c04_text(3000));
+  const std::vector<std::vector<std::string>> wrong = {
+      {"--chandler-period", "433", "in.c04"},
+      {"--excitation", "--chandler-q", "0", "in.c04"},
+      {"--excitation", "--chandler-period", "-433", "in.c04"},
+      {"--excitation", "--chain", "in.c04"},
+      {"--excitation", "--out", "chi", "in.c04"},
+  };
+  for (const auto& args : wrong) {
+    const auto r = run_executable("polespec", dir.path(), "", args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err.rfind("polespec: ", 0), 0u) << r.err;
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"in.c04"});
+  }
+  const auto r = run_executable("polespec", dir.path(), "",
+                                {"--excitation", "--chandler-period", "433", "--chandler-q", "100", "--out", "chi",
+                                 "--no-plot", "in.c04"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("excitation: 2998 dates by Wilson's filter, period 433.00 days and Q 100.0 (as asked)"),
+            std::string::npos)
+      << r.out;
+  const auto chi = rows(dir / "chi/excitation.txt");
+  ASSERT_EQ(chi.size(), 2998u);
+  EXPECT_EQ(chi.front()[0], "1982-01-02");
+  double largest = 0.0;
+  for (const auto& row : chi) largest = std::max(largest, std::hypot(std::stod(row[2]), std::stod(row[3])));
+  EXPECT_NEAR(largest, 30.0 * (1.0 + 433.0 / suite::TROPICAL_YEAR) + 150.0 / 200.0, 0.05);
+  EXPECT_EQ(rows(dir / "chi/excitation_spectrum.txt").size(), 2998u);
 }
 
 // The chain's spectrum from the bundled EOP series through the command line.
