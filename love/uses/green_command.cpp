@@ -1,6 +1,7 @@
 // The Green's function table of a model.
 #include "green_command.hpp"
 
+#include <cstdio>
 #include <sstream>
 
 #include "angle_list.hpp"
@@ -11,12 +12,19 @@
 
 namespace love {
 
+std::string frame_statement(Frame frame, const LoadNumbersAt& degree_one) {
+  if (frame == Frame::CE) return "CE (the centre of mass of the solid Earth)";
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "; degree 1: h'_1 = %.16E, k'_1 = %.16E, l'_1 = %.16E)", degree_one.h,
+                degree_one.k, degree_one.l);
+  return std::string(frame_name(frame)) + " (the " + frame_meaning(frame) + buf;
+}
+
 GreenRun green_run(const Model& model, const std::vector<double>& angles, const GreenRequest& settings) {
   if (settings.last_degree < settings.every_to)
     throw rec::Failure("the last degree of the sums, " + std::to_string(settings.last_degree) +
                        ", must be at least " + std::to_string(settings.every_to));
-  Options options = settings.options;
-  options.frame = Frame::CE;
+  const Options& options = settings.options;
   const Surface surface = surface_of(model, options.G);
   GreenRun run;
   const std::vector<int> degrees = load_degrees(settings.every_to, settings.last_degree, settings.per_decade);
@@ -37,7 +45,7 @@ GreenRun green_run(const Model& model, const std::vector<double>& angles, const 
   GreenTableHeader& header = run.header;
   header.model = model.name;
   header.gravitational_constant = options.G;
-  header.frame = std::string(frame_name(Frame::CE)) + " (the centre of mass of the solid Earth)";
+  header.frame = frame_statement(options.frame, run.solved[1]);
   header.earth = run.earth;
   header.limits = run.limits;
   header.solved_every_to = settings.every_to;

@@ -1,7 +1,7 @@
 // lovenum --green: the load Green's functions of a model, as a table.
 //
 // Given the model (a built-in name or a file), the angle list (angle_list.hpp), the
-// last degree of the sums and the solver's options (G, threads; the frame is CE),
+// last degree of the sums and the solver's options (G, threads, the frame of degree 1),
 // solves the load Love numbers at the degrees of the ladder (load_degrees.hpp), sums
 // the Green's functions and writes their table to `out`.
 //
@@ -39,6 +39,11 @@ struct GreenRun {
   GreenTableHeader header;
 };
 GreenRun green_run(const Model& model, const std::vector<double>& angles, const GreenRequest& settings);
+
+// The frame as the table's header states it: CE's words alone (k'_1 = 0 is its
+// definition), CM's and CF's with the load numbers of degree 1 in that frame (those of
+// CE shifted by −1, or by −(h'_1 + 2 l'_1)/3 of CE, the same for h', k' and l').
+std::string frame_statement(Frame frame, const LoadNumbersAt& degree_one);
 
 void green_command(const GreenRequest& request, std::ostream& out);
 

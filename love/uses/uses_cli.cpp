@@ -18,11 +18,12 @@
 namespace love {
 
 const char* const GREEN_USAGE =
-    "usage: lovenum --green THETAS [--max-degree N] [--gravitational-constant G] [--threads K]\n"
-    "               [--out FILE] MODEL\n"
+    "usage: lovenum --green THETAS [--frame CE|CM|CF] [--max-degree N] [--gravitational-constant G]\n"
+    "               [--threads K] [--out FILE] MODEL\n"
     "  the load Green's functions of MODEL (prem-noocean or a model file) at the angular\n"
     "  distances THETAS in degrees: a list of X, A-B (ten per decade), A-B/K (K per decade)\n"
-    "  and A-B:S (steps of S), e.g. 0.0001-180; CE frame; see docs/green.md\n"
+    "  and A-B:S (steps of S), e.g. 0.0001-180; see docs/green.md\n"
+    "  --frame F        the frame of degree 1: CE (default), CM or CF\n"
     "  --max-degree N   last degree of the sums (default 100000)\n";
 
 const char* const CHANDLER_USAGE =
@@ -76,6 +77,7 @@ void run_green(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& c
   if (const auto n = call.value("--max-degree"))
     green.last_degree = static_cast<int>(rec::count_value("--max-degree", *n, green.every_to, 10000000));
   green.options = solver_options(call);
+  if (const auto f = call.value("--frame")) green.options.frame = frame_value("--frame", *f);
   put_uses_table(call, console, [&](std::ostream& table) { green_command(green, table); });
 }
 
@@ -104,7 +106,7 @@ std::vector<rec::ToolOption> with_solver_options(std::vector<rec::ToolOption> op
 rec::ToolMode green_mode() {
   static const rec::ToolLine line{"lovenum",
                                   std::string(GREEN_USAGE) + COMMON_USAGE,
-                                  with_solver_options({{"--green", "THETAS"}, {"--max-degree", "N"}}),
+                                  with_solver_options({{"--green", "THETAS"}, {"--frame", "CE|CM|CF"}, {"--max-degree", "N"}}),
                                   {"MODEL"},
                                   1,
                                   "--green"};

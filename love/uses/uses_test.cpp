@@ -130,6 +130,51 @@ TEST(PremGreen, SphericalCapTwoWays) {
   EXPECT_NEAR(by_green, by_coefficients, 1e-4 * std::fabs(by_coefficients));
 }
 
+// The frames differ in degree 1 alone: u and v of CM and CF less those of CE are the
+// shift of h'_1 and l'_1 times P_1 and dP_1/dθ, and the change of gravity and the tilt,
+// whose degree-1 terms hold h'_1 − k'_1 only, are the same in every frame. The header
+// states each frame with its degree-1 numbers.
+TEST(PremGreen, FramesDifferByTheShiftOfDegreeOne) {
+  const love::Model prem = love::builtin_model("prem-noocean");
+  const std::vector<double> thetas{1e-3, 0.1, 1.0, 10.0, 90.0, 150.0, 180.0};
+  love::GreenRequest settings;
+  settings.options = options();
+  settings.every_to = 100;
+  settings.last_degree = 2000;
+  settings.per_decade = 10;
+  const love::GreenRun ce = love::green_run(prem, thetas, settings);
+  const love::LoadNumbersAt& one = ce.solved[1];
+  EXPECT_NEAR(one.k, 0.0, 1e-15);
+  struct Case {
+    love::Frame frame;
+    double shift;  // of h'_1, k'_1 and l'_1 from CE's
+    const char* says;
+  };
+  for (const Case& c : {Case{love::Frame::CM, -1.0, "CM (the centre of mass of the Earth and its load; degree 1"},
+                        Case{love::Frame::CF, -(one.h + 2.0 * one.l) / 3.0,
+                             "CF (the centre of figure of the surface; degree 1"}}) {
+    SCOPED_TRACE(c.says);
+    settings.options.frame = c.frame;
+    const love::GreenRun f = love::green_run(prem, thetas, settings);
+    EXPECT_NEAR(f.solved[1].h - one.h, c.shift, 1e-14);
+    EXPECT_NEAR(f.solved[1].k - one.k, c.shift, 1e-14);
+    EXPECT_NEAR(f.solved[1].l - one.l, c.shift, 1e-14);
+    EXPECT_EQ(f.header.frame.find(c.says), 0u) << f.header.frame;
+    const double scale = ce.earth.radius / ce.earth.mass;
+    for (std::size_t i = 0; i < thetas.size(); ++i) {
+      SCOPED_TRACE(thetas[i]);
+      const double t = thetas[i] * DEG;
+      const love::GreenPoint &a = ce.points[i], &b = f.points[i];
+      const double tol = 1e-13 * scale;  // the shift's scale is scale·|c.shift|, about 1e-18 m/kg
+      EXPECT_NEAR(b.u - a.u, scale * c.shift * std::cos(t), tol + 1e-15 * std::fabs(a.u));
+      EXPECT_NEAR(b.v - a.v, -scale * c.shift * std::sin(t), tol + 1e-15 * std::fabs(a.v));
+      EXPECT_NEAR(b.g, a.g, 1e-14 * std::fabs(a.g));
+      EXPECT_NEAR(b.tilt, a.tilt, 1e-14 * std::fabs(a.tilt));
+    }
+  }
+  EXPECT_EQ(ce.header.frame, "CE (the centre of mass of the solid Earth)");
+}
+
 TEST(PremGreen, AnOceanAtTheSurfaceIsRefused) {
   love::GreenRequest settings;
   try {
