@@ -35,29 +35,25 @@ NormalisedGreen normalised(const GreenPoint& point, double radius) {
   return {1e12 * arc * point.u, 1e12 * arc * point.v, 1e18 * arc * point.g};
 }
 
-namespace {
-
-std::string e17(double x) {
+std::string green_number(double x) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%24.16E", x);
   return buf;
 }
 
-}  // namespace
-
 void write_green_table(std::ostream& out, const GreenTableHeader& h,
                        const std::vector<GreenPoint>& points) {
   out << "# Load Green's functions per unit point mass of the model " << h.model << "\n";
-  out << "# G = " << e17(h.gravitational_constant) << " m^3 kg^-1 s^-2; frame " << h.frame << "\n";
-  out << "# a = " << e17(h.earth.radius) << " m, M_e = " << e17(h.earth.mass)
-      << " kg, g = " << e17(h.earth.gravity) << " m/s^2 (from the model's density)\n";
+  out << "# G = " << green_number(h.gravitational_constant) << " m^3 kg^-1 s^-2; frame " << h.frame << "\n";
+  out << "# a = " << green_number(h.earth.radius) << " m, M_e = " << green_number(h.earth.mass)
+      << " kg, g = " << green_number(h.earth.gravity) << " m/s^2 (from the model's density)\n";
   out << "# sums over degrees 0 to " << h.last_degree << " (every degree solved to "
       << h.solved_every_to << ", then " << h.per_decade
       << " per decade, interpolated between), beyond the closed-form sums of the limits\n";
-  out << "#   h'_inf = " << e17(h.limits.h) << ", (n k')_inf = " << e17(h.limits.nk)
-      << ", (n l')_inf = " << e17(h.limits.nl) << "\n";
-  out << "#   next terms: h1 = " << e17(h.limits.h1) << ", nk1 = " << e17(h.limits.nk1)
-      << ", nl1 = " << e17(h.limits.nl1)
+  out << "#   h'_inf = " << green_number(h.limits.h) << ", (n k')_inf = " << green_number(h.limits.nk)
+      << ", (n l')_inf = " << green_number(h.limits.nl) << "\n";
+  out << "#   next terms: h1 = " << green_number(h.limits.h1) << ", nk1 = " << green_number(h.limits.nk1)
+      << ", nl1 = " << green_number(h.limits.nl1)
       << " (h' ~ h'_inf + h1/n, n k' ~ (n k')_inf + nk1/(n+1), n l' ~ (n l')_inf + nl1/(n+1))\n";
   out << "# u: radial displacement (up), v: horizontal (away from the load), g: change of the"
          " outward radial component of gravity\n";
@@ -67,8 +63,8 @@ void write_green_table(std::ostream& out, const GreenTableHeader& h,
          " radians), u (m/kg), v (m/kg), g (m s^-2/kg), tilt (rad/kg)\n";
   for (const GreenPoint& p : points) {
     const NormalisedGreen n = normalised(p, h.earth.radius);
-    out << e17(p.theta) << e17(n.u) << e17(n.v) << e17(n.g) << e17(p.u) << e17(p.v) << e17(p.g)
-        << e17(p.tilt) << "\n";
+    out << green_number(p.theta) << green_number(n.u) << green_number(n.v) << green_number(n.g) << green_number(p.u) << green_number(p.v) << green_number(p.g)
+        << green_number(p.tilt) << "\n";
   }
 }
 

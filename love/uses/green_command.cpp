@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "angle_list.hpp"
+#include "constants.hpp"
 #include "failure.hpp"
 #include "green_functions.hpp"
 #include "load_degrees.hpp"
@@ -41,7 +42,22 @@ GreenRun green_run(const Model& model, const std::vector<double>& angles, const 
   run.limits.nl1 = (N + 1.0) * (N * last.l - run.limits.nl);
   run.numbers = fill_load_numbers(run.solved, run.limits);
   run.earth = EarthScale{surface.radius, surface.mass, surface.gravity};
-  run.points = green_functions(run.numbers, run.limits, run.earth, angles);
+  if (settings.disk) {
+    DiskTableHeader disk;
+    disk.radius_km = settings.disk->radius_km;
+    disk.water_height = settings.disk->water_height;
+    disk.water_density = WATER_DENSITY;
+    disk.disk.alpha = disk.radius_km * 1000.0 / surface.radius;
+    disk.disk.density = WATER_DENSITY * disk.water_height;
+    if (!(disk.disk.alpha <= suite::PI))
+      throw rec::Failure("the disk's radius, " + std::to_string(disk.radius_km) +
+                         " km, exceeds half the circumference of the model " + model.name + " (" +
+                         std::to_string(suite::PI * surface.radius / 1000.0) + " km)");
+    run.points = disk_response(run.numbers, run.limits, run.earth, disk.disk, angles);
+    run.disk = disk;
+  } else {
+    run.points = green_functions(run.numbers, run.limits, run.earth, angles);
+  }
   GreenTableHeader& header = run.header;
   header.model = model.name;
   header.gravitational_constant = options.G;
@@ -51,15 +67,19 @@ GreenRun green_run(const Model& model, const std::vector<double>& angles, const 
   header.solved_every_to = settings.every_to;
   header.last_degree = settings.last_degree;
   header.per_decade = settings.per_decade;
+  if (run.disk) run.disk->green = header;
   return run;
 }
 
 void green_command(const GreenRequest& request, std::ostream& out) {
-  const std::vector<double> angles = angle_list(request.angles);
+  const std::vector<double> angles = request.disk ? angle_list_from_zero(request.angles) : angle_list(request.angles);
   const Model model = is_builtin_model(request.model) ? builtin_model(request.model) : read_model(request.model);
   const GreenRun run = green_run(model, angles, request);
   std::ostringstream table;
-  write_green_table(table, run.header, run.points);
+  if (run.disk)
+    write_disk_table(table, *run.disk, run.points);
+  else
+    write_green_table(table, run.header, run.points);
   out << table.str();
 }
 

@@ -5,23 +5,37 @@
 // solves the load Love numbers at the degrees of the ladder (load_degrees.hpp), sums
 // the Green's functions and writes their table to `out`.
 //
+// With a disk (DiskRequest), the response to it at the distances from its centre
+// (disk_load.hpp; 0 allowed) instead, and its table; a disk wider than half the
+// Earth's circumference is a rec::Failure.
+//
 // Watch for: nothing is written before every number is computed; the caller replaces
 // a file only with a complete table.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "disk_load.hpp"
 #include "green_functions.hpp"
 #include "load_degrees.hpp"
 #include "love_solver.hpp"
 
 namespace love {
 
+// A disk load: its radius along the surface and the height of water over it.
+struct DiskRequest {
+  double radius_km = 0.0;
+  double water_height = 1.0;  // m
+};
+constexpr double WATER_DENSITY = 1000.0;  // kg/m³, of fresh water
+
 struct GreenRequest {
   std::string model;
   std::string angles;
+  std::optional<DiskRequest> disk;  // the response to the disk, not to a point mass
   int last_degree = 100000;
   int every_to = 2000;
   int per_decade = 40;
@@ -35,8 +49,9 @@ struct GreenRun {
   LoadNumbersByDegree numbers;
   LoadAsymptotes limits;
   EarthScale earth;
-  std::vector<GreenPoint> points;
+  std::vector<GreenPoint> points;  // of the point mass, or with a disk of the disk
   GreenTableHeader header;
+  std::optional<DiskTableHeader> disk;
 };
 GreenRun green_run(const Model& model, const std::vector<double>& angles, const GreenRequest& settings);
 

@@ -18,12 +18,15 @@
 namespace love {
 
 const char* const GREEN_USAGE =
-    "usage: lovenum --green THETAS [--frame CE|CM|CF] [--max-degree N] [--gravitational-constant G]\n"
-    "               [--threads K] [--out FILE] MODEL\n"
+    "usage: lovenum --green THETAS [--frame CE|CM|CF] [--disk R[,H]] [--max-degree N]\n"
+    "               [--gravitational-constant G] [--threads K] [--out FILE] MODEL\n"
     "  the load Green's functions of MODEL (prem-noocean or a model file) at the angular\n"
     "  distances THETAS in degrees: a list of X, A-B (ten per decade), A-B/K (K per decade)\n"
     "  and A-B:S (steps of S), e.g. 0.0001-180; see docs/green.md\n"
     "  --frame F        the frame of degree 1: CE (default), CM or CF\n"
+    "  --disk R[,H]     the response to a disk of radius R km along the surface under H m\n"
+    "                   of water (default 1) instead, at THETAS from its centre (0 allowed):\n"
+    "                   up, outward, gravity and tilt; see docs/loading.md\n"
     "  --max-degree N   last degree of the sums (default 100000)\n";
 
 const char* const CHANDLER_USAGE =
@@ -78,6 +81,17 @@ void run_green(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& c
     green.last_degree = static_cast<int>(rec::count_value("--max-degree", *n, green.every_to, 10000000));
   green.options = solver_options(call);
   if (const auto f = call.value("--frame")) green.options.frame = frame_value("--frame", *f);
+  if (const auto d = call.value("--disk")) {
+    DiskRequest disk;
+    if (d->find(',') == std::string::npos) {
+      disk.radius_km = rec::positive_value("--disk", *d);
+    } else {
+      const std::vector<std::string> items = rec::list_value("--disk", *d, 2, "RADIUS,HEIGHT in km and m");
+      disk.radius_km = rec::positive_value("--disk RADIUS", items[0]);
+      disk.water_height = rec::positive_value("--disk HEIGHT", items[1]);
+    }
+    green.disk = disk;
+  }
   put_uses_table(call, console, [&](std::ostream& table) { green_command(green, table); });
 }
 
@@ -106,7 +120,7 @@ std::vector<rec::ToolOption> with_solver_options(std::vector<rec::ToolOption> op
 rec::ToolMode green_mode() {
   static const rec::ToolLine line{"lovenum",
                                   std::string(GREEN_USAGE) + COMMON_USAGE,
-                                  with_solver_options({{"--green", "THETAS"}, {"--frame", "CE|CM|CF"}, {"--max-degree", "N"}}),
+                                  with_solver_options({{"--green", "THETAS"}, {"--frame", "CE|CM|CF"}, {"--disk", "R[,H]"}, {"--max-degree", "N"}}),
                                   {"MODEL"},
                                   1,
                                   "--green"};

@@ -1,8 +1,8 @@
 // The command lines of lovenum --green and lovenum --chandler, two modes of lovenum's
 // command line (tool_line.hpp).
 //
-//   lovenum --green THETAS [--frame CE|CM|CF] [--max-degree N] [--gravitational-constant G]
-//           [--threads K] [--out FILE] MODEL
+//   lovenum --green THETAS [--frame CE|CM|CF] [--disk R[,H]] [--max-degree N]
+//           [--gravitational-constant G] [--threads K] [--out FILE] MODEL
 //   lovenum --chandler [--flattening H] [--gravitational-constant G] [--threads K]
 //           [--out FILE] MODEL
 //
