@@ -45,9 +45,11 @@ PYTHON_PACKAGES=(python3-dev pybind11-dev python3-numpy python3-pytest python3-d
 
 # The packages the build and the tests need (python3 runs the end-to-end checks; pandoc
 # makes the manual pages, groff and man check them; util-linux's flock locks a folder for
-# the scripts). The checks of the scripts also look at plots: need_gnuplot gets a gnuplot.
+# the scripts; pkgconf and libnetcdf-dev let lovenum --convolve read netCDF grids, which a
+# build without them refuses). The checks of the scripts also look at plots: need_gnuplot
+# gets a gnuplot.
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev python3
-                pandoc groff-base man-db util-linux "${PYTHON_PACKAGES[@]}")
+                pandoc groff-base man-db util-linux pkgconf libnetcdf-dev "${PYTHON_PACKAGES[@]}")
 
 # The main job runs polespec on the daily C04 series that python3-astropy ships
 # (eopc04_IAU2000.62-now, 1962 to 2022); the job goes on without it.

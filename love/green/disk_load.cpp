@@ -17,6 +17,7 @@
 
 #include "constants.hpp"
 #include "legendre.hpp"
+#include "quadrature.hpp"
 
 namespace love {
 
@@ -24,82 +25,12 @@ namespace {
 
 using Four = std::array<double, 4>;  // u, g, v, tilt
 
-// Gauss–Kronrod 7–15 on [-1, 1]: the Kronrod nodes (the Gauss ones are the odd entries)
-// from the outside in, the last one 0.
-constexpr double XGK[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
-                           0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
-                           0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
-                           0.207784955007898467600689403773245, 0.0};
-constexpr double WGK[8] = {0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
-                           0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
-                           0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
-                           0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
-constexpr double WG[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
-                          0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
-
 constexpr double RELATIVE = 1e-12;
 constexpr std::size_t MAX_PIECES = 4000;
 
-struct Piece {
-  double lo, hi;
-  Four value, error;
-};
-
-Piece kronrod(const std::function<Four(double)>& f, double lo, double hi) {
-  const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
-  Four k{}, g{};
-  for (int j = 0; j < 8; ++j) {
-    const int copies = j == 7 ? 1 : 2;
-    for (int c = 0; c < copies; ++c) {
-      const double x = c == 0 ? mid - half * XGK[j] : mid + half * XGK[j];
-      const Four y = f(x);
-      for (int i = 0; i < 4; ++i) {
-        k[i] += WGK[j] * y[i];
-        if (j % 2 == 1) g[i] += WG[j / 2] * y[i];
-      }
-    }
-  }
-  Piece p{lo, hi, {}, {}};
-  for (int i = 0; i < 4; ++i) {
-    p.value[i] = half * k[i];
-    p.error[i] = std::fabs(half * (k[i] - g[i]));
-  }
-  return p;
-}
-
-// ∫ f over [lo, hi], each component to RELATIVE of its own value: the piece whose error
-// weighs most is halved until all components are within it (or MAX_PIECES are used).
-// The sums run over the pieces in their order along the axis, whatever the splits.
-Four adaptive(const std::function<Four(double)>& f, double lo, double hi) {
-  std::vector<Piece> pieces{kronrod(f, lo, hi)};
-  while (true) {
-    Four total{}, error{};
-    for (const Piece& p : pieces)
-      for (int i = 0; i < 4; ++i) {
-        total[i] += p.value[i];
-        error[i] += p.error[i];
-      }
-    bool done = true;
-    for (int i = 0; i < 4; ++i)
-      if (error[i] > RELATIVE * std::fabs(total[i])) done = false;
-    if (done || pieces.size() >= MAX_PIECES) return total;
-    std::size_t worst = 0;
-    double worst_weight = -1.0;
-    for (std::size_t j = 0; j < pieces.size(); ++j) {
-      double w = 0.0;
-      for (int i = 0; i < 4; ++i)
-        if (error[i] > RELATIVE * std::fabs(total[i]))
-          w = std::max(w, pieces[j].error[i] / (std::fabs(total[i]) + std::numeric_limits<double>::min()));
-      if (w > worst_weight) {
-        worst_weight = w;
-        worst = j;
-      }
-    }
-    const Piece p = pieces[worst];
-    const double mid = 0.5 * (p.lo + p.hi);
-    pieces[worst] = kronrod(f, p.lo, mid);
-    pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(worst) + 1, kronrod(f, mid, p.hi));
-  }
+template <class F>
+Four adaptive(const F& f, double lo, double hi) {
+  return gauss_kronrod<4>(f, lo, hi, RELATIVE, MAX_PIECES);
 }
 
 double hav(double x) {

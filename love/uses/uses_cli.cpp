@@ -36,8 +36,6 @@ const char* const CHANDLER_USAGE =
     "  from the rigid Earth to one with a fluid core and a global ocean; see docs/chandler.md\n"
     "  --flattening H   dynamical flattening (C-A)/C (default 0.003273795, IAU 2006)\n";
 
-namespace {
-
 const char* const COMMON_USAGE =
     "  --gravitational-constant G   G of the solver (default 6.67428e-11)\n"
     "  --threads K      threads of the solver (default: ROTATION_SUITE_THREADS, else the\n"
@@ -46,11 +44,6 @@ const char* const COMMON_USAGE =
     "  -h, --help       this text\n"
     "  --version        the version of the suite\n";
 
-}  // namespace
-
-namespace {
-
-// The solver's options of both: G and the threads.
 Options solver_options(const rec::ToolCall& call) {
   Options options;
   if (const auto g = call.value("--gravitational-constant")) options.G = rec::positive_value("--gravitational-constant", *g);
@@ -60,8 +53,6 @@ Options solver_options(const rec::ToolCall& call) {
   return options;
 }
 
-// The table, made by make once every value is checked, to FILE (checked before the
-// model is read) or to standard output.
 void put_uses_table(const rec::ToolCall& call, const rec::ToolConsole& console,
                     const std::function<void(std::ostream&)>& make) {
   const std::optional<std::string> out_file = call.value("--out");
@@ -72,6 +63,8 @@ void put_uses_table(const rec::ToolCall& call, const rec::ToolConsole& console,
     return table.str();
   });
 }
+
+namespace {
 
 void run_green(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& console) {
   GreenRequest green;
@@ -110,12 +103,12 @@ void run_chandler(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole
 const std::vector<rec::ToolOption> kSolverOptions = {
     {"--gravitational-constant", "G"}, {"--threads", "K"}, {"--out", "FILE"}};
 
+}  // namespace
+
 std::vector<rec::ToolOption> with_solver_options(std::vector<rec::ToolOption> options) {
   options.insert(options.end(), kSolverOptions.begin(), kSolverOptions.end());
   return options;
 }
-
-}  // namespace
 
 rec::ToolMode green_mode() {
   static const rec::ToolLine line{"lovenum",
