@@ -4,6 +4,8 @@
     svd(A, threads=None)            the fast complex singular value decomposition
     love_numbers(model, degrees)    the Love numbers of a layered Earth model
     green(model, thetas)            its load Green's functions
+    load_response(load, lats, lons, stations)  displacement, gravity and tilt at
+                                    stations from a gridded load
     chandler(model)                 the steps of its Chandler period
     polar_spectrum(source or t, x, y)  the spectrum of the pole, its peaks and wobbles
     sweep(function, parameters)     a function of this package over many parameter sets,
@@ -20,11 +22,12 @@ import numpy as np
 
 from . import _core, _tables
 from ._core import RecordError
+from ._load import LoadResponse, load_response
 from ._love import chandler, green, love_numbers, model_table
 from ._polar import polar_spectrum
 from ._sweep import sweep
 
-__all__ = ["read", "layouts", "layout_of", "svd", "love_numbers", "green", "chandler", "model_table", "polar_spectrum", "sweep", "RecordError"]
+__all__ = ["read", "layouts", "layout_of", "svd", "love_numbers", "green", "chandler", "model_table", "load_response", "LoadResponse", "polar_spectrum", "sweep", "RecordError"]
 
 
 def layouts():
