@@ -120,37 +120,54 @@ GreenTables green_tables(const LoadNumbersByDegree& numbers, const LoadAsymptote
 
 namespace {
 
-// A station's view of the sphere: distance ψ and azimuth φ (from north, towards east) of
-// a point, and the derivative of φ along a meridian or a parallel through the point.
+// A station's view of the sphere: distance ψ and azimuth φ (from north, towards east,
+// as its cosine and sine) of a point, and the derivative of φ along a meridian or a
+// parallel through the point. The sines and cosines of a point's latitude and longitude
+// difference are taken apart (Lat, Lon), so that a grid of points needs them once per
+// row and per column.
 struct View {
   double lat, lon, sl, cl;
   explicit View(double lat_deg, double lon_deg)
       : lat(lat_deg * RAD), lon(lon_deg * RAD), sl(std::sin(lat)), cl(std::cos(lat)) {}
-  // ψ, φ of (la, lo) in radians; dphi_dlat and dphi_dlon its derivatives.
-  void at(double la, double lo, double& psi, double& phi, double* dphi_dlat, double* dphi_dlon) const {
+  struct Lat {
+    double s, c, h;  // sin la, cos la, sin((la − lat)/2)
+  };
+  struct Lon {
+    double s, c, h;  // sin dl, cos dl, sin(dl/2), dl = lo − lon
+  };
+  Lat lat_of(double la) const { return {std::sin(la), std::cos(la), std::sin(0.5 * (la - lat))}; }
+  Lon lon_of(double lo) const {
     const double dl = lo - lon;
-    const double s2 = std::sin(0.5 * (la - lat)), s3 = std::sin(0.5 * dl);
-    const double cla = std::cos(la), sla = std::sin(la), cdl = std::cos(dl), sdl = std::sin(dl);
-    const double h = std::min(1.0, s2 * s2 + cl * cla * s3 * s3);
+    return {std::sin(dl), std::cos(dl), std::sin(0.5 * dl)};
+  }
+  // ψ, cos φ, sin φ of the point; dphi_dlat and dphi_dlon its derivatives when asked.
+  void at(const Lat& a, const Lon& b, double& psi, double& c, double& s, double* dphi_dlat = nullptr,
+          double* dphi_dlon = nullptr) const {
+    const double h = std::min(1.0, a.h * a.h + cl * a.c * b.h * b.h);
     psi = 2.0 * std::asin(std::sqrt(h));
-    const double y = sdl * cla, x = cl * sla - sl * cla * cdl;
-    phi = std::atan2(y, x);
-    const double r2 = x * x + y * y;
+    const double y = b.s * a.c, x = cl * a.s - sl * a.c * b.c;
+    const double r2 = x * x + y * y, r = std::sqrt(r2);
+    c = r > 0.0 ? x / r : 1.0;
+    s = r > 0.0 ? y / r : 0.0;
     if (dphi_dlat) {
-      const double dy = -sdl * sla, dx = cl * cla + sl * sla * cdl;
+      const double dy = -b.s * a.s, dx = cl * a.c + sl * a.s * b.c;
       *dphi_dlat = r2 > 0.0 ? (x * dy - y * dx) / r2 : 0.0;
     }
     if (dphi_dlon) {
-      const double dy = cdl * cla, dx = sl * cla * sdl;
+      const double dy = b.c * a.c, dx = sl * a.c * b.s;
       *dphi_dlon = r2 > 0.0 ? (x * dy - y * dx) / r2 : 0.0;
     }
   }
+  void at(double la, double lo, double& psi, double& c, double& s, double* dphi_dlat = nullptr,
+          double* dphi_dlon = nullptr) const {
+    at(lat_of(la), lon_of(lo), psi, c, s, dphi_dlat, dphi_dlon);
+  }
 };
 
-// The six responses per unit mass at ψ, φ (away from the load: minus the direction to it).
-Six kernel(const GreenTables& tb, double psi, double phi) {
+// The six responses per unit mass at ψ and azimuth (c, s) = (cos φ, sin φ) (away from
+// the load: minus the direction to it).
+Six kernel(const GreenTables& tb, double psi, double c, double s) {
   const std::array<double, 4> g = table_green(tb, psi);
-  const double c = std::cos(phi), s = std::sin(phi);
   return {g[0], g[2], -g[1] * c, -g[1] * s, -g[3] * c, -g[3] * s};
 }
 
@@ -178,11 +195,10 @@ Six edge_integral(const GreenTables& tb, const View& v, const Rect& r) {
     if (!e.meridian && std::cos(e.la0) < 1e-15) continue;  // a pole: no length
     auto f = [&](double s) -> Six {
       const double la = e.la0 + (e.la1 - e.la0) * s, lo = e.lo0 + (e.lo1 - e.lo0) * s;
-      double psi = 0.0, phi = 0.0, dlat = 0.0, dlon = 0.0;
-      v.at(la, lo, psi, phi, e.meridian ? &dlat : nullptr, e.meridian ? nullptr : &dlon);
+      double psi = 0.0, c = 0.0, sn = 0.0, dlat = 0.0, dlon = 0.0;
+      v.at(la, lo, psi, c, sn, e.meridian ? &dlat : nullptr, e.meridian ? nullptr : &dlon);
       const double dphi = e.meridian ? dlat * (e.la1 - e.la0) : dlon * (e.lo1 - e.lo0);
       const std::array<double, 4> F = table_primitive(tb, psi);
-      const double c = std::cos(phi), sn = std::sin(phi);
       return {F[0] * dphi, F[2] * dphi, -F[1] * c * dphi, -F[1] * sn * dphi, -F[3] * c * dphi, -F[3] * sn * dphi};
     };
     const Six part = gauss_kronrod<6>(f, 0.0, 1.0, 1e-8, 200);
@@ -199,8 +215,21 @@ constexpr double G3W[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
 struct Geometry {
   const LoadGrid& g;
   int levels = 0;
+  // Per level and block, the larger of its two corner-to-corner arcs (rad).
+  std::vector<std::vector<double>> diag;
   explicit Geometry(const LoadGrid& grid) : g(grid) {
     while ((1 << levels) < std::max(g.nlat, g.nlon)) ++levels;
+    diag.resize(levels + 1);
+    for (int level = 0; level <= levels; ++level)
+      for (int bi = 0; bi < blocks_i(level); ++bi)
+        for (int bj = 0; bj < blocks_j(level); ++bj) {
+          const Rect r = block(level, bi, bj);
+          double d1 = 0.0, d2 = 0.0, x = 0.0, y = 0.0;
+          const View sw(r.lat_lo / RAD, r.lon_lo / RAD), nw(r.lat_hi / RAD, r.lon_lo / RAD);
+          sw.at(r.lat_hi, r.lon_hi, d1, x, y);
+          nw.at(r.lat_lo, r.lon_hi, d2, x, y);
+          diag[level].push_back(std::max(d1, d2));
+        }
   }
   double row_lo(int i) const { return std::max(-90.0, g.lat0 + (i - 0.5) * g.dlat) * RAD; }
   double row_hi(int i) const { return std::min(90.0, g.lat0 + (i + 0.5) * g.dlat) * RAD; }
@@ -236,13 +265,17 @@ void add_weights(const GreenTables& tb, const Geometry& geo, const View& v, cons
                  int level, int bi, int bj, Weights& out) {
   const Rect r = geo.block(level, bi, bj);
   const double latc = 0.5 * (r.lat_lo + r.lat_hi), lonc = 0.5 * (r.lon_lo + r.lon_hi);
-  double psi_c = 0.0, phi = 0.0, d1 = 0.0, d2 = 0.0, x = 0.0;
-  v.at(latc, lonc, psi_c, phi, nullptr, nullptr);
-  // Corner-to-corner arcs, as seen from the block's corner.
-  const View sw(r.lat_lo / RAD, r.lon_lo / RAD), nw(r.lat_hi / RAD, r.lon_lo / RAD);
-  sw.at(r.lat_hi, r.lon_hi, d1, x, nullptr, nullptr);
-  nw.at(r.lat_lo, r.lon_hi, d2, x, nullptr, nullptr);
-  const double diag = std::max(d1, d2);
+  double psi_c = 0.0, cc = 0.0, sc = 0.0;
+  v.at(latc, lonc, psi_c, cc, sc);
+  const double hl = 0.5 * (r.lat_hi - r.lat_lo), hm = 0.5 * (r.lon_hi - r.lon_lo);
+  // The 3 × 3 Gauss points' rows and columns, and their weights' latitude factors.
+  View::Lat rows[3];
+  View::Lon cols[3];
+  for (int p = 0; p < 3; ++p) {
+    rows[p] = v.lat_of(latc + hl * G3X[p]);
+    cols[p] = v.lon_of(lonc + hm * G3X[p]);
+  }
+  const double diag = geo.diag[level][static_cast<std::size_t>(bi) * geo.blocks_j(level) + bj];
   const bool wide = r.lon_hi - r.lon_lo > 0.5 * suite::PI || r.lat_hi - r.lat_lo > 0.5 * suite::PI;
   const double a2 = tb.earth.radius * tb.earth.radius;
   if (level > 0 && !wide && psi_c > st.far_ratio * diag) {
@@ -250,15 +283,13 @@ void add_weights(const GreenTables& tb, const Geometry& geo, const View& v, cons
     // longitude about its centre, from 3 × 3 Gauss points (exact for the products of
     // two quadratics), by Gaussian elimination with pivoting on the 6 × 6 normal equations.
     double m[6][6] = {}, b[6][6] = {};  // b[basis][response]
-    const double hl = 0.5 * (r.lat_hi - r.lat_lo), hm = 0.5 * (r.lon_hi - r.lon_lo);
     for (int p = 0; p < 3; ++p)
       for (int q = 0; q < 3; ++q) {
-        const double la = latc + hl * G3X[p], lo = lonc + hm * G3X[q];
-        const double w = G3W[p] * G3W[q] * hl * hm * std::cos(la) * a2;
-        double psi = 0.0, az = 0.0;
-        v.at(la, lo, psi, az, nullptr, nullptr);
-        const Six k = kernel(tb, psi, az);
-        const double x = (la - latc) / hl, y = (lo - lonc) / hm;
+        const double w = G3W[p] * G3W[q] * hl * hm * rows[p].c * a2;
+        double psi = 0.0, c = 0.0, sn = 0.0;
+        v.at(rows[p], cols[q], psi, c, sn);
+        const Six k = kernel(tb, psi, c, sn);
+        const double x = G3X[p], y = G3X[q];
         const double f[6] = {1.0, x, y, x * x, x * y, y * y};
         for (int s2 = 0; s2 < 6; ++s2) {
           for (int t = 0; t < 6; ++t) m[s2][t] += w * f[s2] * f[t];
@@ -302,14 +333,12 @@ void add_weights(const GreenTables& tb, const Geometry& geo, const View& v, cons
       if (v.lat >= r.lat_lo && v.lat < r.lat_hi && lon_s < r.lon_hi)
         cw.w[1] += tb.earth.gravity / tb.earth.mass * a2 * gravity_delta(1.0);
     } else {
-      const double hl = 0.5 * (r.lat_hi - r.lat_lo), hm = 0.5 * (r.lon_hi - r.lon_lo);
       for (int p = 0; p < 3; ++p)
         for (int q = 0; q < 3; ++q) {
-          const double la = latc + hl * G3X[p], lo = lonc + hm * G3X[q];
-          const double w = G3W[p] * G3W[q] * hl * hm * std::cos(la) * a2;
-          double psi = 0.0, az = 0.0;
-          v.at(la, lo, psi, az, nullptr, nullptr);
-          const Six k = kernel(tb, psi, az);
+          const double w = G3W[p] * G3W[q] * hl * hm * rows[p].c * a2;
+          double psi = 0.0, c = 0.0, sn = 0.0;
+          v.at(rows[p], cols[q], psi, c, sn);
+          const Six k = kernel(tb, psi, c, sn);
           for (int c = 0; c < 6; ++c) cw.w[c] += w * k[c];
         }
     }
