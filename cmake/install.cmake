@@ -18,7 +18,8 @@ set(SUITE_INSTALLED_PROGRAMS oskarn marlune veltrop gannix quaskel zumfel brindo
 set(SUITE_MODE_PAGES "")
 if(TARGET lovenum)
   list(APPEND SUITE_INSTALLED_PROGRAMS lovenum)
-  set(SUITE_MODE_PAGES love-solver=lovenum-degrees green=lovenum-green chandler=lovenum-chandler)
+  set(SUITE_MODE_PAGES love-solver=lovenum-degrees green=lovenum-green chandler=lovenum-chandler
+                       loading=lovenum-convolve)
 endif()
 install(TARGETS ${SUITE_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -98,6 +98,8 @@ double mass_below(const Model&, double r);
 // centre of mass of the Earth and its load, CF the centre of figure of the surface.
 enum class Frame { CE, CM, CF };
 const char* frame_name(Frame f);
+// What the frame's origin is, in words ("centre of mass of the solid Earth, k'_1 = 0").
+const char* frame_meaning(Frame f);
 
 // For cross-checks with brindor on a solid model in its layout: the rotation of a
 // brindor run (period in hours, azimuthal number m, inertial and Coriolis switches),

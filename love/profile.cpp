@@ -21,6 +21,15 @@ const char* frame_name(Frame f) {
   return "?";
 }
 
+const char* frame_meaning(Frame f) {
+  switch (f) {
+    case Frame::CE: return "centre of mass of the solid Earth, k'_1 = 0";
+    case Frame::CM: return "centre of mass of the Earth and its load";
+    case Frame::CF: return "centre of figure of the surface";
+  }
+  return "?";
+}
+
 double piece_mass(const Piece& p, double r0, double r) {
   static const double node = std::sqrt(0.6);
   const double mid = 0.5 * (r0 + r), half = 0.5 * (r - r0);

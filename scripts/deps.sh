@@ -51,9 +51,11 @@ OCEAN_PACKAGES=(gmt gmt-gshhg-low libgmt-dev libfftw3-dev)
 
 # The packages the build and the tests need (python3 runs the end-to-end checks; pandoc
 # makes the manual pages, groff and man check them; util-linux's flock locks a folder for
-# the scripts). The checks of the scripts also look at plots: need_gnuplot gets a gnuplot.
+# the scripts; pkgconf and libnetcdf-dev let lovenum --convolve read netCDF grids, which a
+# build without them refuses). The checks of the scripts also look at plots: need_gnuplot
+# gets a gnuplot.
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev python3
-                pandoc groff-base man-db util-linux "${PYTHON_PACKAGES[@]}" "${OCEAN_PACKAGES[@]}")
+                pandoc groff-base man-db util-linux pkgconf libnetcdf-dev "${PYTHON_PACKAGES[@]}" "${OCEAN_PACKAGES[@]}")
 
 # The main job runs polespec on the daily C04 series that python3-astropy ships
 # (eopc04_IAU2000.62-now, 1962 to 2022); the job goes on without it.

@@ -1,4 +1,4 @@
-// Every option of every tool and mode (c04eops; lovenum, lovenum --degrees, --green,
+// Every option of every tool and mode (c04eops; lovenum, lovenum --degrees, --green, --convolve,
 // --chandler; polespec), given what a careless user or an attacker gives it: an empty
 // value, control characters, 100 KB. Each is refused, or fails, with status 2 and one
 // line on the error stream that holds the user's text escaped and cut, and the folder
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "love_table.hpp"
+#include "convolve_cli.hpp"
 #include "lovenum.hpp"
 #include "polespec.hpp"
 #include "test_support.hpp"
@@ -40,6 +41,8 @@ std::vector<Mode> modes() {
       {"lovenum", &love::solver_line(), {{"--degrees", "2"}}, {"prem-noocean"}},
       {"lovenum", love::green_mode().line, {{"--green", "1"}, {"--max-degree", "2000"}}, {"prem-noocean"}},
       {"lovenum", love::chandler_mode().line, {{"--chandler", ""}}, {"prem-noocean"}},
+      {"lovenum", love::convolve_mode().line, {{"--convolve", "grid.txt"}, {"--stations", "stations.txt"}},
+       {"prem-noocean"}},
       {"polespec", &polespec::polespec_line(), {}, {"in.c04"}},
   };
 }

@@ -16,10 +16,11 @@ constexpr std::size_t MAX_ANGLES = 100000;
   throw rec::Failure("the angle list \"" + rec::shown_text(text) + "\": \"" + rec::shown_text(item) + "\" " + why);
 }
 
-double angle(const std::string& text, const std::string& item, const std::string& field) {
+double angle(const std::string& text, const std::string& item, const std::string& field, bool zero) {
   double x = 0.0;
   if (!rec::read_number(field, x)) refuse(text, item, "is not a number, a range A-B, A-B/K or A-B:S");
-  if (!(x > 0.0 && x <= 180.0)) refuse(text, item, "lies outside 0 < angle <= 180 degrees");
+  if (zero && !(x >= 0.0 && x <= 180.0)) refuse(text, item, "lies outside 0 <= angle <= 180 degrees");
+  if (!zero && !(x > 0.0 && x <= 180.0)) refuse(text, item, "lies outside 0 < angle <= 180 degrees");
   return x;
 }
 
@@ -31,7 +32,9 @@ void add(std::vector<double>& out, const std::string& text, double x) {
 
 }  // namespace
 
-std::vector<double> angle_list(const std::string& text) {
+namespace {
+
+std::vector<double> angles_of(const std::string& text, bool zero) {
   std::vector<double> out;
   if (text.empty()) throw rec::Failure("the angle list is empty");
   std::size_t start = 0;
@@ -47,14 +50,15 @@ std::vector<double> angle_list(const std::string& text) {
         break;
       }
     if (dash == std::string::npos) {
-      add(out, text, angle(text, item, item));
+      add(out, text, angle(text, item, item, zero));
     } else {
       const std::string rest = item.substr(dash + 1);
       const std::size_t mark = rest.find_first_of("/:");
-      const double a = angle(text, item, item.substr(0, dash));
-      const double b = angle(text, item, rest.substr(0, mark));
+      const double a = angle(text, item, item.substr(0, dash), zero);
+      const double b = angle(text, item, rest.substr(0, mark), zero);
       if (!(a < b)) refuse(text, item, "is a range whose end is not above its start");
       if (mark == std::string::npos || rest[mark] == '/') {
+        if (!(a > 0.0)) refuse(text, item, "is a range per decade from 0 (give A-B:S, or start above 0)");
         double count = 10.0;
         if (mark != std::string::npos &&
             (!rec::read_number(rest.substr(mark + 1), count) || count < 1.0 || count > 1000.0 ||
@@ -84,5 +88,11 @@ std::vector<double> angle_list(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::vector<double> angle_list(const std::string& text) { return angles_of(text, false); }
+
+std::vector<double> angle_list_from_zero(const std::string& text) { return angles_of(text, true); }
 
 }  // namespace love

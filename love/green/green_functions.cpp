@@ -37,27 +37,21 @@ NormalisedGreen normalised(const GreenPoint& point, double radius) {
   return {1e12 * arc * point.u, 1e12 * arc * point.v, 1e18 * arc * point.g};
 }
 
-namespace {
-
-// A number of the table: 24 characters, "%24.16E", with a blank before it; a value that
-// is not finite or fills the 24 (a negative one with a three-digit exponent) is refused.
-std::string e17(double x) { return rec::e_column(x, 24, 16); }
-
-}  // namespace
+std::string green_number(double x) { return rec::e_column(x, 24, 16); }
 
 void write_green_table(std::ostream& to, const GreenTableHeader& h, const std::vector<GreenPoint>& points) {
   std::ostringstream out;  // the whole table, or nothing of it
   out << "# Load Green's functions per unit point mass of the model " << h.model << "\n";
-  out << "# G = " << e17(h.gravitational_constant) << " m^3 kg^-1 s^-2; frame " << h.frame << "\n";
-  out << "# a = " << e17(h.earth.radius) << " m, M_e = " << e17(h.earth.mass)
-      << " kg, g = " << e17(h.earth.gravity) << " m/s^2 (from the model's density)\n";
+  out << "# G = " << green_number(h.gravitational_constant) << " m^3 kg^-1 s^-2; frame " << h.frame << "\n";
+  out << "# a = " << green_number(h.earth.radius) << " m, M_e = " << green_number(h.earth.mass)
+      << " kg, g = " << green_number(h.earth.gravity) << " m/s^2 (from the model's density)\n";
   out << "# sums over degrees 0 to " << h.last_degree << " (every degree solved to "
       << h.solved_every_to << ", then " << h.per_decade
       << " per decade, interpolated between), beyond the closed-form sums of the limits\n";
-  out << "#   h'_inf = " << e17(h.limits.h) << ", (n k')_inf = " << e17(h.limits.nk)
-      << ", (n l')_inf = " << e17(h.limits.nl) << "\n";
-  out << "#   next terms: h1 = " << e17(h.limits.h1) << ", nk1 = " << e17(h.limits.nk1)
-      << ", nl1 = " << e17(h.limits.nl1)
+  out << "#   h'_inf = " << green_number(h.limits.h) << ", (n k')_inf = " << green_number(h.limits.nk)
+      << ", (n l')_inf = " << green_number(h.limits.nl) << "\n";
+  out << "#   next terms: h1 = " << green_number(h.limits.h1) << ", nk1 = " << green_number(h.limits.nk1)
+      << ", nl1 = " << green_number(h.limits.nl1)
       << " (h' ~ h'_inf + h1/n, n k' ~ (n k')_inf + nk1/(n+1), n l' ~ (n l')_inf + nl1/(n+1))\n";
   out << "# u: radial displacement (up), v: horizontal (away from the load), g: change of the"
          " outward radial component of gravity\n";
@@ -74,7 +68,7 @@ void write_green_table(std::ostream& to, const GreenTableHeader& h, const std::v
                {"u", p.u},         {"v", p.v},              {"g", p.g},              {"tilt", p.tilt}};
     for (const auto& column : row) {
       try {
-        out << e17(column.value);
+        out << green_number(column.value);
       } catch (const rec::Failure& f) {
         throw rec::Failure("the Green's functions at theta = " + rec::shown_number(p.theta) + " degrees: " +
                            column.name + ": " + f.what() + "; choose angles nearer 1 degree");

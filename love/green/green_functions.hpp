@@ -68,6 +68,9 @@ struct GreenTableHeader {
   int per_decade = 0;          // rungs per decade above solved_every_to
 };
 
+// A number of the tables as they write it: 17 significant digits, an E exponent, 24 wide.
+std::string green_number(double x);
+
 void write_green_table(std::ostream& out, const GreenTableHeader& header,
                        const std::vector<GreenPoint>& points);
 

@@ -31,6 +31,38 @@ AsymptoticSeries asymptotic_series(double theta) {
   return a;
 }
 
+RemainderTerms remainder_terms(const std::vector<double>& h, const std::vector<double>& k,
+                               const std::vector<double>& l, const LoadAsymptotes& limits, int n) {
+  const double hinf = limits.h;
+  if (n == 0) return {h[0] - hinf, 2.0 * (h[0] - hinf) - k[0], 0.0, 0.0};
+  const double h1 = limits.h1;
+  const double nk = limits.nk;
+  const double nk1 = limits.nk1;
+  const double nl = limits.nl;
+  const double nl1 = limits.nl1;
+  const double dn = static_cast<double>(n);
+  const double dh = h[n] - hinf - h1 / dn;
+  const double dk = k[n] - nk / dn - nk1 / (dn * (dn + 1.0));
+  const double dk1 = (dn + 1.0) * k[n] - nk - (nk + nk1) / dn;
+  return {dh, 2.0 * dh - dk1, l[n] - nl / dn - nl1 / (dn * (dn + 1.0)), dh - dk};
+}
+
+GreenSums asymptotic_part(const LoadAsymptotes& limits, const AsymptoticSeries& a) {
+  const double hinf = limits.h;
+  const double h1 = limits.h1;
+  const double nk = limits.nk;
+  const double nk1 = limits.nk1;
+  const double nl = limits.nl;
+  const double nl1 = limits.nl1;
+  GreenSums out;
+  out.u = hinf * a.p + h1 * a.p_by_n;
+  out.v = nl * a.dp_by_n + nl1 * a.dp_by_nn1;
+  // Σ_{n≥1} P_n = 1/(2s) − 1.
+  out.g = a.n_p + 2.0 * hinf * a.p + 2.0 * h1 * a.p_by_n - nk * (a.p - 1.0) - (nk + nk1) * a.p_by_n;
+  out.tilt = (hinf - 1.0) * a.dp + (h1 - nk) * a.dp_by_n - nk1 * a.dp_by_nn1;
+  return out;
+}
+
 GreenSums green_sums(const std::vector<double>& h, const std::vector<double>& k,
                      const std::vector<double>& l, const LoadAsymptotes& limits, double theta,
                      GreenWork& work) {
@@ -40,37 +72,27 @@ GreenSums green_sums(const std::vector<double>& h, const std::vector<double>& k,
   legendre_table(theta, nmax, work.p, work.dp);
   const std::vector<double>& p = work.p;
   const std::vector<double>& dp = work.dp;
-  const double hinf = limits.h;
-  const double h1 = limits.h1;
-  const double nk = limits.nk;
-  const double nk1 = limits.nk1;
-  const double nl = limits.nl;
-  const double nl1 = limits.nl1;
 
   // Degree 0: the asymptotic parts in 1/n start at degree 1; dP_0/dθ = 0.
-  double ru = h[0] - hinf;
-  double rg = 2.0 * (h[0] - hinf) - k[0];
+  const RemainderTerms r0 = remainder_terms(h, k, l, limits, 0);
+  double ru = r0.u;
+  double rg = r0.g;
   double rv = 0.0;
   double rt = 0.0;
   for (int n = 1; n <= nmax; ++n) {
-    const double dn = static_cast<double>(n);
-    const double dh = h[n] - hinf - h1 / dn;
-    const double dk = k[n] - nk / dn - nk1 / (dn * (dn + 1.0));
-    const double dk1 = (dn + 1.0) * k[n] - nk - (nk + nk1) / dn;
-    ru += dh * p[n];
-    rg += (2.0 * dh - dk1) * p[n];
-    rv += (l[n] - nl / dn - nl1 / (dn * (dn + 1.0))) * dp[n];
-    rt += (dh - dk) * dp[n];
+    const RemainderTerms r = remainder_terms(h, k, l, limits, n);
+    ru += r.u * p[n];
+    rg += r.g * p[n];
+    rv += r.v * dp[n];
+    rt += r.tilt * dp[n];
   }
 
-  const AsymptoticSeries a = asymptotic_series(theta);
+  const GreenSums a = asymptotic_part(limits, asymptotic_series(theta));
   GreenSums out;
-  out.u = hinf * a.p + h1 * a.p_by_n + ru;
-  out.v = nl * a.dp_by_n + nl1 * a.dp_by_nn1 + rv;
-  // Σ_{n≥1} P_n = 1/(2s) − 1.
-  out.g = a.n_p + 2.0 * hinf * a.p + 2.0 * h1 * a.p_by_n - nk * (a.p - 1.0) -
-          (nk + nk1) * a.p_by_n + rg;
-  out.tilt = (hinf - 1.0) * a.dp + (h1 - nk) * a.dp_by_n - nk1 * a.dp_by_nn1 + rt;
+  out.u = a.u + ru;
+  out.v = a.v + rv;
+  out.g = a.g + rg;
+  out.tilt = a.tilt + rt;
   return out;
 }
 

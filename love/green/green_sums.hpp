@@ -33,6 +33,14 @@ struct LoadAsymptotes {
   double nl1 = 0.0;
 };
 
+// The g series holds, besides its value off the load, a point mass at the load itself:
+// Σ n P_n = 2π δ − 1/(4s) on the unit sphere (Σ (2n+1) P_n = 4π δ), the attraction of
+// the load on a station beneath it (the n of the sum is the potential's gradient below
+// the load's sheet). Off the load it is nothing; a convolution over a load of which
+// `covered` (1 under it, 1/2 at its edge, 0 outside) lies around the station adds
+// gravity_delta(covered) to the integral of g over the unit sphere.
+inline double gravity_delta(double covered) { return 2.0 * 3.14159265358979323846 * covered; }
+
 struct GreenSums {
   double u = 0.0;
   double v = 0.0;
@@ -52,6 +60,19 @@ struct AsymptoticSeries {
   double dp_by_nn1 = 0.0; // Σ_{n≥1} (dP_n/dθ) / (n(n+1))
 };
 AsymptoticSeries asymptotic_series(double theta);
+
+// The closed-form sums of the asymptotes alone (the first part of each sum above), at
+// the angle whose series a holds.
+GreenSums asymptotic_part(const LoadAsymptotes& limits, const AsymptoticSeries& a);
+
+// The coefficients of degree n (0 … N) of the four remainder series: Σ u_n P_n,
+// Σ g_n P_n, Σ v_n dP_n/dθ and Σ tilt_n dP_n/dθ are what the sums add to their
+// asymptotic parts (they fall as 1/n² with the next terms of the limits known).
+struct RemainderTerms {
+  double u, g, v, tilt;
+};
+RemainderTerms remainder_terms(const std::vector<double>& h, const std::vector<double>& k,
+                               const std::vector<double>& l, const LoadAsymptotes& limits, int n);
 
 // Work space of green_sums (the Legendre values of one angle), kept between calls.
 struct GreenWork {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "angle_list.hpp"
+#include "disk_load.hpp"
 #include "constants.hpp"
 #include "failure.hpp"
 #include "green_functions.hpp"
@@ -228,6 +229,43 @@ TEST(GreenSums, SphericalCapTwoWays) {
   }
 }
 
+// The cap's integral of a kernel of distance against Funk–Hecke: a zonal P_n(cos ψ)
+// integrates to w_n P_n(cos θ) and its gradient dP_n/dψ, as a component away from the
+// load, to w_n dP_n/dθ away from the cap's centre, with w_n = 2π ∫_{cos α}^1 P_n. Small,
+// large and all but whole caps; stations at the centre, inside, at the rim, outside
+// and with the antipode in the cap.
+TEST(CapIntegral, ZonalKernelsAgainstFunkHecke) {
+  for (double alpha : {0.01, 0.7, 2.9}) {
+    for (double theta : {0.0, 0.3 * alpha, alpha, 1.2 * alpha, 0.5 * (alpha + suite::PI), suite::PI}) {
+      if (theta > suite::PI) continue;
+      for (int n : {0, 1, 2, 7}) {
+        SCOPED_TRACE(::testing::Message() << "alpha " << alpha << " theta " << theta << " n " << n);
+        std::vector<double> pa, dpa, pt, dpt;
+        love::legendre_table(alpha, n + 1, pa, dpa);
+        const double w = n == 0 ? 2.0 * suite::PI * (1.0 - std::cos(alpha))
+                                : 2.0 * suite::PI * (pa[n - 1] - pa[n + 1]) / (2.0 * n + 1.0);
+        double p = 1.0, dp = 0.0;
+        if (theta > 0.0) {
+          love::legendre_table(theta, n, pt, dpt);
+          p = pt[n];
+          dp = dpt[n];
+        }
+        const auto kernel = [n](double psi) {
+          std::vector<double> q, dq;
+          love::legendre_table(psi, n, q, dq);
+          return love::GreenSums{q[n], dq[n], 2.0 * q[n], 3.0 * dq[n]};
+        };
+        const love::GreenSums got = love::cap_integral(kernel, alpha, theta);
+        const double scale = std::fabs(w) + 1e-3 * alpha * alpha;
+        EXPECT_NEAR(got.u, w * p, 1e-11 * scale);
+        EXPECT_NEAR(got.g, 2.0 * w * p, 2e-11 * scale);
+        EXPECT_NEAR(got.v, w * dp, 1e-11 * scale * (n + 1));
+        EXPECT_NEAR(got.tilt, 3.0 * w * dp, 3e-11 * scale * (n + 1));
+      }
+    }
+  }
+}
+
 TEST(LoadDegrees, LadderAndInterpolationBetweenRungs) {
   const std::vector<int> d = love::load_degrees(1000, 100000, 40);
   ASSERT_EQ(d[1000], 1000);
@@ -264,6 +302,10 @@ TEST(AngleList, ListsAndRanges) {
   EXPECT_NEAR(r[62], 158.48931924611142, 1e-12);
   EXPECT_EQ(r.back(), 180.0);
   EXPECT_EQ(love::angle_list("1-10/1,90"), (std::vector<double>{1, 10, 90}));
+  // The disk's list may hold its centre.
+  EXPECT_EQ(love::angle_list_from_zero("0,0-2:1"), (std::vector<double>{0, 0, 1, 2}));
+  EXPECT_THROW(love::angle_list("0"), rec::Failure);
+  EXPECT_THROW(love::angle_list_from_zero("0-1"), rec::Failure);
 }
 
 TEST(AngleList, BadListsAreRefusedNamingTheItem) {

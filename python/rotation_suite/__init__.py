@@ -4,6 +4,8 @@
     svd(A, threads=None)            the fast complex singular value decomposition
     love_numbers(model, degrees)    the Love numbers of a layered Earth model
     green(model, thetas)            its load Green's functions
+    load_response(load, lats, lons, stations)  displacement, gravity and tilt at
+                                    stations from a gridded load
     chandler(model)                 the steps of its Chandler period
     polar_spectrum(source or t, x, y)  the spectrum of the pole, its peaks and wobbles
     excitation(source or t, x, y)   its excitation chi1 + i chi2 by Wilson's filter
@@ -32,6 +34,7 @@ import numpy as np
 
 from . import _core, _tables
 from ._errors import ModelError, RecordError, SuiteWarning
+from ._load import LoadResponse, load_response
 from ._love import ChandlerTable, GreenFunctions, LoveNumbers, chandler, green, love_numbers, model_table
 from ._excitation import excitation
 from ._polar import Peaks, PolarSpectrum, SlidingWindow, Spectrum, Wobbles, polar_spectrum
@@ -41,7 +44,7 @@ from ._sweep import sweep
 __version__: str = _core.__version__
 
 __all__ = ["__version__", "read", "layouts", "layout_of", "svd", "love_numbers", "green", "chandler", "model_table",
-           "polar_spectrum", "excitation", "sweep", "RecordError", "ModelError", "SuiteWarning", "Result", "TableResult",
+           "load_response", "LoadResponse", "polar_spectrum", "excitation", "sweep", "RecordError", "ModelError", "SuiteWarning", "Result", "TableResult",
            "LoveNumbers", "GreenFunctions", "ChandlerTable", "PolarSpectrum", "Spectrum", "Peaks", "Wobbles",
            "SlidingWindow"]
 

@@ -13,6 +13,7 @@
 #include "angle_list.hpp"
 #include "bindings.hpp"
 #include "chandler_command.hpp"
+#include "convolution.hpp"
 #include "green_command.hpp"
 #include "love_solver.hpp"
 #include "love_table.hpp"
@@ -285,9 +286,68 @@ py::dict model_table(const std::string& model, double step) {
   return out;
 }
 
+// load_response(values, lats, lons, station_lats, station_lons, model, frame, G, threads,
+// last_degree, remove_mean) -> dict of (stations, epochs) arrays up, north, east,
+// gravity, tilt_north, tilt_east: lovenum --convolve on a grid in memory (values in
+// kg/m², epochs × lats × lons, the axes regular and increasing).
+py::dict load_response(const py::array_t<double, py::array::c_style | py::array::forcecast>& values,
+                       const std::vector<double>& lats, const std::vector<double>& lons,
+                       const std::vector<double>& station_lats, const std::vector<double>& station_lons,
+                       const py::object& model, const std::string& frame, double G, int threads, int last_degree,
+                       bool remove_mean) {
+  if (values.ndim() != 3 || values.shape(1) != static_cast<py::ssize_t>(lats.size()) ||
+      values.shape(2) != static_cast<py::ssize_t>(lons.size()))
+    throw std::invalid_argument("the load must be (epochs, len(lats), len(lons))");
+  love::LoadGrid grid;
+  grid.nlat = static_cast<int>(lats.size());
+  grid.nlon = static_cast<int>(lons.size());
+  grid.lat0 = lats[0];
+  grid.dlat = (lats.back() - lats[0]) / (grid.nlat - 1);
+  grid.lon0 = lons[0];
+  grid.dlon = (lons.back() - lons[0]) / (grid.nlon - 1);
+  for (py::ssize_t e = 0; e < values.shape(0); ++e) grid.times.push_back(static_cast<double>(e + 1));
+  grid.values.assign(values.data(), values.data() + values.size());
+  std::vector<love::Station> stations;
+  for (std::size_t k = 0; k < station_lats.size(); ++k) stations.push_back({"", station_lats[k], station_lons[k], 0.0});
+  love::GreenRequest request;
+  const ModelSource source = model_source(model);
+  request.model = source.name;
+  request.last_degree = last_degree;
+  if (G > 0) request.options.G = G;
+  request.options.threads = threads;
+  request.options.frame = love::frame_value("frame", frame);
+  love::ConvolutionSettings settings;
+  settings.threads = threads;
+  settings.remove_mean = remove_mean;
+  std::vector<std::vector<love::StationResponse>> r;
+  std::string frame_text;
+  {
+    py::gil_scoped_release free;
+    const love::GreenRun run = for_model([&] { return love::green_run(model_of(source), {1.0}, request); });
+    frame_text = run.header.frame;
+    const love::GreenTables tables = love::green_tables(run.numbers, run.limits, run.earth);
+    r = love::convolve(tables, grid, stations, settings);
+  }
+  const char* names[6] = {"up", "north", "east", "gravity", "tilt_north", "tilt_east"};
+  py::dict out;
+  const py::ssize_t ns = static_cast<py::ssize_t>(stations.size()), ne = grid.epochs();
+  for (int c = 0; c < 6; ++c) {
+    py::array_t<double> a({ns, ne});
+    auto v = a.mutable_unchecked<2>();
+    for (py::ssize_t s = 0; s < ns; ++s)
+      for (py::ssize_t e = 0; e < ne; ++e) v(s, e) = r[s][e][c];
+    out[names[c]] = a;
+  }
+  out["frame"] = frame_text;
+  return out;
+}
+
 }  // namespace
 
 void bind_love(py::module_& m) {
+  m.def("load_response", &load_response, py::arg("values"), py::arg("lats"), py::arg("lons"),
+        py::arg("station_lats"), py::arg("station_lons"), py::arg("model"), py::arg("frame"), py::arg("G"),
+        py::arg("threads"), py::arg("last_degree"), py::arg("remove_mean"));
   m.def("model_table", &model_table, py::arg("model"), py::arg("step"));
   m.def("green", &green, py::arg("model"), py::arg("thetas"), py::arg("G"), py::arg("threads"),
         py::arg("last_degree"), py::arg("every_to"), py::arg("per_decade"));

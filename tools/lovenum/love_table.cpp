@@ -70,14 +70,18 @@ std::vector<int> parse_degrees(const std::string& list) {
   return out;
 }
 
+Frame frame_value(const std::string& option, const std::string& text) {
+  const Frame frames[] = {Frame::CE, Frame::CM, Frame::CF};
+  return frames[rec::choice_value(option, text, {"CE", "CM", "CF"})];
+}
+
 int threads_value(const std::string& text) {
   return static_cast<int>(rec::count_value("--threads", text, 1, suite::MAX_THREADS));
 }
 
 std::string love_table(const TableRequest& q) {
   Options o;
-  const Frame frames[] = {Frame::CE, Frame::CM, Frame::CF};
-  o.frame = frames[rec::choice_value("--frame", q.frame, {"CE", "CM", "CF"})];
+  o.frame = frame_value("--frame", q.frame);
   if (q.G) o.G = rec::positive_value("--gravitational-constant", *q.G);
   if (q.rotation) {
     const std::vector<std::string> f =
@@ -120,11 +124,7 @@ std::string love_table_text(const std::string& model, const Model& m, const Opti
   t << "\n";
   std::snprintf(buf, sizeof buf, "# G = %.15G m^3 kg^-1 s^-2, surface radius %.15G m\n", o.G, m.radius());
   t << buf;
-  t << "# degree 1 in the " << frame_name(o.frame) << " frame ("
-    << (o.frame == Frame::CE   ? "centre of mass of the solid Earth, k'_1 = 0"
-        : o.frame == Frame::CM ? "centre of mass of the Earth and its load"
-                               : "centre of figure of the surface")
-    << "); its tidal numbers are 0 (a uniform field deforms nothing), as are l and l' of degree 0\n";
+  t << "# degree 1 in the " << frame_name(o.frame) << " frame (" << frame_meaning(o.frame) << "); its tidal numbers are 0 (a uniform field deforms nothing), as are l and l' of degree 0\n";
   if (o.rotation) {
     std::snprintf(buf, sizeof buf, "# with brindor's rotation: period %.17G h, m %d, inertial %d, Coriolis %d\n",
                   o.rotation->period_hours, o.rotation->m, o.rotation->inertial, o.rotation->coriolis);

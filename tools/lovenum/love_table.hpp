@@ -40,6 +40,10 @@ struct TableRequest {
 // as the readers of tool_line.hpp say it).
 int threads_value(const std::string& text);
 
+// The value of --frame of every mode of lovenum: "CE", "CM" or "CF" (rec::Failure
+// quoting anything else, as rec::choice_value says it).
+Frame frame_value(const std::string& option, const std::string& text);
+
 // The whole table: '#' header lines naming the model, G, the frame and the columns,
 // then one line per degree, every number with 17 significant digits and an E
 // exponent. rec::Failure for a bad value or model (naming it) or a failed solve.

@@ -18,11 +18,15 @@
 namespace love {
 
 const char* const GREEN_USAGE =
-    "usage: lovenum --green THETAS [--max-degree N] [--gravitational-constant G] [--threads K]\n"
-    "               [--out FILE] MODEL\n"
+    "usage: lovenum --green THETAS [--frame CE|CM|CF] [--disk R[,H]] [--max-degree N]\n"
+    "               [--gravitational-constant G] [--threads K] [--out FILE] MODEL\n"
     "  the load Green's functions of MODEL (prem-noocean or a model file) at the angular\n"
     "  distances THETAS in degrees: a list of X, A-B (ten per decade), A-B/K (K per decade)\n"
-    "  and A-B:S (steps of S), e.g. 0.0001-180; CE frame; see docs/green.md\n"
+    "  and A-B:S (steps of S), e.g. 0.0001-180; see docs/green.md\n"
+    "  --frame F        the frame of degree 1: CE (default), CM or CF\n"
+    "  --disk R[,H]     the response to a disk of radius R km along the surface under H m\n"
+    "                   of water (default 1) instead, at THETAS from its centre (0 allowed):\n"
+    "                   up, outward, gravity and tilt; see docs/loading.md\n"
     "  --max-degree N   last degree of the sums (default 100000)\n";
 
 const char* const CHANDLER_USAGE =
@@ -35,8 +39,6 @@ const char* const CHANDLER_USAGE =
     "  --inner-core WHERE   with-mantle: the inner core follows the mantle (default);\n"
     "                   with-core: it is left behind with the fluid outer core\n";
 
-namespace {
-
 const char* const COMMON_USAGE =
     "  --gravitational-constant G   G of the solver (default 6.67428e-11)\n"
     "  --threads K      threads of the solver (default: ROTATION_SUITE_THREADS, else the\n"
@@ -45,11 +47,6 @@ const char* const COMMON_USAGE =
     "  -h, --help       this text\n"
     "  --version        the version of the suite\n";
 
-}  // namespace
-
-namespace {
-
-// The solver's options of both: G and the threads.
 Options solver_options(const rec::ToolCall& call) {
   Options options;
   if (const auto g = call.value("--gravitational-constant")) options.G = rec::positive_value("--gravitational-constant", *g);
@@ -59,8 +56,6 @@ Options solver_options(const rec::ToolCall& call) {
   return options;
 }
 
-// The table, made by make once every value is checked, to FILE (checked before the
-// model is read) or to standard output.
 void put_uses_table(const rec::ToolCall& call, const rec::ToolConsole& console,
                     const std::function<void(std::ostream&)>& make) {
   const std::optional<std::string> out_file = call.value("--out");
@@ -72,6 +67,8 @@ void put_uses_table(const rec::ToolCall& call, const rec::ToolConsole& console,
   });
 }
 
+namespace {
+
 void run_green(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& console) {
   GreenRequest green;
   green.model = call.operands[0];
@@ -79,6 +76,18 @@ void run_green(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& c
   if (const auto n = call.value("--max-degree"))
     green.last_degree = static_cast<int>(rec::count_value("--max-degree", *n, green.every_to, 10000000));
   green.options = solver_options(call);
+  if (const auto f = call.value("--frame")) green.options.frame = frame_value("--frame", *f);
+  if (const auto d = call.value("--disk")) {
+    DiskRequest disk;
+    if (d->find(',') == std::string::npos) {
+      disk.radius_km = rec::positive_value("--disk", *d);
+    } else {
+      const std::vector<std::string> items = rec::list_value("--disk", *d, 2, "RADIUS,HEIGHT in km and m");
+      disk.radius_km = rec::positive_value("--disk RADIUS", items[0]);
+      disk.water_height = rec::positive_value("--disk HEIGHT", items[1]);
+    }
+    green.disk = disk;
+  }
   put_uses_table(call, console, [&](std::ostream& table) { green_command(green, table); });
 }
 
@@ -101,17 +110,17 @@ void run_chandler(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole
 const std::vector<rec::ToolOption> kSolverOptions = {
     {"--gravitational-constant", "G"}, {"--threads", "K"}, {"--out", "FILE"}};
 
+}  // namespace
+
 std::vector<rec::ToolOption> with_solver_options(std::vector<rec::ToolOption> options) {
   options.insert(options.end(), kSolverOptions.begin(), kSolverOptions.end());
   return options;
 }
 
-}  // namespace
-
 rec::ToolMode green_mode() {
   static const rec::ToolLine line{"lovenum",
                                   std::string(GREEN_USAGE) + COMMON_USAGE,
-                                  with_solver_options({{"--green", "THETAS"}, {"--max-degree", "N"}}),
+                                  with_solver_options({{"--green", "THETAS"}, {"--frame", "CE|CM|CF"}, {"--disk", "R[,H]"}, {"--max-degree", "N"}}),
                                   {"MODEL"},
                                   1,
                                   "--green"};

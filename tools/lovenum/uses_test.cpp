@@ -11,7 +11,9 @@
 #include "chandler_command.hpp"
 #include "constants.hpp"
 #include "failure.hpp"
+#include "disk_load.hpp"
 #include "green_command.hpp"
+#include "green_sums.hpp"
 #include "legendre.hpp"
 #include "model_surface.hpp"
 #include "ocean_function.hpp"
@@ -131,6 +133,126 @@ TEST(PremGreen, SphericalCapTwoWays) {
     integral += weight[i] * g[i].u * std::sin(thetas[i] * DEG) * 2.0 * alpha * tau[i];
   const double by_green = integral * 2.0 * suite::PI * a * a;
   EXPECT_NEAR(by_green, by_coefficients, 1e-4 * std::fabs(by_coefficients));
+}
+
+// The frames differ in degree 1 alone: u and v of CM and CF less those of CE are the
+// shift of h'_1 and l'_1 times P_1 and dP_1/dθ, and the change of gravity and the tilt,
+// whose degree-1 terms hold h'_1 − k'_1 only, are the same in every frame. The header
+// states each frame with its degree-1 numbers.
+TEST(PremGreen, FramesDifferByTheShiftOfDegreeOne) {
+  const love::Model prem = love::builtin_model("prem-noocean");
+  const std::vector<double> thetas{1e-3, 0.1, 1.0, 10.0, 90.0, 150.0, 180.0};
+  love::GreenRequest settings;
+  settings.options = options();
+  settings.every_to = 100;
+  settings.last_degree = 2000;
+  settings.per_decade = 10;
+  const love::GreenRun ce = love::green_run(prem, thetas, settings);
+  const love::LoadNumbersAt& one = ce.solved[1];
+  EXPECT_NEAR(one.k, 0.0, 1e-15);
+  struct Case {
+    love::Frame frame;
+    double shift;  // of h'_1, k'_1 and l'_1 from CE's
+    const char* says;
+  };
+  for (const Case& c : {Case{love::Frame::CM, -1.0, "CM (the centre of mass of the Earth and its load; degree 1"},
+                        Case{love::Frame::CF, -(one.h + 2.0 * one.l) / 3.0,
+                             "CF (the centre of figure of the surface; degree 1"}}) {
+    SCOPED_TRACE(c.says);
+    settings.options.frame = c.frame;
+    const love::GreenRun f = love::green_run(prem, thetas, settings);
+    EXPECT_NEAR(f.solved[1].h - one.h, c.shift, 1e-14);
+    EXPECT_NEAR(f.solved[1].k - one.k, c.shift, 1e-14);
+    EXPECT_NEAR(f.solved[1].l - one.l, c.shift, 1e-14);
+    EXPECT_EQ(f.header.frame.find(c.says), 0u) << f.header.frame;
+    const double scale = ce.earth.radius / ce.earth.mass;
+    for (std::size_t i = 0; i < thetas.size(); ++i) {
+      SCOPED_TRACE(thetas[i]);
+      const double t = thetas[i] * DEG;
+      const love::GreenPoint &a = ce.points[i], &b = f.points[i];
+      const double tol = 1e-13 * scale;  // the shift's scale is scale·|c.shift|, about 1e-18 m/kg
+      EXPECT_NEAR(b.u - a.u, scale * c.shift * std::cos(t), tol + 1e-15 * std::fabs(a.u));
+      EXPECT_NEAR(b.v - a.v, -scale * c.shift * std::sin(t), tol + 1e-15 * std::fabs(a.v));
+      EXPECT_NEAR(b.g, a.g, 1e-14 * std::fabs(a.g));
+      EXPECT_NEAR(b.tilt, a.tilt, 1e-14 * std::fabs(a.tilt));
+    }
+  }
+  EXPECT_EQ(ce.header.frame, "CE (the centre of mass of the solid Earth)");
+}
+
+// A uniform load over the whole sphere (a cap of 180 degrees) has degree 0 alone:
+// u = (a/M_e) h'_0 m and g = (g/M_e)(2h'_0 − k'_0) m for its mass m, everywhere, and no
+// horizontal displacement or tilt. Every other degree of the sum is absent, so this
+// checks that the asymptotes' integral over the sphere is their degree 0.
+TEST(DiskLoad, UniformLoadOverTheSphereIsDegreeZero) {
+  const love::GreenRun& run = prem_run();
+  const double a = run.earth.radius, sigma = 100.0;
+  const double mass = 4.0 * suite::PI * a * a * sigma;
+  const double h0 = run.numbers.h[0], k0 = run.numbers.k[0];
+  const double u = a / run.earth.mass * h0 * mass;
+  const double g = run.earth.gravity / run.earth.mass * (2.0 * h0 - k0) * mass;
+  const std::vector<double> thetas{0.0, 1e-3, 30.0, 90.0, 179.0, 180.0};
+  const std::vector<love::GreenPoint> got =
+      love::disk_response(run.numbers, run.limits, run.earth, {suite::PI, sigma}, thetas);
+  for (std::size_t i = 0; i < thetas.size(); ++i) {
+    SCOPED_TRACE(thetas[i]);
+    EXPECT_NEAR(got[i].u, u, 1e-6 * std::fabs(u));
+    EXPECT_NEAR(got[i].g, g, 1e-6 * std::fabs(g));
+    EXPECT_NEAR(got[i].v, 0.0, 1e-6 * std::fabs(u));
+    EXPECT_NEAR(got[i].tilt, 0.0, 1e-6 * std::fabs(u) / a);
+  }
+}
+
+// A 100 km disk two ways: by the cap's Legendre coefficients (disk_response), and by the
+// point Green's functions, summed in full at each distance, integrated over the disk
+// (cap_integral, on the circles about the station): at the centre, inside, at the rim
+// (without the tilt, infinite there), just outside, and far.
+TEST(DiskLoad, LegendreSumAgainstThePointGreensFunctionsIntegrated) {
+  love::GreenRequest settings;
+  settings.options = options();
+  settings.every_to = 200;
+  settings.last_degree = 1500;
+  settings.per_decade = 20;
+  const love::GreenRun run = love::green_run(love::builtin_model("prem-noocean"), {1.0}, settings);
+  const double a = run.earth.radius, sigma = 100.0, alpha = 100e3 / a;
+  const std::vector<double> thetas{0.0, 0.5, alpha / DEG, 0.95, 10.0, 120.0};
+  const std::vector<love::GreenPoint> disk =
+      love::disk_response(run.numbers, run.limits, run.earth, {alpha, sigma}, thetas);
+  love::GreenWork work;
+  const auto point = [&](double psi) {
+    return love::green_sums(run.numbers.h, run.numbers.k, run.numbers.l, run.limits, psi, work);
+  };
+  const double scale = sigma * a * a / run.earth.mass;
+  for (std::size_t i = 0; i < thetas.size(); ++i) {
+    SCOPED_TRACE(thetas[i]);
+    const bool rim = i == 2;
+    love::GreenSums c = love::cap_integral(point, alpha, thetas[i] * DEG, rim);
+    c.g += love::gravity_delta(thetas[i] * DEG < alpha ? 1.0 : rim ? 0.5 : 0.0);
+    const double u = a * scale * c.u, v = a * scale * c.v, g = run.earth.gravity * scale * c.g;
+    EXPECT_NEAR(disk[i].u, u, 1e-6 * std::fabs(u));
+    EXPECT_NEAR(disk[i].v, v, 1e-6 * std::fabs(v) + 1e-12 * std::fabs(u));
+    EXPECT_NEAR(disk[i].g, g, 1e-6 * std::fabs(g));
+    if (rim)
+      EXPECT_TRUE(std::isinf(disk[i].tilt) && disk[i].tilt > 0.0);
+    else
+      EXPECT_NEAR(disk[i].tilt, scale * c.tilt, 1e-6 * std::fabs(scale * c.tilt) + 1e-12 * std::fabs(u) / a);
+  }
+}
+
+// A small disk's centre against the half-space of the top layer: u = −σ g R (1−ν)/μ
+// (the integral of Boussinesq's −g(1−ν)/(2πμr) per kg over the disk), v = 0, and the
+// tilt 0. The disk departs from it by the curvature and the layering below, by 2.3e-5
+// of u per metre of radius (checked at 1 m and 10 cm): at 1 cm by 2.3e-7.
+TEST(DiskLoad, SmallDiskCentreAgainstTheHalfSpace) {
+  const love::GreenRun& run = prem_run();
+  const love::Surface s = love::surface_of(love::builtin_model("prem-noocean"), options().G);
+  const double sigma = 1000.0, radius = 0.01;
+  const std::vector<love::GreenPoint> got =
+      love::disk_response(run.numbers, run.limits, run.earth, {radius / run.earth.radius, sigma}, {0.0});
+  const double u = -sigma * s.gravity * radius * (1.0 - s.poisson) / s.mu;
+  EXPECT_NEAR(got[0].u, u, 1e-6 * std::fabs(u));
+  EXPECT_EQ(got[0].v, 0.0);
+  EXPECT_EQ(got[0].tilt, 0.0);
 }
 
 TEST(PremGreen, AnOceanAtTheSurfaceIsRefused) {
