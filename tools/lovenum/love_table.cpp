@@ -102,11 +102,41 @@ std::string love_table(const TableRequest& q) {
   if (o.rotation && !m.brindor)
     throw rec::Failure("--rotation is for a solid model in brindor's layout (the cross-check with brindor's path); " +
                        rec::shown_text(q.model) + " is not one");
-  const std::vector<LoveNumbers> L = love_numbers(m, degrees, o);
+  if (q.anelastic && !q.period) throw rec::Failure("--anelastic needs --period: the period of the numbers");
+  std::optional<double> period;
+  std::optional<Anelasticity> anelastic;
+  if (q.period) {
+    period = rec::duration_value("--period", *q.period);
+    if (*period < LEAST_PERIOD || *period > MOST_PERIOD)
+      throw rec::Failure("--period takes a period from 1 s to 1e6 years, not \"" + rec::shown_text(*q.period) + "\"");
+  }
+  if (q.anelastic) {
+    const std::size_t comma = q.anelastic->find(',');
+    Anelasticity a;
+    a.alpha = rec::number_value("--anelastic ALPHA", q.anelastic->substr(0, comma));
+    if (!(a.alpha >= 0.0 && a.alpha < 1.0))
+      throw rec::Failure("--anelastic ALPHA takes a number from 0 to below 1, not \"" +
+                         rec::shown_text(q.anelastic->substr(0, comma)) + "\"");
+    if (comma != std::string::npos)
+      a.reference_period = rec::duration_value("--anelastic REFERENCE_PERIOD", q.anelastic->substr(comma + 1));
+    if (m.brindor)
+      throw rec::Failure("--anelastic needs a model with quality factors; " + rec::shown_text(q.model) +
+                         " is in brindor's layout, which has none");
+    anelastic = a;
+  }
+  std::vector<ComplexLoveNumbers> C;
+  std::vector<LoveNumbers> L;
+  if (period)
+    C = love_numbers_at(m, degrees, o, *period, anelastic);
+  else
+    L = love_numbers(m, degrees, o);
 
   std::ostringstream t;
-  char buf[160];
-  t << "# lovenum: static elastic Love numbers of the model " << (builtin ? "" : "file ") << "'" << q.model << "'";
+  char buf[200];
+  if (period)
+    t << "# lovenum: Love numbers at a period of the model " << (builtin ? "" : "file ") << "'" << q.model << "'";
+  else
+    t << "# lovenum: static elastic Love numbers of the model " << (builtin ? "" : "file ") << "'" << q.model << "'";
   if (q.model == "prem") t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, with its ocean)";
   if (q.model == "prem-noocean") t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, ocean replaced by crust)";
   if (m.brindor) t << " (brindor's layout: " << m.brindor->title << ")";
@@ -118,6 +148,21 @@ std::string love_table(const TableRequest& q) {
         : o.frame == Frame::CM ? "centre of mass of the Earth and its load"
                                : "centre of figure of the surface")
     << "); its tidal numbers are 0 (a uniform field deforms nothing), as are l and l' of degree 0\n";
+  if (period) {
+    std::snprintf(buf, sizeof buf, "# period %.17G s", *period);
+    t << buf;
+    if (anelastic && m.has_q()) {
+      std::snprintf(buf, sizeof buf,
+                    ": moduli from the model's Q by a power law, alpha %.17G, reference period %.17G s\n", anelastic->alpha,
+                    anelastic->reference_period != 0.0 ? anelastic->reference_period : m.reference_period);
+      t << buf;
+    } else {
+      t << (anelastic ? ": the model has no Q, its moduli are elastic at every period\n"
+                      : ": the moduli of the reference period, elastic (no --anelastic)\n");
+    }
+    t << "# complex numbers as re, im for a time dependence exp(i omega t): a response lagging its forcing has "
+         "the opposite sign of imaginary part to its real part; the fluid core and ocean static\n";
+  }
   if (o.rotation) {
     std::snprintf(buf, sizeof buf, "# with brindor's rotation: period %.17G h, m %d, inertial %d, Coriolis %d\n",
                   o.rotation->period_hours, o.rotation->m, o.rotation->inertial, o.rotation->coriolis);
@@ -139,12 +184,24 @@ std::string love_table(const TableRequest& q) {
                   -(1.0 - nu) / (1.5 * top.mu), -top.rho / (2.0 * top.mu), (1.0 - 2.0 * nu) / (3.0 * top.mu));
     t << buf;
   }
+  std::vector<std::string> names;
+  if (q.tidal) names.insert(names.end(), {"h", "k", "l"});
+  if (q.load) names.insert(names.end(), {"h'", "k'", "l'"});
+  if (ocean && q.tidal) names.insert(names.end(), {"h_floor", "l_floor"});
+  if (ocean && q.load) names.insert(names.end(), {"h'_floor", "l'_floor"});
   t << "# columns: n";
-  if (q.tidal) t << " h k l";
-  if (q.load) t << " h' k' l'";
-  if (ocean && q.tidal) t << " h_floor l_floor";
-  if (ocean && q.load) t << " h'_floor l'_floor";
+  for (const std::string& name : names) t << (period ? " " + name + "_re " + name + "_im" : " " + name);
   t << "\n";
+  for (const ComplexLoveNumbers& x : C) {
+    std::snprintf(buf, sizeof buf, "%7d", x.n);
+    t << buf;
+    auto put = [&](const std::complex<double>& v) { t << e17(v.real()) << e17(v.imag()); };
+    if (q.tidal) put(x.h), put(x.k), put(x.l);
+    if (q.load) put(x.hp), put(x.kp), put(x.lp);
+    if (ocean && q.tidal) put(x.floor_h), put(x.floor_l);
+    if (ocean && q.load) put(x.floor_hp), put(x.floor_lp);
+    t << "\n";
+  }
   for (const LoveNumbers& x : L) {
     std::snprintf(buf, sizeof buf, "%7d", x.n);
     t << buf;
@@ -162,6 +219,7 @@ namespace {
 const char kUsage[] =
     "usage: lovenum --degrees LIST [--tidal|--load|--both] [--frame CE|CM|CF]\n"
     "               [--gravitational-constant G] [--rotation HOURS,M,INERTIAL,CORIOLIS]\n"
+    "               [--period P [--anelastic ALPHA[,REFERENCE_PERIOD]]]\n"
     "               [--threads N] [--out FILE] MODEL\n"
     "  The static elastic Love numbers of MODEL (the built-in prem or prem-noocean, or a\n"
     "  model file: the layered layout or brindor's), solved in memory for every degree of\n"
@@ -172,6 +230,12 @@ const char kUsage[] =
     "  --frame F                the frame of degree 1: CE (default), CM or CF\n"
     "  --gravitational-constant G  (default 6.67428E-11)\n"
     "  --rotation H,M,I,C       brindor's rotation terms (a solid model in brindor's layout)\n"
+    "  --period P               the complex numbers at period P (s, or 433d, 12.42h, 1s;\n"
+    "                           1 s to 1e6 y): columns h_re h_im ...\n"
+    "  --anelastic A[,P0]       moduli at the period from the model's Q (prem's Table II),\n"
+    "                           a power law Q ~ omega^A, 0 <= A < 1, reference period P0\n"
+    "                           (default the model's, 1 s); without it the moduli are\n"
+    "                           elastic at every period\n"
     "  --threads N              degrees solved in parallel (default: ROTATION_SUITE_THREADS,\n"
     "                           else the processors, at most 16; the results do not\n"
     "                           depend on it)\n"
@@ -193,6 +257,8 @@ const rec::ToolLine& solver_line() {
                                    {"--frame", "CE|CM|CF"},
                                    {"--gravitational-constant", "G"},
                                    {"--rotation", "HOURS,M,INERTIAL,CORIOLIS"},
+                                   {"--period", "P"},
+                                   {"--anelastic", "ALPHA[,REFERENCE_PERIOD]"},
                                    {"--threads", "N"},
                                    {"--out", "FILE"}},
                                   {"MODEL"},
@@ -215,6 +281,8 @@ void run_solver(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& 
   q.G = call.value("--gravitational-constant");
   q.rotation = call.value("--rotation");
   q.threads = call.value("--threads");
+  q.period = call.value("--period");
+  q.anelastic = call.value("--anelastic");
   q.tidal = !call.given("--load");
   q.load = !call.given("--tidal");
   q.model = call.operands.at(0);

@@ -3,7 +3,7 @@
 //
 //   lovenum --degrees LIST [--tidal|--load|--both] [--frame CE|CM|CF]
 //           [--gravitational-constant G] [--rotation HOURS,M,INERTIAL,CORIOLIS]
-//           [--threads N] [--out FILE] MODEL
+//           [--period P [--anelastic ALPHA[,REFERENCE_PERIOD]]] [--threads N] [--out FILE] MODEL
 #pragma once
 
 #include <functional>
@@ -33,6 +33,8 @@ struct TableRequest {
   std::optional<std::string> G;         // none: the suite's constant
   std::optional<std::string> rotation;  // none: no rotation
   std::optional<std::string> threads;   // none: suite::default_threads()
+  std::optional<std::string> period;     // none: the static numbers (real)
+  std::optional<std::string> anelastic;  // ALPHA[,REFERENCE_PERIOD]; none: elastic
 };
 
 // The value of --threads of every mode of lovenum: a whole number from 1 to
@@ -42,7 +44,8 @@ int threads_value(const std::string& text);
 
 // The whole table: '#' header lines naming the model, G, the frame and the columns,
 // then one line per degree, every number with 17 significant digits and an E
-// exponent. rec::Failure for a bad value or model (naming it) or a failed solve.
+// exponent; with a period, each number as two columns, its real and imaginary parts
+// (h_re h_im ...). rec::Failure for a bad value or model (naming it) or a failed solve.
 std::string love_table(const TableRequest& request);
 
 // What lovenum --degrees ... does, on the suite's tool command line (tool_line.hpp):

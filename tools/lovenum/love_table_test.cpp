@@ -62,6 +62,35 @@ TEST(LoveTable, TableAndItsColumns) {
   EXPECT_NE(load.out.find("-1.0000000000000000E+00"), std::string::npos) << load.out;  // k'_1 in CM
 }
 
+// At a period: each number as its real and imaginary parts, named in the columns line,
+// the solver's to the bit; the period with its unit and the dispersion in the header.
+TEST(LoveTable, ComplexNumbersAtAPeriod) {
+  const Call r = lovenum({"--degrees", "2", "--period", "433d", "--anelastic", "0.15", "--tidal", "prem-noocean"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = ts::split_lines(r.out);
+  EXPECT_NE(r.out.find("# period 37411200 s: moduli from the model's Q by a power law, alpha 0.1499"),
+            std::string::npos) << r.out;
+  EXPECT_EQ(lines[lines.size() - 2], "# columns: n h_re h_im k_re k_im l_re l_im");
+  std::istringstream row(lines.back());
+  int n = 0;
+  double v[6];
+  row >> n >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+  ASSERT_TRUE(row) << lines.back();
+  const love::ComplexLoveNumbers L = love::love_numbers_at(love::builtin_model("prem-noocean"), {2}, love::Options{},
+                                                           433.0 * 86400.0, love::Anelasticity{0.15, 0.0})[0];
+  EXPECT_EQ(v[2], L.k.real());
+  EXPECT_EQ(v[3], L.k.imag());
+  EXPECT_LT(v[3], 0.0);
+  // Without --anelastic: the static numbers, imaginary parts 0.
+  const Call e = lovenum({"--degrees", "2", "--period", "12.42h", "--load", "prem"});
+  ASSERT_EQ(e.status, 0) << e.err;
+  EXPECT_NE(e.out.find("# columns: n h'_re h'_im k'_re k'_im l'_re l'_im h'_floor_re h'_floor_im l'_floor_re "
+                       "l'_floor_im\n"),
+            std::string::npos)
+      << e.out;
+  EXPECT_NE(e.out.find("elastic (no --anelastic)"), std::string::npos);
+}
+
 TEST(LoveTable, OutFileIsReplacedOnlyWhenComplete) {
   ts::TempDir dir;
   const std::string file = (dir / "prem.dat").string();
@@ -101,6 +130,16 @@ TEST(LoveTable, Refusals) {
        "harmonic of degree N has an azimuthal number from -N to N"},
       {{"--degrees", "2", "--threads", "0", "prem"}, "lovenum: --threads takes a whole number from 1 to 1024, not \"0\""},
       {{"--degrees", "2", "--tidal=yes", "prem"}, "lovenum: the option --tidal takes no value"},
+      {{"--degrees", "2", "--anelastic", "0.15", "prem"}, "lovenum: --anelastic needs --period"},
+      {{"--degrees", "2", "--period", "12.42x", "prem"},
+       "lovenum: --period takes a positive length of time, in s or with a unit (433d, 12.42h, 1s; min, y), not "
+       "\"12.42x\""},
+      {{"--degrees", "2", "--period", "0.5s", "prem"}, "lovenum: --period takes a period from 1 s to 1e6 years"},
+      {{"--degrees", "2", "--period", "2e6y", "prem"}, "lovenum: --period takes a period from 1 s to 1e6 years"},
+      {{"--degrees", "2", "--period", "1d", "--anelastic", "1", "prem"},
+       "lovenum: --anelastic ALPHA takes a number from 0 to below 1, not \"1\""},
+      {{"--degrees", "2", "--period", "1d", "--anelastic", "0.1,0", "prem"},
+       "lovenum: --anelastic REFERENCE_PERIOD takes a positive length of time"},
   };
   for (const Case& c : cases) {
     const Call r = lovenum(c.args);
