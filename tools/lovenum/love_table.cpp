@@ -160,8 +160,8 @@ std::string love_table(const TableRequest& q) {
       t << (anelastic ? ": the model has no Q, its moduli are elastic at every period\n"
                       : ": the moduli of the reference period, elastic (no --anelastic)\n");
     }
-    t << "# complex numbers as re, im for a time dependence exp(i omega t): a response lagging its forcing has "
-         "the opposite sign of imaginary part to its real part; the fluid core and ocean static\n";
+    t << "# complex numbers as re, im for a time dependence exp(i omega t): a response lagging its forcing by "
+         "delta is |x| exp(-i delta); the fluid core and ocean static, no inertia\n";
   }
   if (o.rotation) {
     std::snprintf(buf, sizeof buf, "# with brindor's rotation: period %.17G h, m %d, inertial %d, Coriolis %d\n",
