@@ -69,7 +69,19 @@ def _degrees(degrees):
     return [int(n) for n in d]
 
 
-def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
+def _seconds(what, value):
+    """A period in seconds: a number, or a text with a unit as lovenum's --period takes it."""
+    if isinstance(value, str):
+        try:
+            return _core.duration_seconds(what, value)
+        except RecordError as e:
+            raise ValueError(str(e)) from None
+    if isinstance(value, bool) or not np.isfinite(value) or not value > 0:
+        raise ValueError("%s must be a positive number of seconds or a text such as \"433d\", not %r" % (what, value))
+    return float(value)
+
+
+def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None, period=None, anelastic=None):
     """The static elastic Love numbers of an Earth model, as lovenum --degrees computes them.
 
     model: a built-in name ("prem", "prem-noocean"), a model file (the suite's layered
@@ -83,9 +95,18 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
     suite's). threads: how many degrees are solved at once (None: every core this
     process may run on); the results are the same bits for any number.
 
+    period: None for the static numbers; else the period (s, or a text as lovenum's
+    --period takes it: "433d", "12.42h", "1s"; 1 s to 1e6 years) of complex numbers, as
+    lovenum --period gives them. anelastic (with a period): None for the moduli of the
+    model's reference period (elastic: the static numbers with imaginary parts 0), alpha,
+    or (alpha, reference_period) as lovenum's --anelastic ALPHA[,REFERENCE_PERIOD]: the
+    moduli at the period from the model's Q (docs/love-solver.md).
+
     Returns a structured array with the columns of lovenum's table: n, then h, k, l
     (tidal) and hp, kp, lp (load: h', k', l') as kind asks, and for a model with an
-    ocean the sea floor's h_floor, l_floor (tidal) and hp_floor, lp_floor (load).
+    ocean the sea floor's h_floor, l_floor (tidal) and hp_floor, lp_floor (load); with a
+    period the numbers are complex (complex128, exp(i omega t): a lag is a phase
+    -delta), bit for bit the re and im columns of lovenum's table.
 
     Raises RecordError for a model that cannot be read or is refused (naming the file,
     or the arrays, the row and the radius) and for a solve that fails, ValueError for a
@@ -97,7 +118,22 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
         raise ValueError("frame must be one of %s, not %r" % (", ".join(FRAMES), frame))
     g, t = _G(G), _threads(threads)
     degs = _degrees(degrees)
-    r = _model_call(model, lambda m: _core.love_numbers(m, degs, frame, g, t))
+    if anelastic is not None and period is None:
+        raise ValueError("anelastic needs a period")
+    if period is None:
+        r = _model_call(model, lambda m: _core.love_numbers(m, degs, frame, g, t))
+    else:
+        p = _seconds("period", period)
+        alpha, reference = 0.0, 0.0
+        if anelastic is not None:
+            items = tuple(anelastic) if isinstance(anelastic, (tuple, list)) else (anelastic,)
+            if len(items) not in (1, 2) or isinstance(items[0], bool) or not 0 <= items[0] < 1:
+                raise ValueError("anelastic must be alpha (0 <= alpha < 1) or (alpha, reference_period), not %r"
+                                 % (anelastic,))
+            alpha = float(items[0])
+            reference = _seconds("anelastic's reference period", items[1]) if len(items) == 2 else 0.0
+        r = _model_call(model, lambda m: _core.love_numbers_at(m, degs, frame, g, t, p, anelastic is not None,
+                                                              alpha, reference))
     fields = ["n"]
     if kind != "load":
         fields += ["h", "k", "l"]
@@ -107,7 +143,8 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None):
         fields += ["h_floor", "l_floor"]
     if r["ocean"] and kind != "tidal":
         fields += ["hp_floor", "lp_floor"]
-    out = np.empty(len(degs), dtype=np.dtype([(f, "<i4" if f == "n" else "<f8") for f in fields],
+    kind_of = "<f8" if period is None else "<c16"
+    out = np.empty(len(degs), dtype=np.dtype([(f, "<i4" if f == "n" else kind_of) for f in fields],
                                             metadata={"G": r["G"], "radius": r["radius"], "frame": frame,
                                                       "ocean": r["ocean"]}))
     for f in fields:

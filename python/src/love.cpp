@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "green_command.hpp"
 #include "love_solver.hpp"
 #include "love_table.hpp"
+#include "tool_line.hpp"
 
 namespace py = pybind11;
 
@@ -55,6 +58,51 @@ py::dict love_numbers(const std::string& model, const std::vector<int>& degrees,
     const love::LoveNumbers& x = L[i];
     deg.mutable_at(i) = x.n;
     const double v[10] = {x.h, x.k, x.l, x.hp, x.kp, x.lp, x.floor_h, x.floor_l, x.floor_hp, x.floor_lp};
+    for (int c = 0; c < 10; ++c) cols[c].mutable_at(i) = v[c];
+  }
+  py::dict out;
+  out["n"] = deg;
+  for (int c = 0; c < 10; ++c) out[names[c]] = cols[c];
+  out["ocean"] = ocean;
+  out["radius"] = radius;
+  out["G"] = o.G;
+  return out;
+}
+
+// love_numbers_at(model, degrees, frame, G, threads, period, anelastic, alpha, reference)
+// -> the dict of love_numbers with complex columns: the numbers at the period (s), with
+// the moduli from the model's Q when anelastic (exponent alpha, reference period in s,
+// 0 for the model's), those of the reference period otherwise (imaginary parts 0).
+py::dict love_numbers_at(const std::string& model, const std::vector<int>& degrees, const std::string& frame,
+                         double G, int threads, double period, bool anelastic, double alpha, double reference) {
+  love::Options o;
+  if (frame == "CE") o.frame = love::Frame::CE;
+  else if (frame == "CM") o.frame = love::Frame::CM;
+  else if (frame == "CF") o.frame = love::Frame::CF;
+  else throw py::value_error("frame must be \"CE\", \"CM\" or \"CF\", not \"" + frame + "\"");
+  if (G > 0) o.G = G;
+  o.threads = threads;
+  std::optional<love::Anelasticity> an;
+  if (anelastic) an = love::Anelasticity{alpha, reference};
+  std::vector<love::ComplexLoveNumbers> L;
+  bool ocean = false;
+  double radius = 0.0;
+  {
+    py::gil_scoped_release free;
+    const love::Model m = model_of(model);
+    ocean = m.has_ocean();
+    radius = m.radius();
+    L = love::love_numbers_at(m, degrees, o, period, an);
+  }
+  const std::size_t n = L.size();
+  py::array_t<int> deg(static_cast<py::ssize_t>(n));
+  const char* names[10] = {"h", "k", "l", "hp", "kp", "lp", "h_floor", "l_floor", "hp_floor", "lp_floor"};
+  std::vector<py::array_t<std::complex<double>>> cols;
+  for (int c = 0; c < 10; ++c) cols.emplace_back(static_cast<py::ssize_t>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    const love::ComplexLoveNumbers& x = L[i];
+    deg.mutable_at(i) = x.n;
+    const std::complex<double> v[10] = {x.h, x.k, x.l, x.hp, x.kp, x.lp, x.floor_h, x.floor_l, x.floor_hp, x.floor_lp};
     for (int c = 0; c < 10; ++c) cols[c].mutable_at(i) = v[c];
   }
   py::dict out;
@@ -191,6 +239,12 @@ void bind_love(py::module_& m) {
   m.def("chandler", &chandler, py::arg("model"), py::arg("H"), py::arg("G"), py::arg("threads"));
   m.def("love_numbers", &love_numbers, py::arg("model"), py::arg("degrees"), py::arg("frame"), py::arg("G"),
         py::arg("threads"));
+  m.def("love_numbers_at", &love_numbers_at, py::arg("model"), py::arg("degrees"), py::arg("frame"), py::arg("G"),
+        py::arg("threads"), py::arg("period"), py::arg("anelastic"), py::arg("alpha"), py::arg("reference"));
+  // A length of time as lovenum's --period reads it ("433d", "12.42h", "1s"), in s.
+  m.def("duration_seconds", [](const std::string& option, const std::string& text) {
+    return rec::duration_value(option, text);
+  }, py::arg("option"), py::arg("text"));
   m.def("is_builtin_model", &love::is_builtin_model, py::arg("name"));
   m.def("angle_list", &love::angle_list, py::arg("text"));
   // lovenum's limits on the degrees: the largest, and how many in one call.
