@@ -85,6 +85,13 @@ struct Model {
 bool is_builtin_model(const std::string& name);
 Model builtin_model(const std::string& name);  // rec::Failure if unknown
 
+// The model with its ocean (the fluid layers at the top) replaced by crust: the solid
+// layer below carried up to the surface, its top piece's polynomials (and Q) extended
+// over the ocean's depth, as prem-noocean is made from prem (whose upper crust is
+// constant). The name is kept. A model without an ocean, a fluid body (no solid layer)
+// or a model in brindor's layout comes back as it is.
+Model ocean_as_crust(const Model& model);
+
 // A model file: the suite's layered layout (docs/love-solver.md) or brindor's layout.
 // rec::Failure naming the file, the row (line) and the radius of what is wrong.
 Model read_model(const std::string& path);

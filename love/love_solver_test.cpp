@@ -228,6 +228,43 @@ TEST(LoveSolver, PremAtTidalAndChandlerPeriods) {
   }
 }
 
+// prem with its ocean as a fluid layer: every sea-floor number solved (degree 0's load
+// h', and at degrees whose start would lie in the ocean, above some 34300, the start
+// goes below the sea floor: the floor's numbers fall on across that degree as x_floor^n,
+// with no step); the CF frame is the sea floor's centre of figure, one translation for
+// every column; and prem-noocean is prem with its ocean replaced by crust, to the bit.
+TEST(LoveSolver, OceanFloorInEveryDegreeAndFrame) {
+  const love::Model prem = love::builtin_model("prem");
+  const auto d0 = love::love_numbers(prem, {0}, love::Options{})[0];
+  EXPECT_LT(d0.floor_hp, 0.0);
+  EXPECT_NEAR(d0.floor_hp / d0.hp, 1.0, 0.2);  // the floor below the 3 km of water over it
+  const std::vector<int> across = {34200, 34250, 34300, 34350, 34400, 34450, 34500};
+  const auto r = love::love_numbers(prem, across, love::Options{});
+  for (std::size_t i = 0; i + 2 < across.size(); ++i) {
+    const double a[2] = {r[i + 1].floor_h / r[i].floor_h, r[i + 2].floor_h / r[i + 1].floor_h};
+    const double b[2] = {r[i + 1].l / r[i].l, r[i + 2].l / r[i + 1].l};
+    EXPECT_GT(r[i].floor_h, 0.0) << across[i];
+    EXPECT_NEAR(a[1] / a[0], 1.0, 1e-4) << across[i];
+    EXPECT_NEAR(b[1] / b[0], 1.0, 1e-4) << across[i];
+  }
+  EXPECT_GT(love::love_numbers(prem, {100000}, love::Options{})[0].floor_h, 0.0);
+  love::Options cf;
+  cf.frame = love::Frame::CF;
+  const auto one = love::love_numbers(prem, {1}, cf)[0];
+  const auto ce = love::love_numbers(prem, {1}, love::Options{})[0];
+  EXPECT_NEAR(one.floor_hp + 2.0 * one.floor_lp, 0.0, 1e-13);
+  EXPECT_NEAR(ce.hp - one.hp, ce.floor_hp - one.floor_hp, 1e-13);
+  EXPECT_NEAR(ce.kp - one.kp, ce.floor_hp - one.floor_hp, 1e-13);
+  const std::vector<int> degrees = {0, 1, 2, 10, 1000, 50000};
+  const auto a = love::love_numbers(love::ocean_as_crust(prem), degrees, love::Options{});
+  const auto b = love::love_numbers(love::builtin_model("prem-noocean"), degrees, love::Options{});
+  for (std::size_t i = 0; i < degrees.size(); ++i) {
+    const double x[6] = {a[i].h, a[i].k, a[i].l, a[i].hp, a[i].kp, a[i].lp};
+    const double y[6] = {b[i].h, b[i].k, b[i].l, b[i].hp, b[i].kp, b[i].lp};
+    EXPECT_EQ(std::memcmp(x, y, sizeof x), 0) << degrees[i];
+  }
+}
+
 // A homogeneous fluid sphere: h = (2n+1) / (2(n-1)), k = 3 / (2(n-1)), k' = -1, h' =
 // -(2n+1)/3 (the load floats: the surface sinks until it bears the load's weight).
 TEST(LoveSolver, HomogeneousFluidSphere) {

@@ -82,11 +82,9 @@ Cubic in_si(const std::array<double, 4>& c) {
 
 Model prem(bool ocean) {
   Model m;
-  m.name = ocean ? "prem" : "prem-noocean";
+  m.name = "prem";
   for (const PremRegion& region : prem_regions()) {
     PremRegion g = region;
-    if (!ocean && std::string(g.name) == "ocean") continue;
-    if (!ocean && std::string(g.name) == "upper crust") g.to_km = 6371.0;
     Layer layer;
     layer.r_bottom = g.from_km * 1000.0;
     layer.r_top = g.to_km * 1000.0;
@@ -109,10 +107,25 @@ Model prem(bool ocean) {
     layer.q_kappa.push_back(qk);
     m.layers.push_back(layer);
   }
-  return m;
+  if (ocean) return m;
+  Model crust = ocean_as_crust(m);
+  crust.name = "prem-noocean";
+  return crust;
 }
 
 }  // namespace
+
+Model ocean_as_crust(const Model& model) {
+  if (model.brindor || !model.has_ocean()) return model;
+  Model m = model;
+  const double surface = m.radius();
+  while (!m.layers.empty() && m.layers.back().fluid) m.layers.pop_back();
+  if (m.layers.empty()) return model;  // a fluid body: no ocean over a solid Earth
+  Layer& top = m.layers.back();
+  top.r_top = surface;
+  top.pieces.back().r1 = surface;
+  return m;
+}
 
 bool is_builtin_model(const std::string& name) { return name == "prem" || name == "prem-noocean"; }
 

@@ -201,8 +201,9 @@ void orthonormalise(StepStateOf<T>& s) {
 // 0.5) or in size (a ratio beyond 2^10), so that rounding enters only where needed.
 template <class T>
 int normalise2(T* v, int n);
+// Returns the power of two taken out of a single column (degree 0), else 0.
 template <class T>
-void keep_apart(StepStateOf<T>& s) {
+int keep_apart(StepStateOf<T>& s) {
   const int cols = s.checked / s.rows;
   double norm[3] = {0.0, 0.0, 0.0};
   for (int j = 0; j < cols; ++j) {
@@ -219,9 +220,11 @@ void keep_apart(StepStateOf<T>& s) {
     }
   if (close) {
     orthonormalise(s);
-    return;
+    return 0;
   }
-  for (int j = 0; j < cols; ++j) normalise2(s.z + j * s.rows, s.rows);
+  int e = 0;
+  for (int j = 0; j < cols; ++j) e = normalise2(s.z + j * s.rows, s.rows);
+  return cols == 1 ? e : 0;
 }
 
 // Scales a vector by the power of two that brings its largest entry into [0.5, 1):
@@ -273,7 +276,7 @@ void integrate(F& f, const Degree& D, StepStateOf<T>& s, double x, double x1, do
     }
     if (D.cols > 0) {
       if (solid)
-        keep_apart(s);
+        E += keep_apart(s);
       else
         E += normalise2(s.z, s.checked);
     }
@@ -356,6 +359,25 @@ void solid_start(const Degree& D, const Pr& p, StepStateOf<T>& s) {
   orthonormalise(s);
 }
 
+// The index of the first of the fluid segments at the top (the ocean), or the number of
+// segments when the top is solid.
+std::size_t ocean_from(const Profile& P) {
+  std::size_t k = P.segments.size();
+  while (k > 0 && P.segments[k - 1].fluid) --k;
+  return k == 0 ? P.segments.size() : k;
+}
+
+// The start of degree n (> 0) at a * epsilon^(1/(2n+1)), where the solutions regular at
+// the centre have grown to the surface by 1/epsilon over the irregular ones; when that
+// lies in the ocean (degrees above some 34000 for PREM's 3 km), epsilon^(1/(2n+1)) below
+// the sea floor instead, so that the floor's numbers are solved too.
+double start_radius(const Profile& P, double N, double epsilon) {
+  const double e = std::pow(epsilon, 1.0 / (2.0 * N + 1.0));
+  const std::size_t k = ocean_from(P);
+  if (N > 0.0 && k < P.segments.size() && !(e < P.segments[k].x0)) return P.segments[k].x0 * e;
+  return e;
+}
+
 // The start of the tide's deformation, appended to the homogeneous solutions in s at
 // x. It starts from nothing, deeper than they do, at the radius of epsilon *
 // TIDE_DEEPER within the same segment, and is integrated alone up to x with its own
@@ -372,7 +394,7 @@ void tide_start(const Degree& D, const Segment& seg, double x, const Options& o,
   StepStateOf<V> alone;
   alone.rows = s.rows;
   alone.dim = alone.checked = s.rows;
-  const double xp = std::max(std::pow(o.epsilon * TIDE_DEEPER, 1.0 / (2.0 * D.N + 1.0)), seg.x0);
+  const double xp = std::max(start_radius(*D.P, D.N, o.epsilon * TIDE_DEEPER), seg.x0);
   double h = std::min(x - xp, 0.5 * xp / D.np);
   const double tol = std::max(o.tolerance * TIDE_TIGHTER, 1e-15);
   long E = 0;
@@ -416,7 +438,7 @@ Surface<T> integrate_degree(const Profile& P, int n, const Options& o, bool tide
   const double dd[6] = {1.0, D.np, 1.0 / D.np, 1.0, 1.0 / D.np, 1.0};
   for (int i = 0; i < 6; ++i) D.d[i] = dd[i];
 
-  const double xs = std::pow(o.epsilon, 1.0 / (2.0 * D.N + 1.0));
+  const double xs = start_radius(P, D.N, o.epsilon);
   std::size_t k = 0;
   while (k + 1 < P.segments.size() && !(xs < P.segments[k].x1)) ++k;
   // n = 0 has no tangential part: a fluid deforms radially like a solid without
@@ -440,9 +462,18 @@ Surface<T> integrate_degree(const Profile& P, int n, const Options& o, bool tide
   double h = std::min(P.segments[k].x1 - x, 0.5 * x / D.np);
   long steps = 0, E = 0;
   if (D.tide) tide_start(D, P.segments[k], x, o, s, steps);
+  const std::size_t ocean = ocean_from(P);
   for (; k < P.segments.size(); ++k) {
     const Segment& seg = P.segments[k];
     D.seg = &seg;
+    if (n == 0 && k == ocean && k > 0) {
+      // Degree 0 crosses the ocean with the solid system: the floor's state is that of
+      // the one column here, on the scale that E counts from here on.
+      out.floor = true;
+      out.floor_x = seg.x0;
+      for (int i = 0; i < 6; ++i) out.floor_y[i] = xo(seg.x0, i) * D.d[i] * s.z[i];
+      E = 0;
+    }
     if (fluid(k) != in_fluid) {
       const double xb = seg.x0;
       if (fluid(k)) {
@@ -687,6 +718,12 @@ Numbers<T> solve_degree(const Profile& P, int n, const Options& o) {
     res[f][0] = g1 * y1;
     res[f][1] = y5 - 1.0;
     res[f][2] = g1 * y3;
+    if (n == 0 && S.floor) {
+      // The sea floor of degree 0: the one column's share at the floor, its growth x^K
+      // (K = 1) and the powers of two taken out above the floor.
+      const T scale = b[0] * std::exp(std::log(S.floor_x) - static_cast<double>(S.E) * std::log(2.0));
+      floor[f][0] = g1 * scale * S.floor_y[0];
+    }
   }
   Numbers<T> L;
   L.n = n;
@@ -708,7 +745,10 @@ Numbers<T> solve_degree(const Profile& P, int n, const Options& o) {
     L.h = L.k = L.l = L.floor_h = L.floor_l = 0.0;
     T shift = 0.0;
     if (o.frame == Frame::CM) shift = 1.0;
-    if (o.frame == Frame::CF) shift = (L.hp + 2.0 * L.lp) / 3.0;
+    // The centre of figure of the solid surface: over an ocean, of the sea floor (the sea
+    // surface has no tangential displacement of its own), one translation for every
+    // column.
+    if (o.frame == Frame::CF) shift = S.floor ? (L.floor_hp + 2.0 * L.floor_lp) / 3.0 : (L.hp + 2.0 * L.lp) / 3.0;
     L.hp = L.hp - shift;
     L.kp = L.kp - shift;
     L.lp = L.lp - shift;

@@ -81,7 +81,8 @@ def _seconds(what, value):
     return float(value)
 
 
-def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None, period=None, anelastic=None):
+def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None, period=None, anelastic=None,
+                 ocean="crust"):
     """The static elastic Love numbers of an Earth model, as lovenum --degrees computes them.
 
     model: a built-in name ("prem", "prem-noocean"), a model file (the suite's layered
@@ -95,6 +96,9 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None, 
     suite's). threads: how many degrees are solved at once (None: every core this
     process may run on); the results are the same bits for any number.
 
+    ocean: a model's ocean (prem's, or a fluid top layer) "crust", replaced by the crust
+    below it (as published tables and lovenum have it by default), or "float", kept as a
+    fluid layer (the numbers of a load floating on a global ocean).
     period: None for the static numbers; else the period (s, or a text as lovenum's
     --period takes it: "433d", "12.42h", "1s"; 1 s to 1e6 years) of complex numbers, as
     lovenum --period gives them. anelastic (with a period): None for the moduli of the
@@ -118,10 +122,12 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None, 
         raise ValueError("frame must be one of %s, not %r" % (", ".join(FRAMES), frame))
     g, t = _G(G), _threads(threads)
     degs = _degrees(degrees)
+    if ocean not in ("crust", "float"):
+        raise ValueError("ocean must be \"crust\" or \"float\", not %r" % (ocean,))
     if anelastic is not None and period is None:
         raise ValueError("anelastic needs a period")
     if period is None:
-        r = _model_call(model, lambda m: _core.love_numbers(m, degs, frame, g, t))
+        r = _model_call(model, lambda m: _core.love_numbers(m, degs, frame, g, t, ocean))
     else:
         p = _seconds("period", period)
         alpha, reference = 0.0, 0.0
@@ -133,7 +139,7 @@ def love_numbers(model, degrees, kind="both", frame="CE", G=None, threads=None, 
             alpha = float(items[0])
             reference = _seconds("anelastic's reference period", items[1]) if len(items) == 2 else 0.0
         r = _model_call(model, lambda m: _core.love_numbers_at(m, degs, frame, g, t, p, anelastic is not None,
-                                                              alpha, reference))
+                                                              alpha, reference, ocean))
     fields = ["n"]
     if kind != "load":
         fields += ["h", "k", "l"]

@@ -27,11 +27,20 @@ love::Model model_of(const std::string& model) {
   return love::is_builtin_model(model) ? love::builtin_model(model) : love::read_model(model);
 }
 
+// The model of love_numbers: its ocean replaced by crust ("crust", as lovenum --degrees
+// has it by default) or kept as a fluid layer ("float").
+love::Model table_model(const std::string& model, const std::string& ocean) {
+  if (ocean != "crust" && ocean != "float")
+    throw py::value_error("ocean must be \"crust\" or \"float\", not \"" + ocean + "\"");
+  const love::Model m = model_of(model);
+  return ocean == "float" ? m : love::ocean_as_crust(m);
+}
+
 // love_numbers(model, degrees, frame, G, threads) -> dict of columns n, h, k, l, hp, kp,
 // lp, h_floor, l_floor, hp_floor, lp_floor and "ocean" (whether the model has one, so
 // that the floor columns mean something), "radius" (m).
 py::dict love_numbers(const std::string& model, const std::vector<int>& degrees, const std::string& frame, double G,
-                      int threads) {
+                      int threads, const std::string& ocean_choice) {
   love::Options o;
   if (frame == "CE") o.frame = love::Frame::CE;
   else if (frame == "CM") o.frame = love::Frame::CM;
@@ -44,7 +53,7 @@ py::dict love_numbers(const std::string& model, const std::vector<int>& degrees,
   double radius = 0.0;
   {
     py::gil_scoped_release free;
-    const love::Model m = model_of(model);
+    const love::Model m = table_model(model, ocean_choice);
     ocean = m.has_ocean();
     radius = m.radius();
     L = love::love_numbers(m, degrees, o);
@@ -74,7 +83,8 @@ py::dict love_numbers(const std::string& model, const std::vector<int>& degrees,
 // the moduli from the model's Q when anelastic (exponent alpha, reference period in s,
 // 0 for the model's), those of the reference period otherwise (imaginary parts 0).
 py::dict love_numbers_at(const std::string& model, const std::vector<int>& degrees, const std::string& frame,
-                         double G, int threads, double period, bool anelastic, double alpha, double reference) {
+                         double G, int threads, double period, bool anelastic, double alpha, double reference,
+                         const std::string& ocean_choice) {
   love::Options o;
   if (frame == "CE") o.frame = love::Frame::CE;
   else if (frame == "CM") o.frame = love::Frame::CM;
@@ -89,7 +99,7 @@ py::dict love_numbers_at(const std::string& model, const std::vector<int>& degre
   double radius = 0.0;
   {
     py::gil_scoped_release free;
-    const love::Model m = model_of(model);
+    const love::Model m = table_model(model, ocean_choice);
     ocean = m.has_ocean();
     radius = m.radius();
     L = love::love_numbers_at(m, degrees, o, period, an);
@@ -238,9 +248,10 @@ void bind_love(py::module_& m) {
         py::arg("last_degree"), py::arg("every_to"), py::arg("per_decade"));
   m.def("chandler", &chandler, py::arg("model"), py::arg("H"), py::arg("G"), py::arg("threads"));
   m.def("love_numbers", &love_numbers, py::arg("model"), py::arg("degrees"), py::arg("frame"), py::arg("G"),
-        py::arg("threads"));
+        py::arg("threads"), py::arg("ocean") = "crust");
   m.def("love_numbers_at", &love_numbers_at, py::arg("model"), py::arg("degrees"), py::arg("frame"), py::arg("G"),
-        py::arg("threads"), py::arg("period"), py::arg("anelastic"), py::arg("alpha"), py::arg("reference"));
+        py::arg("threads"), py::arg("period"), py::arg("anelastic"), py::arg("alpha"), py::arg("reference"),
+        py::arg("ocean") = "crust");
   // A length of time as lovenum's --period reads it ("433d", "12.42h", "1s"), in s.
   m.def("duration_seconds", [](const std::string& option, const std::string& text) {
     return rec::duration_value(option, text);

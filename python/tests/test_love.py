@@ -29,15 +29,17 @@ def lovenum_table(*args):
 NAMES = {"h'": "hp", "k'": "kp", "l'": "lp", "h'_floor": "hp_floor", "l'_floor": "lp_floor"}
 
 
-@pytest.mark.parametrize("model,kind,frame,flag", [
-    ("prem-noocean", "both", "CE", "--both"),
-    ("prem", "load", "CM", "--load"),
-    ("prem", "tidal", "CF", "--tidal"),
+@pytest.mark.parametrize("model,kind,frame,flag,ocean", [
+    ("prem-noocean", "both", "CE", "--both", "crust"),
+    ("prem", "load", "CM", "--load", "float"),
+    ("prem", "tidal", "CF", "--tidal", "float"),
+    ("prem", "both", "CF", "--both", "crust"),
 ])
-def test_the_table_of_lovenum_bit_for_bit(model, kind, frame, flag):
-    degrees = [0, 1, 2, 3, 10, 100, 1000, 20000]
-    columns, rows = lovenum_table("--degrees", ",".join(map(str, degrees)), flag, "--frame", frame, model)
-    got = rs.love_numbers(model, degrees, kind=kind, frame=frame)
+def test_the_table_of_lovenum_bit_for_bit(model, kind, frame, flag, ocean):
+    degrees = [0, 1, 2, 3, 10, 100, 1000, 20000, 50000]
+    columns, rows = lovenum_table("--degrees", ",".join(map(str, degrees)), flag, "--frame", frame, "--ocean", ocean,
+                                  model)
+    got = rs.love_numbers(model, degrees, kind=kind, frame=frame, ocean=ocean)
     assert list(got.dtype.names) == [NAMES.get(c, c) for c in columns]
     assert [int(r[0]) for r in rows] == got["n"].tolist()
     for k, name in enumerate(got.dtype.names[1:], 1):

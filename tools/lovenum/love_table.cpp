@@ -97,12 +97,6 @@ std::string love_table(const TableRequest& q) {
         throw rec::Failure("the azimuthal number " + std::to_string(o.rotation->m) +
                            " of --rotation is larger in size than the degree " + std::to_string(n) +
                            " of --degrees: a spherical harmonic of degree N has an azimuthal number from -N to N");
-  const bool builtin = is_builtin_model(q.model);
-  const Model m = builtin ? builtin_model(q.model) : read_model(q.model);
-  if (o.rotation && !m.brindor)
-    throw rec::Failure("--rotation is for a solid model in brindor's layout (the cross-check with brindor's path); " +
-                       rec::shown_text(q.model) + " is not one");
-  if (q.anelastic && !q.period) throw rec::Failure("--anelastic needs --period: the period of the numbers");
   std::optional<double> period;
   std::optional<Anelasticity> anelastic;
   if (q.period) {
@@ -113,17 +107,29 @@ std::string love_table(const TableRequest& q) {
   if (q.anelastic) {
     const std::size_t comma = q.anelastic->find(',');
     Anelasticity a;
-    a.alpha = rec::number_value("--anelastic ALPHA", q.anelastic->substr(0, comma));
+    a.alpha = rec::number_value("--anelastic", q.anelastic->substr(0, comma));
     if (!(a.alpha >= 0.0 && a.alpha < 1.0))
-      throw rec::Failure("--anelastic ALPHA takes a number from 0 to below 1, not \"" +
-                         rec::shown_text(q.anelastic->substr(0, comma)) + "\"");
+      throw rec::Failure("--anelastic takes ALPHA from 0 to below 1 (and a reference period after a comma), not \"" +
+                         rec::shown_text(*q.anelastic) + "\"");
     if (comma != std::string::npos)
       a.reference_period = rec::duration_value("--anelastic REFERENCE_PERIOD", q.anelastic->substr(comma + 1));
-    if (m.brindor)
-      throw rec::Failure("--anelastic needs a model with quality factors; " + rec::shown_text(q.model) +
-                         " is in brindor's layout, which has none");
     anelastic = a;
   }
+  if (q.anelastic && !q.period) throw rec::Failure("--anelastic needs --period: the period of the numbers");
+  const bool floating = rec::choice_value("--ocean", q.ocean, {"crust", "float"}) == 1;
+  const bool builtin = is_builtin_model(q.model);
+  const Model read = builtin ? builtin_model(q.model) : read_model(q.model);
+  // An ocean is replaced by crust unless it is asked to float (the model of published
+  // tables, and of what users mean by a model's load numbers).
+  const Model crust = ocean_as_crust(read);
+  const bool had_ocean = crust.layers.size() != read.layers.size();  // an ocean over a solid Earth
+  const Model& m = floating ? read : crust;
+  if (o.rotation && !m.brindor)
+    throw rec::Failure("--rotation is for a solid model in brindor's layout (the cross-check with brindor's path); " +
+                       rec::shown_text(q.model) + " is not one");
+  if (anelastic && m.brindor)
+    throw rec::Failure("--anelastic needs a model with quality factors; " + rec::shown_text(q.model) +
+                       " is in brindor's layout, which has none");
   std::vector<ComplexLoveNumbers> C;
   std::vector<LoveNumbers> L;
   if (period)
@@ -137,7 +143,9 @@ std::string love_table(const TableRequest& q) {
     t << "# lovenum: Love numbers at a period of the model " << (builtin ? "" : "file ") << "'" << q.model << "'";
   else
     t << "# lovenum: static elastic Love numbers of the model " << (builtin ? "" : "file ") << "'" << q.model << "'";
-  if (q.model == "prem") t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, with its ocean)";
+  if (q.model == "prem")
+    t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, "
+      << (floating ? "with its ocean)" : "its ocean replaced by crust)");
   if (q.model == "prem-noocean") t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, ocean replaced by crust)";
   if (m.brindor) t << " (brindor's layout: " << m.brindor->title << ")";
   t << "\n";
@@ -169,6 +177,11 @@ std::string love_table(const TableRequest& q) {
     t << buf;
   }
   const bool ocean = m.has_ocean();
+  if (had_ocean)
+    t << (floating ? "# --ocean float: the ocean is a fluid layer, and the load numbers are those of a load floating on "
+                     "a global static ocean (k' = -1)\n"
+                   : "# --ocean crust (the default): the ocean is replaced by the crust below it up to the surface, "
+                     "as in published tables; --ocean float keeps it\n");
   if (ocean)
     t << "# the model has an ocean: h and k are those of the sea surface, l that of the sea floor; "
          "the floor columns are the sea floor's displacements\n";
@@ -219,7 +232,7 @@ namespace {
 const char kUsage[] =
     "usage: lovenum --degrees LIST [--tidal|--load|--both] [--frame CE|CM|CF]\n"
     "               [--gravitational-constant G] [--rotation HOURS,M,INERTIAL,CORIOLIS]\n"
-    "               [--period P [--anelastic ALPHA[,REFERENCE_PERIOD]]]\n"
+    "               [--period P [--anelastic ALPHA[,REFERENCE_PERIOD]]] [--ocean crust|float]\n"
     "               [--threads N] [--out FILE] MODEL\n"
     "  The static elastic Love numbers of MODEL (the built-in prem or prem-noocean, or a\n"
     "  model file: the layered layout or brindor's), solved in memory for every degree of\n"
@@ -236,6 +249,8 @@ const char kUsage[] =
     "                           a power law Q ~ omega^A, 0 <= A < 1, reference period P0\n"
     "                           (default the model's, 1 s); without it the moduli are\n"
     "                           elastic at every period\n"
+    "  --ocean crust|float      a model's ocean replaced by crust (default, as published\n"
+    "                           tables have it) or kept as a fluid layer (a floating load)\n"
     "  --threads N              degrees solved in parallel (default: ROTATION_SUITE_THREADS,\n"
     "                           else the processors, at most 16; the results do not\n"
     "                           depend on it)\n"
@@ -259,6 +274,7 @@ const rec::ToolLine& solver_line() {
                                    {"--rotation", "HOURS,M,INERTIAL,CORIOLIS"},
                                    {"--period", "P"},
                                    {"--anelastic", "ALPHA[,REFERENCE_PERIOD]"},
+                                   {"--ocean", "crust|float"},
                                    {"--threads", "N"},
                                    {"--out", "FILE"}},
                                   {"MODEL"},
@@ -283,6 +299,7 @@ void run_solver(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& 
   q.threads = call.value("--threads");
   q.period = call.value("--period");
   q.anelastic = call.value("--anelastic");
+  if (call.given("--ocean")) q.ocean = *call.value("--ocean");
   q.tidal = !call.given("--load");
   q.load = !call.given("--tidal");
   q.model = call.operands.at(0);

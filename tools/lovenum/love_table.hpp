@@ -3,7 +3,8 @@
 //
 //   lovenum --degrees LIST [--tidal|--load|--both] [--frame CE|CM|CF]
 //           [--gravitational-constant G] [--rotation HOURS,M,INERTIAL,CORIOLIS]
-//           [--period P [--anelastic ALPHA[,REFERENCE_PERIOD]]] [--threads N] [--out FILE] MODEL
+//           [--period P [--anelastic ALPHA[,REFERENCE_PERIOD]]] [--ocean crust|float]
+//           [--threads N] [--out FILE] MODEL
 #pragma once
 
 #include <functional>
@@ -35,6 +36,7 @@ struct TableRequest {
   std::optional<std::string> threads;   // none: suite::default_threads()
   std::optional<std::string> period;     // none: the static numbers (real)
   std::optional<std::string> anelastic;  // ALPHA[,REFERENCE_PERIOD]; none: elastic
+  std::string ocean = "crust";           // a model's ocean: "crust" (replaced by crust) or "float"
 };
 
 // The value of --threads of every mode of lovenum: a whole number from 1 to

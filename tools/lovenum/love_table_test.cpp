@@ -54,7 +54,8 @@ TEST(LoveTable, TableAndItsColumns) {
   EXPECT_EQ(v[5], L.lp);
   EXPECT_NE(lines[5].find("E-01"), std::string::npos);
 
-  const Call load = lovenum({"--load", "--frame=CM", "--degrees=1", "--gravitational-constant", "6.670e-11", "prem"});
+  const Call load = lovenum({"--load", "--frame=CM", "--degrees=1", "--gravitational-constant", "6.670e-11",
+                             "--ocean", "float", "prem"});
   ASSERT_EQ(load.status, 0) << load.err;
   EXPECT_NE(load.out.find("CM frame"), std::string::npos);
   EXPECT_NE(load.out.find("# columns: n h' k' l' h'_floor l'_floor\n"), std::string::npos) << load.out;
@@ -82,13 +83,38 @@ TEST(LoveTable, ComplexNumbersAtAPeriod) {
   EXPECT_EQ(v[3], L.k.imag());
   EXPECT_LT(v[3], 0.0);
   // Without --anelastic: the static numbers, imaginary parts 0.
-  const Call e = lovenum({"--degrees", "2", "--period", "12.42h", "--load", "prem"});
+  const Call e = lovenum({"--degrees", "2", "--period", "12.42h", "--load", "--ocean=float", "prem"});
   ASSERT_EQ(e.status, 0) << e.err;
   EXPECT_NE(e.out.find("# columns: n h'_re h'_im k'_re k'_im l'_re l'_im h'_floor_re h'_floor_im l'_floor_re "
                        "l'_floor_im\n"),
             std::string::npos)
       << e.out;
   EXPECT_NE(e.out.find("elastic (no --anelastic)"), std::string::npos);
+}
+
+// prem's ocean: replaced by crust unless it is asked to float, and the header says which.
+TEST(LoveTable, OceanReplacedByCrustOrFloating) {
+  const auto body = [](const std::string& out) {
+    std::string b;
+    for (const std::string& line : ts::split_lines(out))
+      if (line.rfind("#", 0) != 0) b += line + "\n";
+    return b;
+  };
+  const Call crust = lovenum({"--degrees", "0-3,100", "prem"});
+  const Call noocean = lovenum({"--degrees", "0-3,100", "prem-noocean"});
+  const Call floating = lovenum({"--degrees", "0-3,100", "--ocean", "float", "prem"});
+  ASSERT_EQ(crust.status, 0) << crust.err;
+  ASSERT_EQ(floating.status, 0) << floating.err;
+  EXPECT_EQ(body(crust.out), body(noocean.out));
+  EXPECT_NE(crust.out.find("its ocean replaced by crust)\n"), std::string::npos) << crust.out;
+  EXPECT_NE(crust.out.find("# --ocean crust (the default): the ocean is replaced by the crust below it"),
+            std::string::npos);
+  EXPECT_EQ(noocean.out.find("--ocean"), std::string::npos) << noocean.out;
+  EXPECT_NE(floating.out.find("# --ocean float: the ocean is a fluid layer"), std::string::npos);
+  EXPECT_NE(floating.out.find("h'_floor l'_floor\n"), std::string::npos);
+  const Call bad = lovenum({"--degrees", "2", "--ocean", "sea", "prem"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.rfind("lovenum: --ocean takes crust or float, not \"sea\"", 0), 0u) << bad.err;
 }
 
 TEST(LoveTable, OutFileIsReplacedOnlyWhenComplete) {
@@ -137,7 +163,7 @@ TEST(LoveTable, Refusals) {
       {{"--degrees", "2", "--period", "0.5s", "prem"}, "lovenum: --period takes a period from 1 s to 1e6 years"},
       {{"--degrees", "2", "--period", "2e6y", "prem"}, "lovenum: --period takes a period from 1 s to 1e6 years"},
       {{"--degrees", "2", "--period", "1d", "--anelastic", "1", "prem"},
-       "lovenum: --anelastic ALPHA takes a number from 0 to below 1, not \"1\""},
+       "lovenum: --anelastic takes ALPHA from 0 to below 1 (and a reference period after a comma), not \"1\""},
       {{"--degrees", "2", "--period", "1d", "--anelastic", "0.1,0", "prem"},
        "lovenum: --anelastic REFERENCE_PERIOD takes a positive length of time"},
   };
