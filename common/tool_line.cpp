@@ -230,6 +230,27 @@ double period_value(const std::string& option, const std::string& text, const st
   return v;
 }
 
+double duration_value(const std::string& option, const std::string& text) {
+  static const struct {
+    const char* unit;
+    double seconds;
+  } units[] = {{"min", 60.0}, {"s", 1.0}, {"h", 3600.0}, {"d", 86400.0}, {"y", 365.25 * 86400.0}};
+  std::string number = text;
+  double scale = 1.0;
+  for (const auto& u : units) {
+    const std::size_t n = std::char_traits<char>::length(u.unit);
+    if (text.size() > n && text.compare(text.size() - n, n, u.unit) == 0) {
+      number = text.substr(0, text.size() - n);
+      scale = u.seconds;
+      break;
+    }
+  }
+  double v = 0.0;
+  if (!read_number(number, v) || !(v > 0.0) || !std::isfinite(v * scale))
+    refuse(option, "a positive length of time, in s or with a unit (433d, 12.42h, 1s; min, y)", text);
+  return v * scale;
+}
+
 long count_value(const std::string& option, const std::string& text, long low, long high) {
   const char* b = text.data();
   const char* e = b + text.size();

@@ -130,6 +130,9 @@ double number_value(const std::string& option, const std::string& text);
 double positive_value(const std::string& option, const std::string& text);
 // A finite number above 0 in the unit named ("days", "years", "hours").
 double period_value(const std::string& option, const std::string& text, const std::string& unit);
+// A length of time in seconds: a finite number above 0 with an optional unit right after
+// it, s, min, h, d or y (Julian years of 365.25 d): "433d", "12.42h", "1s", "3600" (s).
+double duration_value(const std::string& option, const std::string& text);
 // A whole number from low to high.
 long count_value(const std::string& option, const std::string& text, long low, long high);
 // One of the words of choices, exactly; returns its index.

@@ -37,7 +37,20 @@ TEST(ToolValues, NumbersAndCounts) {
   const auto positive = [](const std::string& t) { return std::to_string(rec::positive_value("--g", t)); };
   const auto days = [](const std::string& t) { return std::to_string(rec::period_value("--step", t, "days")); };
   const auto count = [](const std::string& t) { return std::to_string(rec::count_value("--n", t, -3, 256)); };
+  const auto time = [](const std::string& t) { return std::to_string(rec::duration_value("--period", t)); };
+  const std::string time_takes = "refused: --period takes a positive length of time, in s or with a unit (433d, "
+                                 "12.42h, 1s; min, y), not ";
   const Case cases[] = {
+      {time, "433d", "37411200.000000"},
+      {time, "12.42h", "44712.000000"},
+      {time, "1s", "1.000000"},
+      {time, "90", "90.000000"},
+      {time, "2min", "120.000000"},
+      {time, "1e6y", "31557600000000.000000"},
+      {time, "d", time_takes + "\"d\""},
+      {time, "-1d", time_takes + "\"-1d\""},
+      {time, "1 d", time_takes + "\"1 d\""},
+      {time, "1e308y", time_takes + "\"1e308y\""},
       {number, "6.674e-11", "6.674e-11"},
       {number, "+2", "2"},
       {number, "-0.5", "-0.5"},

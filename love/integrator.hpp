@@ -12,6 +12,9 @@
 // exceeds the tolerance is taken again, smaller. With `increments` set the substeps
 // carry and the extrapolation combines z - z(x) rather than z, so that their rounding
 // is that of the increment, not of the state; the result is z(x) + T_kk.
+// The components are real (double) or complex (std::complex<double>, the solutions of an
+// anelastic model at a period): the error of a complex component is its modulus; the
+// real instantiation is the same arithmetic as ever.
 // Watch for: the order is fixed (k = 7, order 14: the systems are smooth within a
 // segment and the tolerance tight, where high order pays); every result depends only
 // on the inputs, so runs repeat bit for bit.
@@ -19,30 +22,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace love {
 
 constexpr int GBS_K = 7;
 constexpr int MAX_DIM = 24;
 
-struct StepState {
+// The size of a component: |v| for a real one, the modulus for a complex one.
+inline double magnitude(double v) { return std::fabs(v); }
+inline double magnitude(const std::complex<double>& v) { return std::abs(v); }
+
+template <class T>
+struct StepStateOf {
   int dim = 0;      // number of components, rows * cols
   int rows = 0;     // components per column (columns are stored one after the other)
   int checked = 0;  // the leading components (whole columns) that the error is measured on
   bool increments = false;  // extrapolate the increments (see above)
-  double z[MAX_DIM] = {};
+  T z[MAX_DIM] = {};
 };
+using StepState = StepStateOf<double>;
 
 // One attempted step of size H from x; returns the error measure (<= 1 accepted) and
 // the extrapolated value in out.
-template <class F>
-double gbs_attempt(F& f, double x, double H, const StepState& s, const double* f0, double tol, double* out) {
-  double T[GBS_K][MAX_DIM];
-  double zm[MAX_DIM], zc[MAX_DIM], zn[MAX_DIM], d[MAX_DIM], at[MAX_DIM];
+template <class F, class V>
+double gbs_attempt(F& f, double x, double H, const StepStateOf<V>& s, const V* f0, double tol, V* out) {
+  V T[GBS_K][MAX_DIM];
+  V zm[MAX_DIM], zc[MAX_DIM], zn[MAX_DIM], d[MAX_DIM], at[MAX_DIM];
   const int dim = s.dim;
   const bool inc = s.increments;
   // The state at which f is evaluated: zc itself, or z(x) + zc for increments.
-  auto state = [&]() -> const double* {
+  auto state = [&]() -> const V* {
     if (!inc) return zc;
     for (int i = 0; i < dim; ++i) at[i] = s.z[i] + zc[i];
     return at;
@@ -51,7 +61,7 @@ double gbs_attempt(F& f, double x, double H, const StepState& s, const double* f
     const int n = 2 * (j + 1);
     const double h = H / n;
     for (int i = 0; i < dim; ++i) {
-      zm[i] = inc ? 0.0 : s.z[i];
+      zm[i] = inc ? V(0.0) : s.z[i];
       zc[i] = inc ? h * f0[i] : s.z[i] + h * f0[i];
     }
     for (int m = 1; m < n; ++m) {
@@ -75,10 +85,10 @@ double gbs_attempt(F& f, double x, double H, const StepState& s, const double* f
   double err = 0.0;
   for (int c = 0; c * s.rows < s.checked; ++c) {
     double scale = 0.0;
-    for (int i = c * s.rows; i < (c + 1) * s.rows; ++i) scale = std::max(scale, std::fabs(s.z[i]));
+    for (int i = c * s.rows; i < (c + 1) * s.rows; ++i) scale = std::max(scale, magnitude(s.z[i]));
     if (!(scale > 0.0)) scale = 1.0;
     for (int i = c * s.rows; i < (c + 1) * s.rows; ++i)
-      err = std::max(err, std::fabs(T[0][i] - T[1][i]) / (tol * scale));
+      err = std::max(err, magnitude(T[0][i] - T[1][i]) / (tol * scale));
   }
   for (int i = 0; i < dim; ++i) out[i] = inc ? s.z[i] + T[0][i] : T[0][i];
   if (!std::isfinite(err)) return HUGE_VAL;

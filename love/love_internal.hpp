@@ -7,6 +7,7 @@
 // exactly, G disappears from the equations and enters only through the moduli.
 #pragma once
 
+#include <complex>
 #include <vector>
 
 #include "love_solver.hpp"
@@ -19,6 +20,13 @@ namespace love {
 // no fluid layer, the one place where it is used).
 struct Props {
   double rho = 0.0, lam = 0.0, mu = 0.0, g = 0.0, drho = 0.0;
+};
+
+// The same with the moduli at a period: complex, lambda = kappa - 2 mu / 3 from the
+// dispersed kappa and mu.
+struct ComplexProps {
+  double rho = 0.0, g = 0.0, drho = 0.0;
+  std::complex<double> lam, mu;
 };
 
 // A stretch of radius over which the properties are smooth (one piece of a layer, or
@@ -35,6 +43,12 @@ class Profile {
  public:
   Profile(const Model& model, const Options& options);
   Props at(const Segment& s, double x) const;
+  // The properties with the moduli at the period of disperse() (at() itself, with zero
+  // imaginary parts, in a layer without Q or before disperse()).
+  ComplexProps at_period(const Segment& s, double x) const;
+  // The moduli at the given period (s), by the dispersion with exponent alpha from the
+  // reference period (s): every later at_period().
+  void disperse(double period, double reference, double alpha);
 
   const Model& model;
   double a = 0.0, gs = 0.0, rho_u = 0.0, stress_u = 0.0, G = 0.0;
@@ -45,6 +59,8 @@ class Profile {
 
  private:
   bool brindor_ = false;
+  bool dispersed_ = false;
+  double shift_ = 0.0, loss_ = 0.0;  // the factor is 1 + (shift_ + i loss_) / Q
   earth::RunData run_;
 };
 

@@ -14,6 +14,7 @@
 // system, its boundary conditions and its signs).
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ struct Layer {
   bool velocities = true;              // e1, e2 are vp, vs (else lambda, mu)
   std::vector<Piece> pieces;           // covering r_bottom .. r_top in order
   std::string name;                    // "outer core", or "rows 12-40" of a file
+  // The quality factors of shear and of compression, Q_mu and Q_kappa, at the model's
+  // reference period, one cubic per piece (pieces[i] with q_mu[i], q_kappa[i]; q_mu is
+  // unused in a fluid). Empty: no attenuation, the layer is elastic at every period.
+  std::vector<Cubic> q_mu, q_kappa;
 };
 
 // The rows of a model file in brindor's layout, in the file's units (km, g/cm^3, kbar,
@@ -67,7 +72,11 @@ struct Model {
   // through these rows (layers holds one solid layer over the whole radius, without
   // pieces) and gravity is the file's.
   std::optional<BrindorRows> brindor;
+  // The period (s) at which the moduli are given, the reference of their dispersion
+  // (PREM's is 1 s, and so is that of a model file; Anelasticity may name another).
+  double reference_period = 1.0;
   double radius() const;  // surface radius, m
+  bool has_q() const;     // some layer has quality factors
   bool has_ocean() const { return !layers.empty() && layers.back().fluid; }
 };
 
@@ -76,6 +85,13 @@ struct Model {
 // upper crust up to 6371 km, the model of published PREM Love number tables).
 bool is_builtin_model(const std::string& name);
 Model builtin_model(const std::string& name);  // rec::Failure if unknown
+
+// The model with its ocean (the fluid layers at the top) replaced by crust: the solid
+// layer below carried up to the surface, its top piece's polynomials (and Q) extended
+// over the ocean's depth, as prem-noocean is made from prem (whose upper crust is
+// constant). The name is kept. A model without an ocean, a fluid body (no solid layer)
+// or a model in brindor's layout comes back as it is.
+Model ocean_as_crust(const Model& model);
 
 // A model file: the suite's layered layout (docs/love-solver.md) or brindor's layout.
 // rec::Failure naming the file, the row (line) and the radius of what is wrong.
@@ -135,6 +151,32 @@ struct LoveNumbers : earth::LoveNumbers {
   double floor_h = 0.0, floor_l = 0.0, floor_hp = 0.0, floor_lp = 0.0;
 };
 
+// The same numbers at a period, complex: each of h, k, l, h', k', l' and the floor's as
+// re + i im, for a time dependence exp(i omega t) (a response that lags the forcing by
+// the phase delta is |x| exp(-i delta): tidal k and h of an anelastic Earth have
+// negative imaginary parts). docs/love-solver.md derives them.
+struct ComplexLoveNumbers {
+  int n = 0;
+  std::complex<double> h, k, l, hp, kp, lp;
+  std::complex<double> floor_h, floor_l, floor_hp, floor_lp;
+};
+
+// The anelasticity of the mantle's and the core's moduli: a quality factor Q(omega) =
+// Q0 (omega / omega0)^alpha with Q0 the model's Q at the reference period, and the
+// moduli that causality (Kramers-Kronig) gives with it (Smith and Dahlen 1981),
+//   M(omega) = M(omega0) [1 + (1/Q0) (cot(alpha pi/2) (1 - (omega0/omega)^alpha)
+//                                      + i (omega0/omega)^alpha)],
+// alpha from 0 (its limit, the constant-Q law M(omega0) [1 + (2/(pi Q0)) ln(omega/omega0)
+// + i/Q0]) to below 1. reference_period 0: the model's own.
+struct Anelasticity {
+  double alpha = 0.0;
+  double reference_period = 0.0;  // s; 0 for Model::reference_period
+};
+
+// The complex factor M(omega) / M(omega0) of a modulus of quality factor q (> 0) at the
+// period (s), of the dispersion anelastic with reference period reference (s).
+std::complex<double> dispersion_factor(double q, double period, double reference, double alpha);
+
 // The numbers of every degree in the list, in its order. rec::Failure for a degree
 // below 0, an unknown combination (rotation with a fluid layer or a layered model), or
 // an integration that does not converge (naming degree and radius); the first failing
@@ -142,5 +184,20 @@ struct LoveNumbers : earth::LoveNumbers {
 // among min(threads, degrees) threads of a suite::WorkerPool (the caller one of them):
 // suite::ThreadStartFailure, a rec::Failure, when the system refuses one.
 std::vector<LoveNumbers> love_numbers(const Model&, const std::vector<int>& degrees, const Options&);
+
+// love_numbers_at(model, degrees, options, period, anelastic): the Love numbers at a
+// period (s, from 1 s to 1e6 years): each layer's moduli at that period from its Q, by
+// the dispersion of anelastic. Without anelastic, or for a model without Q, the moduli
+// are those of the reference period and the numbers are love_numbers' to the bit, with
+// imaginary parts exactly 0 (a static fluid core and ocean, no inertia: the period
+// enters through the moduli alone; docs/love-solver.md says at what periods that
+// holds). rec::Failure as love_numbers, and for a period or alpha out of range, or
+// anelastic with a rotation or a model in brindor's layout.
+std::vector<ComplexLoveNumbers> love_numbers_at(const Model&, const std::vector<int>& degrees, const Options&,
+                                                double period, const std::optional<Anelasticity>& anelastic);
+
+// The bounds of the period of love_numbers_at, s (1 s to 1e6 Julian years).
+constexpr double LEAST_PERIOD = 1.0;
+constexpr double MOST_PERIOD = 1e6 * 365.25 * 86400.0;
 
 }  // namespace love

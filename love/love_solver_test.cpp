@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -70,6 +71,197 @@ TEST(LoveSolver, HomogeneousIncompressibleSphere) {
         EXPECT_LT(rel(got[i], want[i]), bound) << "lambda/mu " << ratio << " degree " << L.n << " number " << i;
       }
     }
+  }
+}
+
+using Cplx = std::complex<double>;
+
+// The homogeneous sphere of the test above with quality factors: Q_mu = q, and no loss of
+// compression (Q_kappa so large that its factor is 1 to the last bit).
+love::Model attenuating(double a, double rho, double lam, double mu, double q) {
+  love::Model m = homogeneous(a, rho, lam, mu);
+  love::Cubic qm, qk;
+  qm.c[0] = q;
+  qk.c[0] = 1e300;
+  m.layers[0].q_mu = {qm};
+  m.layers[0].q_kappa = {qk};
+  return m;
+}
+
+double crel(const Cplx& got, const Cplx& want) { return std::abs(got - want) / std::abs(want); }
+
+// The incompressible sphere with a complex mu: Love's formulas hold for it as they
+// stand (the correspondence principle), with mu the modulus at the period. Power laws of
+// two exponents (0, the constant-Q law, and 0.15), each at two periods and a reference
+// period of its own.
+TEST(LoveSolver, AttenuatingIncompressibleSphereAgainstLovesFormulasAtTwoPeriods) {
+  const double a = 6371e3, rho = 5500.0, mu = 1.46e11, G = suite::GCONST, Q = 50.0;
+  const double g = 4.0 * suite::PI * G * rho * a / 3.0;
+  const love::Model m = attenuating(a, rho, 1e10 * mu, mu, Q);
+  for (const double alpha : {0.0, 0.15})
+    for (const double period : {12.42 * 3600.0, 433.0 * 86400.0}) {
+      const love::Anelasticity an{alpha, 200.0};
+      const Cplx cmu = mu * love::dispersion_factor(Q, period, 200.0, alpha);
+      const auto r = love::love_numbers_at(m, {2, 3, 10, 100}, love::Options{}, period, an);
+      for (const love::ComplexLoveNumbers& L : r) {
+        const double n = L.n;
+        const Cplx q = 1.0 + (2.0 * n * n + 4.0 * n + 3.0) * cmu / (n * rho * g * a);
+        const Cplx h = (2.0 * n + 1.0) / (2.0 * (n - 1.0)) / q, k = 3.0 / (2.0 * (n - 1.0)) / q,
+                   l = 3.0 / (2.0 * n * (n - 1.0)) / q;
+        const double f = -2.0 * (n - 1.0) / 3.0;
+        const Cplx got[6] = {L.h, L.k, L.l, L.hp, L.kp, L.lp}, want[6] = {h, k, l, f * h, f * k, f * l};
+        for (int i = 0; i < 6; ++i) {
+          EXPECT_LT(crel(got[i], want[i]), 1e-8) << "alpha " << alpha << " period " << period << " degree " << n
+                                                 << " number " << i << ": " << got[i] << " " << want[i];
+          // A lagging response: the imaginary part against the real part's sign.
+          EXPECT_LT(got[i].imag() * got[i].real(), 0.0) << "alpha " << alpha << " degree " << n << " number " << i;
+        }
+      }
+    }
+}
+
+// The dispersion: at alpha -> 0 the power law meets the constant-Q law,
+// 1 + (2/(pi Q)) ln(w/w0) + i/Q, to first order in alpha; at the reference period the
+// factor is 1 + i/Q; and at every alpha causality (Kramers-Kronig) ties the real part's
+// change between two periods to the imaginary parts, Re M(w2) - Re M(w1) =
+// cot(alpha pi/2) (Im M(w1) - Im M(w2)), of which the constant-Q law is the limit
+// (2/pi) ln(w2/w1) Im M.
+TEST(LoveSolver, DispersionLawItsConstantQLimitAndCausality) {
+  const double Q = 80.0, ref = 1.0;
+  for (const double period : {1.0, 60.0, 12.42 * 3600.0, 433.0 * 86400.0, 1e6 * 365.25 * 86400.0}) {
+    const Cplx c = love::dispersion_factor(Q, period, ref, 0.0);
+    EXPECT_DOUBLE_EQ(c.real(), 1.0 + 2.0 / (suite::PI * Q) * std::log(ref / period)) << period;
+    EXPECT_DOUBLE_EQ(c.imag(), 1.0 / Q) << period;
+    for (const double alpha : {1e-4, 1e-6}) {
+      const Cplx p = love::dispersion_factor(Q, period, ref, alpha);
+      const double L = std::log(period / ref);
+      EXPECT_LT(std::abs(p - c), 2.0 * alpha * (1.0 + L * L) / Q) << period << " alpha " << alpha;
+    }
+  }
+  EXPECT_EQ(love::dispersion_factor(Q, 200.0, 200.0, 0.15), Cplx(1.0, 1.0 / Q));
+  for (const double alpha : {0.05, 0.15, 0.3}) {
+    const double p1 = 12.42 * 3600.0, p2 = 433.0 * 86400.0;
+    const Cplx a = love::dispersion_factor(Q, p1, ref, alpha), b = love::dispersion_factor(Q, p2, ref, alpha);
+    EXPECT_NEAR(b.real() - a.real(), (a.imag() - b.imag()) / std::tan(0.5 * alpha * suite::PI), 1e-15) << alpha;
+    EXPECT_LT(b.real(), a.real()) << "softer at the longer period, alpha " << alpha;
+  }
+}
+
+// Kramers-Kronig for the Love numbers of PREM: to first order in 1/Q the change of a
+// number is linear in the moduli's, with real (elastic) coefficients, so the relation
+// of the moduli carries over: Re k(w2) - Re k(w1) = cot(alpha pi/2) (Im k(w1) - Im k(w2)),
+// and with alpha = 0 (2/pi) ln(w2/w1) Im k. PREM's Q is taken a thousand times larger, so
+// that the second order (what the relation leaves out, of the size of the moduli's own
+// change: 52 / Q at alpha = 0.15 from 1 s to 433 d, 6.5e-4 in the low-velocity zone) is
+// small: it holds to 2e-5 of the change at alpha = 0 and 1e-3 at alpha = 0.15 (l of degree
+// 10, which the low-velocity zone moves most); with PREM's own Q to 5 %.
+TEST(LoveSolver, KramersKronigForPremsLoveNumbers) {
+  love::Model m = love::builtin_model("prem-noocean");
+  for (love::Layer& l : m.layers) {
+    for (love::Cubic& c : l.q_mu) c.c[0] = 1000.0 * c.c[0];
+    for (love::Cubic& c : l.q_kappa) c.c[0] = 1000.0 * c.c[0];
+  }
+  const double p1 = 12.42 * 3600.0, p2 = 433.0 * 86400.0;
+  for (const double alpha : {0.0, 0.15}) {
+    const auto a = love::love_numbers_at(m, {2, 10}, love::Options{}, p1, love::Anelasticity{alpha, 0.0});
+    const auto b = love::love_numbers_at(m, {2, 10}, love::Options{}, p2, love::Anelasticity{alpha, 0.0});
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const Cplx x[2][6] = {{a[i].h, a[i].k, a[i].l, a[i].hp, a[i].kp, a[i].lp},
+                            {b[i].h, b[i].k, b[i].l, b[i].hp, b[i].kp, b[i].lp}};
+      for (int j = 0; j < 6; ++j) {
+        const double change = x[1][j].real() - x[0][j].real();
+        const double implied = alpha == 0.0 ? 2.0 / suite::PI * std::log(p1 / p2) * x[0][j].imag()
+                                            : (x[0][j].imag() - x[1][j].imag()) / std::tan(0.5 * alpha * suite::PI);
+        EXPECT_NEAR(change, implied, 2e-3 * std::fabs(change))
+            << "alpha " << alpha << " degree " << a[i].n << " number " << j;
+      }
+    }
+  }
+}
+
+// PREM at 12.42 h: the anelastic change of k2 from the elastic number (alpha = 0.15,
+// reference period 200 s) against that of the IERS Conventions (2010, Table 6.3),
+// k22 0.30102 - 0.00130 i anelastic against 0.29801 elastic, a change of 0.00301 -
+// 0.00130 i. Their numbers hold rotation and ellipticity, which ours do not; the change
+// between the two is much less sensitive to them, and agrees to 8 % (ours 0.00320 -
+// 0.00140 i; their Earth model is PREM with its own Q). At the Chandler period (433 d)
+// the numbers are softer still and lag more. Without --anelastic, or without Q, the
+// numbers are the elastic ones to the bit with imaginary parts exactly 0, and on every
+// thread count the complex numbers are the same bits.
+TEST(LoveSolver, PremAtTidalAndChandlerPeriods) {
+  const love::Model m = love::builtin_model("prem-noocean");
+  const std::vector<int> degrees = {0, 1, 2, 3, 10, 100, 1000, 3000, 10000};
+  const auto elastic = love::love_numbers(m, degrees, love::Options{});
+  const love::Anelasticity an{0.15, 200.0};
+  const auto tide = love::love_numbers_at(m, degrees, love::Options{}, 12.42 * 3600.0, an);
+  const auto chandler = love::love_numbers_at(m, degrees, love::Options{}, 433.0 * 86400.0, an);
+  const Cplx change = tide[2].k - elastic[2].k;
+  EXPECT_NEAR(change.real(), 0.00301, 0.08 * 0.00301) << change;
+  EXPECT_NEAR(change.imag(), -0.00130, 0.08 * 0.00130) << change;
+  EXPECT_GT(chandler[2].k.real(), tide[2].k.real());
+  EXPECT_LT(chandler[2].k.imag(), tide[2].k.imag());
+  for (std::size_t i = 2; i < degrees.size(); ++i) {
+    EXPECT_LT(tide[i].k.imag(), 0.0) << degrees[i];
+    EXPECT_LT(tide[i].h.imag(), 0.0) << degrees[i];
+    EXPECT_GT(tide[i].hp.imag(), 0.0) << degrees[i];  // h' < 0: its lag is a positive imaginary part
+  }
+  for (const love::Model& e : {m, homogeneous(6371e3, 5500.0, 1e11, 5e10)}) {
+    const auto base = love::love_numbers(e, degrees, love::Options{});
+    const auto at = love::love_numbers_at(e, degrees, love::Options{}, 433.0 * 86400.0,
+                                          e.has_q() ? std::optional<love::Anelasticity>() : an);
+    for (std::size_t i = 0; i < degrees.size(); ++i) {
+      const double x[6] = {base[i].h, base[i].k, base[i].l, base[i].hp, base[i].kp, base[i].lp};
+      const Cplx y[6] = {at[i].h, at[i].k, at[i].l, at[i].hp, at[i].kp, at[i].lp};
+      for (int j = 0; j < 6; ++j) {
+        EXPECT_EQ(std::memcmp(&x[j], &reinterpret_cast<const double(&)[2]>(y[j])[0], sizeof(double)), 0);
+        EXPECT_EQ(y[j].imag(), 0.0);
+      }
+    }
+  }
+  love::Options o;
+  o.threads = 4;
+  const auto par = love::love_numbers_at(m, degrees, o, 12.42 * 3600.0, an);
+  for (std::size_t i = 0; i < degrees.size(); ++i) {
+    const Cplx a[6] = {tide[i].h, tide[i].k, tide[i].l, tide[i].hp, tide[i].kp, tide[i].lp};
+    const Cplx b[6] = {par[i].h, par[i].k, par[i].l, par[i].hp, par[i].kp, par[i].lp};
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << degrees[i];
+  }
+}
+
+// prem with its ocean as a fluid layer: every sea-floor number solved (degree 0's load
+// h', and at degrees whose start would lie in the ocean, above some 34300, the start
+// goes below the sea floor: the floor's numbers fall on across that degree as x_floor^n,
+// with no step); the CF frame is the sea floor's centre of figure, one translation for
+// every column; and prem-noocean is prem with its ocean replaced by crust, to the bit.
+TEST(LoveSolver, OceanFloorInEveryDegreeAndFrame) {
+  const love::Model prem = love::builtin_model("prem");
+  const auto d0 = love::love_numbers(prem, {0}, love::Options{})[0];
+  EXPECT_LT(d0.floor_hp, 0.0);
+  EXPECT_NEAR(d0.floor_hp / d0.hp, 1.0, 0.2);  // the floor below the 3 km of water over it
+  const std::vector<int> across = {34200, 34250, 34300, 34350, 34400, 34450, 34500};
+  const auto r = love::love_numbers(prem, across, love::Options{});
+  for (std::size_t i = 0; i + 2 < across.size(); ++i) {
+    const double a[2] = {r[i + 1].floor_h / r[i].floor_h, r[i + 2].floor_h / r[i + 1].floor_h};
+    const double b[2] = {r[i + 1].l / r[i].l, r[i + 2].l / r[i + 1].l};
+    EXPECT_GT(r[i].floor_h, 0.0) << across[i];
+    EXPECT_NEAR(a[1] / a[0], 1.0, 1e-4) << across[i];
+    EXPECT_NEAR(b[1] / b[0], 1.0, 1e-4) << across[i];
+  }
+  EXPECT_GT(love::love_numbers(prem, {100000}, love::Options{})[0].floor_h, 0.0);
+  love::Options cf;
+  cf.frame = love::Frame::CF;
+  const auto one = love::love_numbers(prem, {1}, cf)[0];
+  const auto ce = love::love_numbers(prem, {1}, love::Options{})[0];
+  EXPECT_NEAR(one.floor_hp + 2.0 * one.floor_lp, 0.0, 1e-13);
+  EXPECT_NEAR(ce.hp - one.hp, ce.floor_hp - one.floor_hp, 1e-13);
+  EXPECT_NEAR(ce.kp - one.kp, ce.floor_hp - one.floor_hp, 1e-13);
+  const std::vector<int> degrees = {0, 1, 2, 10, 1000, 50000};
+  const auto a = love::love_numbers(love::ocean_as_crust(prem), degrees, love::Options{});
+  const auto b = love::love_numbers(love::builtin_model("prem-noocean"), degrees, love::Options{});
+  for (std::size_t i = 0; i < degrees.size(); ++i) {
+    const double x[6] = {a[i].h, a[i].k, a[i].l, a[i].hp, a[i].kp, a[i].lp};
+    const double y[6] = {b[i].h, b[i].k, b[i].l, b[i].hp, b[i].kp, b[i].lp};
+    EXPECT_EQ(std::memcmp(x, y, sizeof x), 0) << degrees[i];
   }
 }
 
@@ -285,6 +477,28 @@ TEST(LoveSolver, LayeredFileReproducesTheBuiltInModel) {
   }
   // PREM's mass, with its ocean, times G is the Earth's GM (IERS 2010) to 1.6e-4.
   EXPECT_NEAR(suite::GCONST * love::mass_below(love::builtin_model("prem"), 6371e3) / 3.986004418e14, 1.0, 3e-4);
+  // With its Q as two more columns, the numbers at a period too.
+  std::string with_q = "# prem-noocean with Q\n# columns: radius density vp vs Q_mu Q_kappa\n";
+  for (const love::Layer& l : prem.layers) {
+    const love::Piece& p = l.pieces.at(0);
+    for (int i = 0; i <= 4; ++i) {
+      const double r = l.r_bottom + (l.r_top - l.r_bottom) * i / 4.0;
+      char buf[200];
+      std::snprintf(buf, sizeof buf, "%.17g %.17g %.17g %.17g %.17g %.17g\n", r, p.rho(r), p.e1(r),
+                    l.fluid ? 0.0 : p.e2(r), l.q_mu[0](r), l.q_kappa[0](r));
+      with_q += buf;
+    }
+  }
+  const love::Model qfile = love::read_model(layered_file(dir, "prem-q.txt", with_q));
+  EXPECT_TRUE(qfile.has_q());
+  EXPECT_FALSE(file.has_q());
+  const love::Anelasticity an{0.15, 0.0};
+  const auto qa = love::love_numbers_at(prem, degrees, love::Options{}, 433.0 * 86400.0, an);
+  const auto qb = love::love_numbers_at(qfile, degrees, love::Options{}, 433.0 * 86400.0, an);
+  for (std::size_t i = 0; i < degrees.size(); ++i) {
+    EXPECT_LT(std::abs(qa[i].hp - qb[i].hp), 1e-10 * std::abs(qa[i].hp)) << degrees[i];
+    EXPECT_LT(std::abs(qa[i].k - qb[i].k), 1e-10) << degrees[i];
+  }
   EXPECT_DOUBLE_EQ(love::density(prem, 3480e3), 1000.0 * (7.9565 - 6.4761 * (3480.0 / 6371.0) +
                                                           5.5283 * std::pow(3480.0 / 6371.0, 2) -
                                                           3.0807 * std::pow(3480.0 / 6371.0, 3)));
@@ -317,6 +531,12 @@ TEST(LoveSolver, BadModelsAreRefused) {
       {"not from the centre", "10 5000 8000 4000\n1e6 5000 8000 4000\n",
        "line 2 (radius 0.0100 km): the first row must be at the centre"},
       {"three columns", "0 5000 8000\n1e6 5000 8000 4000\n", "line 2: a row holds four numbers"},
+      {"five columns", "0 5000 8000 4000 80\n1e6 5000 8000 4000 80\n", "line 2: a row holds four numbers"},
+      {"Q on some rows only", "0 5000 8000 4000 80 1000\n1e6 5000 8000 4000\n", "line 3: a row holds six numbers"},
+      {"a Q of zero in a solid", "0 5000 8000 4000 80 1000\n1e6 5000 8000 4000 0 1000\n",
+       "line 3 (radius 1000.0000 km): Q_mu and Q_kappa must be positive (Q_mu 0 in a fluid)"},
+      {"a Q_kappa of zero in a fluid", "0 5000 8000 0 0 0\n1e6 5000 8000 0 0 0\n",
+       "line 2 (radius 0.0000 km): Q_mu and Q_kappa must be positive"},
       {"zero density", "0 5000 8000 4000\n1e6 0 8000 4000\n", "line 3 (radius 1000.0000 km): the density 0 is not positive"},
       // Units: metres and kg/m^3, within the bounds of any planet-like body.
       {"radii in km", "0 5500 8000 4500\n6371 3300 8000 4500\n",

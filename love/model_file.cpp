@@ -6,7 +6,10 @@
 // lines are skipped. A radius given twice is a discontinuity: the rows between two
 // discontinuities are a layer, interpolated by a not-a-knot cubic spline of its own
 // rows (a parabola through three, a line through two). A layer whose vs (or mu) is 0
-// at every row is fluid.
+// at every row is fluid. Two more columns may follow, the quality factors Q_mu and Q_kappa
+// at the reference period of 1 s ("# columns: radius density vp vs Q_mu Q_kappa", or
+// rows of six numbers throughout): splined like the others, positive (Q_mu unused, 0
+// say, in a fluid layer); without them the model is elastic at every period.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +32,7 @@ namespace {
 
 struct Row {
   int line = 0;
-  double r = 0.0, rho = 0.0, e1 = 0.0, e2 = 0.0;
+  double r = 0.0, rho = 0.0, e1 = 0.0, e2 = 0.0, q_mu = 0.0, q_kappa = 0.0;
 };
 
 std::string km(double r) { return rec::printed("%.4f km", r * 0.001); }
@@ -123,7 +126,7 @@ double cubic_min(const Cubic& c, double& where) {
   return best;
 }
 
-bool parse_row(const std::string& text, double v[4], int& count) {
+bool parse_row(const std::string& text, double v[6], int& count) {
   const char* p = text.c_str();
   count = 0;
   for (;;) {
@@ -132,7 +135,7 @@ bool parse_row(const std::string& text, double v[4], int& count) {
     char* end = nullptr;
     const double x = std::strtod(p, &end);
     if (end == p) return false;
-    if (count < 4) v[count] = x;
+    if (count < 6) v[count] = x;
     ++count;
     p = end;
   }
@@ -197,8 +200,9 @@ struct Place {
 };
 
 // The layers of a model in the layered layout from its rows (Row::line numbers each as
-// place calls it); rec::Failure naming the place, the row and the radius of what is wrong.
-Model layered_model(const std::vector<Row>& rows, bool velocities, const std::string& name, const Place& place);
+// place calls it), columns 4 or 6 (with Q_mu and Q_kappa); rec::Failure naming the place,
+// the row and the radius of what is wrong.
+Model layered_model(const std::vector<Row>& rows, bool velocities, int columns, const std::string& name, const Place& place);
 
 }  // namespace
 
@@ -213,6 +217,7 @@ Model read_model(const std::string& path) {
 
   const std::string where = "model file '" + rec::shown_text(path) + "'";
   bool velocities = true, rows_seen = false;
+  int columns = 0;  // 4 or 6, from the columns line or the first row
   std::vector<Row> rows;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& s = lines[i];
@@ -227,25 +232,34 @@ Model read_model(const std::string& path) {
         const int line = static_cast<int>(i + 1);
         if (rows_seen)
           throw rec::Failure(where + ", line " + std::to_string(line) + ": the columns line must come before the rows");
+        const bool q = w.size() == 6 && w[4] == "Q_mu" && w[5] == "Q_kappa";
+        if (q) w.resize(4);
         if (w == std::vector<std::string>{"radius", "density", "vp", "vs"})
           velocities = true;
         else if (w == std::vector<std::string>{"radius", "density", "lambda", "mu"})
           velocities = false;
         else
           throw rec::Failure(where + ", line " + std::to_string(line) +
-                             ": the columns must be \"radius density vp vs\" or \"radius density lambda mu\"");
+                             ": the columns must be \"radius density vp vs\" or \"radius density lambda mu\", "
+                             "either followed by \"Q_mu Q_kappa\" or not");
+        columns = q ? 6 : 4;
       }
       continue;
     }
     Row r;
     r.line = static_cast<int>(i + 1);
-    double v[4];
+    double v[6];
     int count = 0;
-    if (!parse_row(s, v, count) || count != 4)
-      throw rec::Failure(where + ", line " + std::to_string(r.line) +
-                         ": a row holds four numbers (radius, density and two elastic properties), not \"" +
-                         rec::shown_text(s) + "\"");
-    for (int k = 0; k < 4; ++k)
+    const bool parsed = parse_row(s, v, count);
+    if (columns == 0 && parsed && (count == 4 || count == 6)) columns = count;
+    if (!parsed || count != columns)
+      throw rec::Failure(where + ", line " + std::to_string(r.line) + ": a row holds " +
+                         (columns == 6 ? "six numbers (radius, density, two elastic properties, Q_mu and Q_kappa)"
+                                       : columns == 4 ? "four numbers (radius, density and two elastic properties)"
+                                                      : "four numbers (radius, density and two elastic properties) "
+                                                        "or six (with Q_mu and Q_kappa)") +
+                         ", not \"" + rec::shown_text(s) + "\"");
+    for (int k = 0; k < columns; ++k)
       if (!std::isfinite(v[k]))
         throw rec::Failure(where + ", line " + std::to_string(r.line) + ": column " + std::to_string(k + 1) +
                            " is not a finite number");
@@ -253,10 +267,14 @@ Model read_model(const std::string& path) {
     r.rho = v[1];
     r.e1 = v[2];
     r.e2 = v[3];
+    if (columns == 6) {
+      r.q_mu = v[4];
+      r.q_kappa = v[5];
+    }
     rows.push_back(r);
     rows_seen = true;
   }
-  return layered_model(rows, velocities, path, Place{where, "line", "lines"});
+  return layered_model(rows, velocities, columns, path, Place{where, "line", "lines"});
 }
 
 Model model_from_arrays(const std::vector<double>& radius, const std::vector<double>& density,
@@ -274,12 +292,12 @@ Model model_from_arrays(const std::vector<double>& radius, const std::vector<dou
         throw rec::Failure(place.where + ", row " + std::to_string(i + 1) + ": " + names[k] + " is not a finite number");
     rows[i] = Row{static_cast<int>(i + 1), v[0], v[1], v[2], v[3]};
   }
-  return layered_model(rows, velocities, place.where, place);
+  return layered_model(rows, velocities, 4, place.where, place);
 }
 
 namespace {
 
-Model layered_model(const std::vector<Row>& rows, bool velocities, const std::string& name, const Place& place) {
+Model layered_model(const std::vector<Row>& rows, bool velocities, int columns, const std::string& name, const Place& place) {
   const std::string& where = place.where;
   const std::string line_ = std::string(", ") + place.one + " ";
   auto at_line = [&](int line, double r) { return where + line_ + std::to_string(line) + " (radius " + km(r) + "): "; };
@@ -330,15 +348,23 @@ Model layered_model(const std::vector<Row>& rows, bool velocities, const std::st
       if (r.e2 < 0.0 || !(r.e1 > 0.0))
         throw rec::Failure(at_line(r.line, r.r) + (velocities ? "vp and vs must be positive (vs 0 in a fluid)"
                                                               : "lambda and mu must be positive (mu 0 in a fluid)"));
+      if (columns == 6 && (!(r.q_kappa > 0.0) || (!fluid && !(r.q_mu > 0.0)) || r.q_mu < 0.0))
+        throw rec::Failure(at_line(r.line, r.r) + "Q_mu and Q_kappa must be positive (Q_mu 0 in a fluid)");
     }
-    std::vector<double> t, rho, e1, e2;
+    std::vector<double> t, rho, e1, e2, qm, qk;
     for (const Row& r : g) {
       t.push_back(r.r);
       rho.push_back(r.rho);
       e1.push_back(r.e1);
       e2.push_back(r.e2);
+      qm.push_back(r.q_mu);
+      qk.push_back(r.q_kappa);
     }
     const std::vector<Cubic> crho = spline(t, rho), c1 = spline(t, e1), c2 = spline(t, e2);
+    if (columns == 6) {
+      l.q_mu = spline(t, qm);
+      l.q_kappa = spline(t, qk);
+    }
     for (std::size_t i = 0; i + 1 < g.size(); ++i) {
       Piece p;
       p.r0 = t[i];
@@ -359,6 +385,10 @@ Model layered_model(const std::vector<Row>& rows, bool velocities, const std::st
         }
       };
       check(p.rho, "the density");
+      if (columns == 6) {
+        check(l.q_kappa[i], "Q_kappa");
+        if (!fluid) check(l.q_mu[i], "Q_mu");
+      }
       if (!fluid) check(p.e2, velocities ? "vs" : "mu");
       if (velocities) {
         Cubic d = p.e1;

@@ -1,5 +1,6 @@
 // The built-in models: PREM (Dziewonski and Anderson 1981, Table I), isotropic, at its
-// reference period of 1 s, from its published polynomials in x = r / 6371 km.
+// reference period of 1 s, from its published polynomials in x = r / 6371 km, with the
+// quality factors Q_mu and Q_kappa of its Table II.
 #include <array>
 #include <string>
 #include <vector>
@@ -18,6 +19,27 @@ struct PremRegion {
   double from_km, to_km;
   std::array<double, 4> rho, vp, vs;  // g/cm^3 and km/s, coefficients of 1, x, x^2, x^3
 };
+
+// PREM's Q_mu and Q_kappa (Table II of Dziewonski and Anderson 1981) by depth: the inner
+// core; the fluid outer core and ocean (no shear); the lower mantle with D''; the
+// transition zone; the low-velocity zone; the lid and the crust.
+void prem_q(const std::string& region, double& q_mu, double& q_kappa) {
+  q_kappa = 57823.0;
+  if (region == "inner core") {
+    q_mu = 84.6;
+    q_kappa = 1327.7;
+  } else if (region == "outer core" || region == "ocean") {
+    q_mu = 0.0;
+  } else if (region == "D''" || region.rfind("lower mantle", 0) == 0) {
+    q_mu = 312.0;
+  } else if (region.rfind("transition zone", 0) == 0) {
+    q_mu = 143.0;
+  } else if (region == "low-velocity zone") {
+    q_mu = 80.0;
+  } else {
+    q_mu = 600.0;  // lid, lower and upper crust
+  }
+}
 
 // Table I of Dziewonski and Anderson (1981), isotropic. 6151 and 6291 km are kept as
 // boundaries (the same polynomials on both sides: no discontinuity there).
@@ -60,11 +82,9 @@ Cubic in_si(const std::array<double, 4>& c) {
 
 Model prem(bool ocean) {
   Model m;
-  m.name = ocean ? "prem" : "prem-noocean";
+  m.name = "prem";
   for (const PremRegion& region : prem_regions()) {
     PremRegion g = region;
-    if (!ocean && std::string(g.name) == "ocean") continue;
-    if (!ocean && std::string(g.name) == "upper crust") g.to_km = 6371.0;
     Layer layer;
     layer.r_bottom = g.from_km * 1000.0;
     layer.r_top = g.to_km * 1000.0;
@@ -78,12 +98,34 @@ Model prem(bool ocean) {
     piece.e1 = in_si(g.vp);
     piece.e2 = in_si(g.vs);
     layer.pieces.push_back(piece);
+    double q_mu = 0.0, q_kappa = 0.0;
+    prem_q(g.name, q_mu, q_kappa);
+    Cubic qm, qk;
+    qm.c[0] = q_mu;
+    qk.c[0] = q_kappa;
+    layer.q_mu.push_back(qm);
+    layer.q_kappa.push_back(qk);
     m.layers.push_back(layer);
   }
-  return m;
+  if (ocean) return m;
+  Model crust = ocean_as_crust(m);
+  crust.name = "prem-noocean";
+  return crust;
 }
 
 }  // namespace
+
+Model ocean_as_crust(const Model& model) {
+  if (model.brindor || !model.has_ocean()) return model;
+  Model m = model;
+  const double surface = m.radius();
+  while (!m.layers.empty() && m.layers.back().fluid) m.layers.pop_back();
+  if (m.layers.empty()) return model;  // a fluid body: no ocean over a solid Earth
+  Layer& top = m.layers.back();
+  top.r_top = surface;
+  top.pieces.back().r1 = surface;
+  return m;
+}
 
 bool is_builtin_model(const std::string& name) { return name == "prem" || name == "prem-noocean"; }
 

@@ -12,6 +12,66 @@ double Model::radius() const {
   return layers.empty() ? 0.0 : layers.back().r_top;
 }
 
+bool Model::has_q() const {
+  for (const Layer& l : layers)
+    if (!l.q_kappa.empty()) return true;
+  return false;
+}
+
+namespace {
+
+// The factor of a modulus of quality factor Q at the period is 1 + (shift + i loss) / Q:
+// with w0 / w = period / reference, shift = cot(alpha pi/2) (1 - (w0/w)^alpha) and loss
+// = (w0/w)^alpha, or at alpha = 0 shift = (2/pi) ln(w/w0) and loss = 1.
+void dispersion_terms(double period, double reference, double alpha, double& shift, double& loss) {
+  const double ratio = period / reference;  // w0 / w
+  if (alpha == 0.0) {
+    shift = -2.0 / suite::PI * std::log(ratio);
+    loss = 1.0;
+    return;
+  }
+  loss = std::pow(ratio, alpha);
+  shift = (1.0 - loss) / std::tan(0.5 * alpha * suite::PI);
+}
+
+}  // namespace
+
+std::complex<double> dispersion_factor(double q, double period, double reference, double alpha) {
+  double shift = 0.0, loss = 0.0;
+  dispersion_terms(period, reference, alpha, shift, loss);
+  return std::complex<double>(1.0 + shift / q, loss / q);
+}
+
+void Profile::disperse(double period, double reference, double alpha) {
+  dispersion_terms(period, reference, alpha, shift_, loss_);
+  dispersed_ = true;
+}
+
+ComplexProps Profile::at_period(const Segment& s, double x) const {
+  const Props p = at(s, x);
+  ComplexProps c;
+  c.rho = p.rho;
+  c.g = p.g;
+  c.drho = p.drho;
+  c.lam = p.lam;
+  c.mu = p.mu;
+  if (!dispersed_ || brindor_) return c;
+  const Layer& l = model.layers[s.layer];
+  if (l.q_kappa.empty()) return c;
+  const double r = x * a;
+  const double qk = l.q_kappa[s.piece](r);
+  const double kappa = p.lam + 2.0 * p.mu / 3.0;
+  const std::complex<double> ck = kappa * std::complex<double>(1.0 + shift_ / qk, loss_ / qk);
+  std::complex<double> cm = p.mu;
+  if (!l.fluid) {
+    const double qm = l.q_mu[s.piece](r);
+    cm = p.mu * std::complex<double>(1.0 + shift_ / qm, loss_ / qm);
+  }
+  c.mu = cm;
+  c.lam = ck - 2.0 * cm / 3.0;
+  return c;
+}
+
 const char* frame_name(Frame f) {
   switch (f) {
     case Frame::CE: return "CE";

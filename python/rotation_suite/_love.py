@@ -9,6 +9,7 @@ from typing import Any, ClassVar, Dict, Optional, Sequence, Tuple, Union
 import numpy as np
 
 from . import _core
+from ._errors import RecordError
 from ._results import TableResult, make
 
 __all__ = ["LoveNumbers", "GreenFunctions", "ChandlerTable", "love_numbers", "green", "chandler", "model_table"]
@@ -178,8 +179,22 @@ class ChandlerTable(TableResult):
         return key in self.keys() or key in ("model", "solid_model", "ocean_model", "G", "why_not")
 
 
+def _seconds(what: str, value: Any) -> float:
+    """A period in seconds: a number, or a text with a unit as lovenum's --period takes it."""
+    if isinstance(value, str):
+        try:
+            return _core.duration_seconds(what, value)
+        except RecordError as e:
+            raise ValueError(str(e)) from None
+    if isinstance(value, bool) or not np.isfinite(value) or not value > 0:
+        raise ValueError("%s must be a positive number of seconds or a text such as \"433d\", not %r" % (what, value))
+    return float(value)
+
+
 def love_numbers(model: Model, degrees: Any, kind: str = "both", frame: str = "CE", G: Optional[float] = None,
-                 threads: Optional[int] = None) -> LoveNumbers:
+                 threads: Optional[int] = None, period: Union[float, str, None] = None,
+                 anelastic: Union[float, Tuple[float, Union[float, str]], None] = None,
+                 ocean: str = "crust") -> LoveNumbers:
     """The static elastic Love numbers of an Earth model, as lovenum --degrees computes them.
 
     Parameters
@@ -204,10 +219,26 @@ def love_numbers(model: Model, degrees: Any, kind: str = "both", frame: str = "C
         How many degrees are solved at once (None: the suite's default count); the
         results are the same bits for any number.
 
+    ocean : {"crust", "float"}
+        A model's ocean (prem's, or a fluid top layer): "crust", replaced by the crust
+        below it (as published tables and lovenum have it by default), or "float", kept
+        as a fluid layer (the numbers of a load floating on a global ocean).
+    period : float or str, optional
+        None for the static numbers; else the period (s, or a text as lovenum's
+        --period takes it: "433d", "12.42h", "1s"; 1 s to 1e6 years) of complex
+        numbers, as lovenum --period gives them.
+    anelastic : float or (float, float or str), optional
+        With a period: None for the moduli of the model's reference period (elastic:
+        the static numbers with imaginary parts 0), alpha, or (alpha,
+        reference_period) as lovenum's --anelastic ALPHA[,REFERENCE_PERIOD]: the moduli
+        at the period from the model's Q (docs/love-solver.md).
+
     Returns
     -------
     LoveNumbers
-        Its values the columns of lovenum's table; to_table() that table.
+        Its values the columns of lovenum's table (with a period complex128 columns,
+        exp(i omega t): a lag is a phase -delta, bit for bit the re and im columns of
+        lovenum's table); to_table() that table.
 
     Raises
     ------
@@ -236,7 +267,24 @@ def love_numbers(model: Model, degrees: Any, kind: str = "both", frame: str = "C
         raise ValueError("frame must be one of %s, not %r" % (", ".join(FRAMES), frame))
     g, t = _G(G), _threads(threads)
     degs = _degrees(degrees)
-    r = _core.love_numbers(_model_arg(model), degs, frame, g, t, kind != "load", kind != "tidal")
+    if ocean not in ("crust", "float"):
+        raise ValueError("ocean must be \"crust\" or \"float\", not %r" % (ocean,))
+    if anelastic is not None and period is None:
+        raise ValueError("anelastic needs a period")
+    if period is None:
+        r = _core.love_numbers(_model_arg(model), degs, frame, g, t, kind != "load", kind != "tidal", ocean)
+    else:
+        p = _seconds("period", period)
+        alpha, reference = 0.0, 0.0
+        if anelastic is not None:
+            items = tuple(anelastic) if isinstance(anelastic, (tuple, list)) else (anelastic,)
+            if len(items) not in (1, 2) or isinstance(items[0], bool) or not 0 <= items[0] < 1:
+                raise ValueError("anelastic must be alpha (0 <= alpha < 1) or (alpha, reference_period), not %r"
+                                 % (anelastic,))
+            alpha = float(items[0])
+            reference = _seconds("anelastic's reference period", items[1]) if len(items) == 2 else 0.0
+        r = _core.love_numbers_at(_model_arg(model), degs, frame, g, t, kind != "load", kind != "tidal", p,
+                                  anelastic is not None, alpha, reference, ocean)
     fields = ["n"]
     if kind != "load":
         fields += ["h", "k", "l"]
@@ -246,7 +294,8 @@ def love_numbers(model: Model, degrees: Any, kind: str = "both", frame: str = "C
         fields += ["h_floor", "l_floor"]
     if r["ocean"] and kind != "tidal":
         fields += ["hp_floor", "lp_floor"]
-    return make(LoveNumbers, r["table"], values=_columns(r, fields, len(degs), {"n": "<i4"}), G=r["G"],
+    dtype = {"n": "<i4"} if period is None else dict({"n": "<i4"}, **{f: "<c16" for f in fields if f != "n"})
+    return make(LoveNumbers, r["table"], values=_columns(r, fields, len(degs), dtype), G=r["G"],
                 radius=r["radius"], frame=frame, ocean=bool(r["ocean"]))
 
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "green_command.hpp"
 #include "love_solver.hpp"
 #include "love_table.hpp"
+#include "tool_line.hpp"
 #include "worker_pool.hpp"
 
 namespace py = pybind11;
@@ -71,12 +74,35 @@ auto for_model(F&& f) -> decltype(f()) {
   }
 }
 
-// love_numbers(model, degrees, frame, G, threads, tidal, load) -> dict of columns n, h,
-// k, l, hp, kp, lp, h_floor, l_floor, hp_floor, lp_floor and "ocean" (whether the model
-// has one, so that the floor columns mean something), "radius" (m), G, and "table":
-// lovenum --degrees's table of the tidal and load numbers asked for.
+// The model of love_numbers: its ocean replaced by crust ("crust", as lovenum --degrees
+// has it by default) or kept as a fluid layer ("float"), and which of the two was taken
+// for the table's header (None where the model has no ocean over a solid Earth).
+struct TableModel {
+  love::Model model;
+  love::TableExtras::Ocean ocean = love::TableExtras::Ocean::None;
+};
+TableModel table_model(const ModelSource& source, const std::string& ocean) {
+  const love::Model read = model_of(source);
+  love::Model crust = love::ocean_as_crust(read);
+  TableModel t;
+  if (crust.layers.size() != read.layers.size())
+    t.ocean = ocean == "float" ? love::TableExtras::Ocean::Float : love::TableExtras::Ocean::Crust;
+  t.model = ocean == "float" ? read : std::move(crust);
+  return t;
+}
+
+void check_ocean(const std::string& ocean) {
+  if (ocean != "crust" && ocean != "float")
+    throw py::value_error("ocean must be \"crust\" or \"float\", not \"" + ocean + "\"");
+}
+
+// love_numbers(model, degrees, frame, G, threads, tidal, load, ocean) -> dict of columns
+// n, h, k, l, hp, kp, lp, h_floor, l_floor, hp_floor, lp_floor and "ocean" (whether the
+// model has one, so that the floor columns mean something), "radius" (m), G, and
+// "table": lovenum --degrees's table of the tidal and load numbers asked for.
 py::dict love_numbers(const py::object& model_arg, const std::vector<int>& degrees, const std::string& frame, double G,
-                      int threads, bool tidal, bool load) {
+                      int threads, bool tidal, bool load, const std::string& ocean_choice) {
+  check_ocean(ocean_choice);
   const ModelSource model = model_source(model_arg);
   love::Options o;
   if (frame == "CE") o.frame = love::Frame::CE;
@@ -92,11 +118,14 @@ py::dict love_numbers(const py::object& model_arg, const std::vector<int>& degre
   {
     py::gil_scoped_release free;
     for_model([&] {
-      const love::Model m = model_of(model);
+      const TableModel t = table_model(model, ocean_choice);
+      const love::Model& m = t.model;
       ocean = m.has_ocean();
       radius = m.radius();
       L = love::love_numbers(m, degrees, o);
-      table = love::love_table_text(model.arrays ? std::string() : model.name, m, o, tidal, load, L);
+      love::TableExtras extras;
+      extras.ocean = t.ocean;
+      table = love::love_table_text(model.arrays ? std::string() : model.name, m, o, tidal, load, L, {}, extras);
     });
   }
   const std::size_t n = L.size();
@@ -108,6 +137,64 @@ py::dict love_numbers(const py::object& model_arg, const std::vector<int>& degre
     const love::LoveNumbers& x = L[i];
     deg.mutable_at(i) = x.n;
     const double v[10] = {x.h, x.k, x.l, x.hp, x.kp, x.lp, x.floor_h, x.floor_l, x.floor_hp, x.floor_lp};
+    for (int c = 0; c < 10; ++c) cols[c].mutable_at(i) = v[c];
+  }
+  py::dict out;
+  out["n"] = deg;
+  for (int c = 0; c < 10; ++c) out[names[c]] = cols[c];
+  out["ocean"] = ocean;
+  out["radius"] = radius;
+  out["G"] = o.G;
+  out["table"] = table;
+  return out;
+}
+
+// love_numbers_at(model, degrees, frame, G, threads, tidal, load, period, anelastic, alpha,
+// reference, ocean) -> the dict of love_numbers with complex columns and its table: the numbers at the period (s), with
+// the moduli from the model's Q when anelastic (exponent alpha, reference period in s,
+// 0 for the model's), those of the reference period otherwise (imaginary parts 0).
+py::dict love_numbers_at(const py::object& model_arg, const std::vector<int>& degrees, const std::string& frame,
+                         double G, int threads, bool tidal, bool load, double period, bool anelastic, double alpha,
+                         double reference, const std::string& ocean_choice) {
+  check_ocean(ocean_choice);
+  const ModelSource model = model_source(model_arg);
+  love::Options o;
+  if (frame == "CE") o.frame = love::Frame::CE;
+  else if (frame == "CM") o.frame = love::Frame::CM;
+  else if (frame == "CF") o.frame = love::Frame::CF;
+  else throw py::value_error("frame must be \"CE\", \"CM\" or \"CF\", not \"" + frame + "\"");
+  if (G > 0) o.G = G;
+  o.threads = threads;
+  std::optional<love::Anelasticity> an;
+  if (anelastic) an = love::Anelasticity{alpha, reference};
+  std::vector<love::ComplexLoveNumbers> L;
+  bool ocean = false;
+  double radius = 0.0;
+  std::string table;
+  {
+    py::gil_scoped_release free;
+    for_model([&] {
+      const TableModel t = table_model(model, ocean_choice);
+      const love::Model& m = t.model;
+      ocean = m.has_ocean();
+      radius = m.radius();
+      L = love::love_numbers_at(m, degrees, o, period, an);
+      love::TableExtras extras;
+      extras.ocean = t.ocean;
+      extras.period = period;
+      extras.anelastic = an;
+      table = love::love_table_text(model.arrays ? std::string() : model.name, m, o, tidal, load, {}, L, extras);
+    });
+  }
+  const std::size_t n = L.size();
+  py::array_t<int> deg(static_cast<py::ssize_t>(n));
+  const char* names[10] = {"h", "k", "l", "hp", "kp", "lp", "h_floor", "l_floor", "hp_floor", "lp_floor"};
+  std::vector<py::array_t<std::complex<double>>> cols;
+  for (int c = 0; c < 10; ++c) cols.emplace_back(static_cast<py::ssize_t>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    const love::ComplexLoveNumbers& x = L[i];
+    deg.mutable_at(i) = x.n;
+    const std::complex<double> v[10] = {x.h, x.k, x.l, x.hp, x.kp, x.lp, x.floor_h, x.floor_l, x.floor_hp, x.floor_lp};
     for (int c = 0; c < 10; ++c) cols[c].mutable_at(i) = v[c];
   }
   py::dict out;
@@ -353,7 +440,14 @@ void bind_love(py::module_& m) {
         py::arg("last_degree"), py::arg("every_to"), py::arg("per_decade"));
   m.def("chandler", &chandler, py::arg("model"), py::arg("H"), py::arg("G"), py::arg("threads"));
   m.def("love_numbers", &love_numbers, py::arg("model"), py::arg("degrees"), py::arg("frame"), py::arg("G"),
-        py::arg("threads"), py::arg("tidal"), py::arg("load"));
+        py::arg("threads"), py::arg("tidal"), py::arg("load"), py::arg("ocean") = "crust");
+  m.def("love_numbers_at", &love_numbers_at, py::arg("model"), py::arg("degrees"), py::arg("frame"), py::arg("G"),
+        py::arg("threads"), py::arg("tidal"), py::arg("load"), py::arg("period"), py::arg("anelastic"),
+        py::arg("alpha"), py::arg("reference"), py::arg("ocean") = "crust");
+  // A length of time as lovenum's --period reads it ("433d", "12.42h", "1s"), in s.
+  m.def("duration_seconds", [](const std::string& option, const std::string& text) {
+    return rec::duration_value(option, text);
+  }, py::arg("option"), py::arg("text"));
   m.def("is_builtin_model", &love::is_builtin_model, py::arg("name"));
   // A wrong list is a wrong argument: ValueError with lovenum's report.
   m.def("angle_list", [](const std::string& text) {

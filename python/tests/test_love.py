@@ -30,16 +30,18 @@ def lovenum_table(*args):
 NAMES = {"h'": "hp", "k'": "kp", "l'": "lp", "h'_floor": "hp_floor", "l'_floor": "lp_floor"}
 
 
-@pytest.mark.parametrize("model,kind,frame,flag", [
-    ("prem-noocean", "both", "CE", "--both"),
-    ("prem", "load", "CM", "--load"),
-    ("prem", "tidal", "CF", "--tidal"),
+@pytest.mark.parametrize("model,kind,frame,flag,ocean", [
+    ("prem-noocean", "both", "CE", "--both", "crust"),
+    ("prem", "load", "CM", "--load", "float"),
+    ("prem", "tidal", "CF", "--tidal", "float"),
+    ("prem", "both", "CF", "--both", "crust"),
 ])
-def test_the_table_of_lovenum_bit_for_bit(model, kind, frame, flag):
-    degrees = [0, 1, 2, 3, 10, 100, 1000, 20000]
-    columns, rows, text = lovenum_table("--degrees", ",".join(map(str, degrees)), flag, "--frame", frame, model)
-    got = rs.love_numbers(model, degrees, kind=kind, frame=frame)
-    assert isinstance(got, rs.LoveNumbers) and got.frame == frame and got.ocean == (model == "prem")
+def test_the_table_of_lovenum_bit_for_bit(model, kind, frame, flag, ocean):
+    degrees = [0, 1, 2, 3, 10, 100, 1000, 20000, 50000]
+    columns, rows, text = lovenum_table("--degrees", ",".join(map(str, degrees)), flag, "--frame", frame, "--ocean",
+                                        ocean, model)
+    got = rs.love_numbers(model, degrees, kind=kind, frame=frame, ocean=ocean)
+    assert isinstance(got, rs.LoveNumbers) and got.frame == frame and got.ocean == (model == "prem" and ocean == "float")
     assert list(got.fields) == [NAMES.get(c, c) for c in columns]
     assert [int(r[0]) for r in rows] == got["n"].tolist()
     for k, name in enumerate(got.fields[1:], 1):
@@ -61,6 +63,45 @@ def test_results_are_frozen_and_keep_their_metadata_through_slicing():
         got.G = 1.0
     with pytest.raises(ValueError, match="read-only"):
         got.values["k"][0] = 0.0
+
+
+@pytest.mark.parametrize("model,period,anelastic,flags", [
+    ("prem-noocean", "433d", 0.15, ["--period", "433d", "--anelastic", "0.15"]),
+    ("prem", 12.42 * 3600, (0.15, "200s"), ["--period", "12.42h", "--anelastic", "0.15,200s"]),
+    ("prem", "1d", None, ["--period", "1d"]),
+])
+def test_complex_numbers_at_a_period_are_the_table_of_lovenum_bit_for_bit(model, period, anelastic, flags):
+    degrees = [0, 1, 2, 3, 10, 1000, 5000]
+    columns, rows, text = lovenum_table("--degrees", ",".join(map(str, degrees)), *flags, model)
+    got = rs.love_numbers(model, degrees, period=period, anelastic=anelastic)
+    names = [NAMES.get(c[:-3], c[:-3]) for c in columns[1::2]]
+    assert columns[1::2] == [c[:-3] + "_re" for c in columns[1::2]]
+    assert list(got.fields) == ["n"] + names
+    assert got.to_table() == text
+    for k, name in enumerate(names):
+        re = np.array([float(r[1 + 2 * k]) for r in rows])
+        im = np.array([float(r[2 + 2 * k]) for r in rows])
+        assert got[name].dtype == np.complex128
+        assert np.array_equal(got[name].real.view(np.uint64), re.view(np.uint64)), name
+        assert np.array_equal(got[name].imag.view(np.uint64), im.view(np.uint64)), name
+    if anelastic is None:
+        static = rs.love_numbers(model, degrees)
+        assert all(np.array_equal(got[f].real, static[f]) and not got[f].imag.any() for f in names)
+    else:
+        assert (got["k"][2:].imag < 0).all()  # a lagging response
+
+
+@pytest.mark.parametrize("kwargs,message", [
+    (dict(anelastic=0.15), "anelastic needs a period"),
+    (dict(period="12.42x"), "period takes a positive length of time, in s or with a unit"),
+    (dict(period=-1.0), "period must be a positive number"),
+    (dict(period=0.5), "the period must be from 1 s"),
+    (dict(period="1d", anelastic=1.0), "anelastic must be alpha"),
+    (dict(period="1d", anelastic=(0.1, 2, 3)), "anelastic must be alpha"),
+])
+def test_refused_periods(kwargs, message):
+    with pytest.raises(ValueError, match=message):
+        rs.love_numbers("prem", [2], **kwargs)
 
 
 def fluid_sphere(rows=6):

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -101,35 +102,92 @@ std::string love_table(const TableRequest& q) {
         throw rec::Failure("the azimuthal number " + std::to_string(o.rotation->m) +
                            " of --rotation is larger in size than the degree " + std::to_string(n) +
                            " of --degrees: a spherical harmonic of degree N has an azimuthal number from -N to N");
+  TableExtras extras;
+  if (q.period) {
+    extras.period = rec::duration_value("--period", *q.period);
+    if (*extras.period < LEAST_PERIOD || *extras.period > MOST_PERIOD)
+      throw rec::Failure("--period takes a period from 1 s to 1e6 years, not \"" + rec::shown_text(*q.period) + "\"");
+  }
+  if (q.anelastic) {
+    const std::size_t comma = q.anelastic->find(',');
+    Anelasticity a;
+    a.alpha = rec::number_value("--anelastic", q.anelastic->substr(0, comma));
+    if (!(a.alpha >= 0.0 && a.alpha < 1.0))
+      throw rec::Failure("--anelastic takes ALPHA from 0 to below 1 (and a reference period after a comma), not \"" +
+                         rec::shown_text(*q.anelastic) + "\"");
+    if (comma != std::string::npos)
+      a.reference_period = rec::duration_value("--anelastic REFERENCE_PERIOD", q.anelastic->substr(comma + 1));
+    extras.anelastic = a;
+  }
+  if (q.anelastic && !q.period) throw rec::Failure("--anelastic needs --period: the period of the numbers");
+  const bool floating = rec::choice_value("--ocean", q.ocean, {"crust", "float"}) == 1;
   const bool builtin = is_builtin_model(q.model);
-  const Model m = builtin ? builtin_model(q.model) : read_model(q.model);
+  const Model read = builtin ? builtin_model(q.model) : read_model(q.model);
+  // An ocean is replaced by crust unless it is asked to float (the model of published
+  // tables, and of what users mean by a model's load numbers).
+  const Model crust = ocean_as_crust(read);
+  if (crust.layers.size() != read.layers.size())  // an ocean over a solid Earth
+    extras.ocean = floating ? TableExtras::Ocean::Float : TableExtras::Ocean::Crust;
+  const Model& m = floating ? read : crust;
   if (o.rotation && !m.brindor)
     throw rec::Failure("--rotation is for a solid model in brindor's layout (the cross-check with brindor's path); " +
                        rec::shown_text(q.model) + " is not one");
-  return love_table_text(q.model, m, o, q.tidal, q.load, love_numbers(m, degrees, o));
+  if (extras.anelastic && m.brindor)
+    throw rec::Failure("--anelastic needs a model with quality factors; " + rec::shown_text(q.model) +
+                       " is in brindor's layout, which has none");
+  if (extras.period)
+    return love_table_text(q.model, m, o, q.tidal, q.load, {},
+                           love_numbers_at(m, degrees, o, *extras.period, extras.anelastic), extras);
+  return love_table_text(q.model, m, o, q.tidal, q.load, love_numbers(m, degrees, o), {}, extras);
 }
 
 std::string love_table_text(const std::string& model, const Model& m, const Options& o, bool tidal, bool load,
-                            const std::vector<LoveNumbers>& L) {
+                            const std::vector<LoveNumbers>& L, const std::vector<ComplexLoveNumbers>& C,
+                            const TableExtras& extras) {
   std::ostringstream t;
-  char buf[160];
+  char buf[200];
+  const std::optional<double>& period = extras.period;
+  const char* const kind = period ? "# lovenum: Love numbers at a period of the model" : "# lovenum: static elastic Love numbers of the model";
   if (model.empty())
-    t << "# lovenum: static elastic Love numbers of the model arrays";
+    t << kind << " arrays";
   else
-    t << "# lovenum: static elastic Love numbers of the model " << (is_builtin_model(model) ? "" : "file ") << "'"
-      << model << "'";
-  if (model == "prem") t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, with its ocean)";
+    t << kind << " " << (is_builtin_model(model) ? "" : "file ") << "'" << model << "'";
+  if (model == "prem")
+    t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, "
+      << (extras.ocean == TableExtras::Ocean::Crust ? "its ocean replaced by crust)" : "with its ocean)");
   if (model == "prem-noocean") t << " (PREM, Dziewonski and Anderson 1981, isotropic, 1 s, ocean replaced by crust)";
   if (m.brindor) t << " (brindor's layout: " << m.brindor->title << ")";
   t << "\n";
   std::snprintf(buf, sizeof buf, "# G = %.15G m^3 kg^-1 s^-2, surface radius %.15G m\n", o.G, m.radius());
   t << buf;
   t << "# degree 1 in the " << frame_name(o.frame) << " frame (" << frame_meaning(o.frame) << "); its tidal numbers are 0 (a uniform field deforms nothing), as are l and l' of degree 0\n";
+  if (period) {
+    std::snprintf(buf, sizeof buf, "# period %.17G s", *period);
+    t << buf;
+    if (extras.anelastic && m.has_q()) {
+      std::snprintf(buf, sizeof buf,
+                    ": moduli from the model's Q by a power law, alpha %.17G, reference period %.17G s\n",
+                    extras.anelastic->alpha,
+                    extras.anelastic->reference_period != 0.0 ? extras.anelastic->reference_period : m.reference_period);
+      t << buf;
+    } else {
+      t << (extras.anelastic ? ": the model has no Q, its moduli are elastic at every period\n"
+                             : ": the moduli of the reference period, elastic (no --anelastic)\n");
+    }
+    t << "# complex numbers as re, im for a time dependence exp(i omega t): a response lagging its forcing by "
+         "delta is |x| exp(-i delta); the fluid core and ocean static, no inertia\n";
+  }
   if (o.rotation) {
     std::snprintf(buf, sizeof buf, "# with brindor's rotation: period %.17G h, m %d, inertial %d, Coriolis %d\n",
                   o.rotation->period_hours, o.rotation->m, o.rotation->inertial, o.rotation->coriolis);
     t << buf;
   }
+  if (extras.ocean == TableExtras::Ocean::Float)
+    t << "# --ocean float: the ocean is a fluid layer, and the load numbers are those of a load floating on "
+         "a global static ocean (k' = -1)\n";
+  if (extras.ocean == TableExtras::Ocean::Crust)
+    t << "# --ocean crust (the default): the ocean is replaced by the crust below it up to the surface, "
+         "as in published tables; --ocean float keeps it\n";
   const bool ocean = m.has_ocean();
   if (ocean)
     t << "# the model has an ocean: h and k are those of the sea surface, l that of the sea floor; "
@@ -146,12 +204,24 @@ std::string love_table_text(const std::string& model, const Model& m, const Opti
                   -(1.0 - nu) / (1.5 * top.mu), -top.rho / (2.0 * top.mu), (1.0 - 2.0 * nu) / (3.0 * top.mu));
     t << buf;
   }
+  std::vector<std::string> names;
+  if (tidal) names.insert(names.end(), {"h", "k", "l"});
+  if (load) names.insert(names.end(), {"h'", "k'", "l'"});
+  if (ocean && tidal) names.insert(names.end(), {"h_floor", "l_floor"});
+  if (ocean && load) names.insert(names.end(), {"h'_floor", "l'_floor"});
   t << "# columns: n";
-  if (tidal) t << " h k l";
-  if (load) t << " h' k' l'";
-  if (ocean && tidal) t << " h_floor l_floor";
-  if (ocean && load) t << " h'_floor l'_floor";
+  for (const std::string& name : names) t << (period ? " " + name + "_re " + name + "_im" : " " + name);
   t << "\n";
+  for (const ComplexLoveNumbers& x : C) {
+    std::snprintf(buf, sizeof buf, "%7d", x.n);
+    t << buf;
+    auto put = [&](const std::complex<double>& v) { t << e17(v.real()) << e17(v.imag()); };
+    if (tidal) put(x.h), put(x.k), put(x.l);
+    if (load) put(x.hp), put(x.kp), put(x.lp);
+    if (ocean && tidal) put(x.floor_h), put(x.floor_l);
+    if (ocean && load) put(x.floor_hp), put(x.floor_lp);
+    t << "\n";
+  }
   for (const LoveNumbers& x : L) {
     std::snprintf(buf, sizeof buf, "%7d", x.n);
     t << buf;
@@ -169,6 +239,7 @@ namespace {
 const char kUsage[] =
     "usage: lovenum --degrees LIST [--tidal|--load|--both] [--frame CE|CM|CF]\n"
     "               [--gravitational-constant G] [--rotation HOURS,M,INERTIAL,CORIOLIS]\n"
+    "               [--period P [--anelastic ALPHA[,REFERENCE_PERIOD]]] [--ocean crust|float]\n"
     "               [--threads N] [--out FILE] MODEL\n"
     "  The static elastic Love numbers of MODEL (the built-in prem or prem-noocean, or a\n"
     "  model file: the layered layout or brindor's), solved in memory for every degree of\n"
@@ -179,6 +250,14 @@ const char kUsage[] =
     "  --frame F                the frame of degree 1: CE (default), CM or CF\n"
     "  --gravitational-constant G  (default 6.67428E-11)\n"
     "  --rotation H,M,I,C       brindor's rotation terms (a solid model in brindor's layout)\n"
+    "  --period P               the complex numbers at period P (s, or 433d, 12.42h, 1s;\n"
+    "                           1 s to 1e6 y): columns h_re h_im ...\n"
+    "  --anelastic A[,P0]       moduli at the period from the model's Q (prem's Table II),\n"
+    "                           a power law Q ~ omega^A, 0 <= A < 1, reference period P0\n"
+    "                           (default the model's, 1 s); without it the moduli are\n"
+    "                           elastic at every period\n"
+    "  --ocean crust|float      a model's ocean replaced by crust (default, as published\n"
+    "                           tables have it) or kept as a fluid layer (a floating load)\n"
     "  --threads N              degrees solved in parallel (default: ROTATION_SUITE_THREADS,\n"
     "                           else the processors, at most 16; the results do not\n"
     "                           depend on it)\n"
@@ -200,6 +279,9 @@ const rec::ToolLine& solver_line() {
                                    {"--frame", "CE|CM|CF"},
                                    {"--gravitational-constant", "G"},
                                    {"--rotation", "HOURS,M,INERTIAL,CORIOLIS"},
+                                   {"--period", "P"},
+                                   {"--anelastic", "ALPHA[,REFERENCE_PERIOD]"},
+                                   {"--ocean", "crust|float"},
                                    {"--threads", "N"},
                                    {"--out", "FILE"}},
                                   {"MODEL"},
@@ -222,6 +304,9 @@ void run_solver(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole& 
   q.G = call.value("--gravitational-constant");
   q.rotation = call.value("--rotation");
   q.threads = call.value("--threads");
+  q.period = call.value("--period");
+  q.anelastic = call.value("--anelastic");
+  if (call.given("--ocean")) q.ocean = *call.value("--ocean");
   q.tidal = !call.given("--load");
   q.load = !call.given("--tidal");
   q.model = call.operands.at(0);

@@ -3,6 +3,7 @@
 //
 //   lovenum --degrees LIST [--tidal|--load|--both] [--frame CE|CM|CF]
 //           [--gravitational-constant G] [--rotation HOURS,M,INERTIAL,CORIOLIS]
+//           [--period P [--anelastic ALPHA[,REFERENCE_PERIOD]]] [--ocean crust|float]
 //           [--threads N] [--out FILE] MODEL
 #pragma once
 
@@ -33,6 +34,9 @@ struct TableRequest {
   std::optional<std::string> G;         // none: the suite's constant
   std::optional<std::string> rotation;  // none: no rotation
   std::optional<std::string> threads;   // none: suite::default_threads()
+  std::optional<std::string> period;     // none: the static numbers (real)
+  std::optional<std::string> anelastic;  // ALPHA[,REFERENCE_PERIOD]; none: elastic
+  std::string ocean = "crust";           // a model's ocean: "crust" (replaced by crust) or "float"
 };
 
 // The value of --threads of every mode of lovenum: a whole number from 1 to
@@ -46,14 +50,25 @@ Frame frame_value(const std::string& option, const std::string& text);
 
 // The whole table: '#' header lines naming the model, G, the frame and the columns,
 // then one line per degree, every number with 17 significant digits and an E
-// exponent. rec::Failure for a bad value or model (naming it) or a failed solve.
+// exponent; with a period, each number as two columns, its real and imaginary parts
+// (h_re h_im ...). rec::Failure for a bad value or model (naming it) or a failed solve.
 std::string love_table(const TableRequest& request);
 
-// The text of that table for the Love numbers L of model m solved with options o, the
-// tidal and the load columns as asked: model is the built-in name or the model file as
-// given ("" for a model given as arrays, which the header calls "the model arrays").
+// What the header says beyond the model and the options: the period of complex numbers
+// (none: static, real numbers) and its anelasticity, and how an ocean was taken.
+struct TableExtras {
+  std::optional<double> period;  // s
+  std::optional<Anelasticity> anelastic;
+  enum class Ocean { None, Crust, Float } ocean = Ocean::None;  // None: the model had no ocean to choose for
+};
+
+// The text of that table for the Love numbers of model m solved with options o, the
+// tidal and the load columns as asked: the static numbers L, or with extras.period the
+// complex numbers C; model is the built-in name or the model file as given ("" for a
+// model given as arrays, which the header calls "the model arrays").
 std::string love_table_text(const std::string& model, const Model& m, const Options& o, bool tidal, bool load,
-                            const std::vector<LoveNumbers>& L);
+                            const std::vector<LoveNumbers>& L, const std::vector<ComplexLoveNumbers>& C = {},
+                            const TableExtras& extras = {});
 
 // What lovenum --degrees ... does, on the suite's tool command line (tool_line.hpp):
 // the table on out, or into FILE (replaced only when complete); returns the exit status

@@ -54,12 +54,67 @@ TEST(LoveTable, TableAndItsColumns) {
   EXPECT_EQ(v[5], L.lp);
   EXPECT_NE(lines[5].find("E-01"), std::string::npos);
 
-  const Call load = lovenum({"--load", "--frame=CM", "--degrees=1", "--gravitational-constant", "6.670e-11", "prem"});
+  const Call load = lovenum({"--load", "--frame=CM", "--degrees=1", "--gravitational-constant", "6.670e-11",
+                             "--ocean", "float", "prem"});
   ASSERT_EQ(load.status, 0) << load.err;
   EXPECT_NE(load.out.find("CM frame"), std::string::npos);
   EXPECT_NE(load.out.find("# columns: n h' k' l' h'_floor l'_floor\n"), std::string::npos) << load.out;
   EXPECT_NE(load.out.find("G = 6.67E-11"), std::string::npos);
   EXPECT_NE(load.out.find("-1.0000000000000000E+00"), std::string::npos) << load.out;  // k'_1 in CM
+}
+
+// At a period: each number as its real and imaginary parts, named in the columns line,
+// the solver's to the bit; the period with its unit and the dispersion in the header.
+TEST(LoveTable, ComplexNumbersAtAPeriod) {
+  const Call r = lovenum({"--degrees", "2", "--period", "433d", "--anelastic", "0.15", "--tidal", "prem-noocean"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = ts::split_lines(r.out);
+  EXPECT_NE(r.out.find("# period 37411200 s: moduli from the model's Q by a power law, alpha 0.1499"),
+            std::string::npos) << r.out;
+  EXPECT_EQ(lines[lines.size() - 2], "# columns: n h_re h_im k_re k_im l_re l_im");
+  std::istringstream row(lines.back());
+  int n = 0;
+  double v[6];
+  row >> n >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+  ASSERT_TRUE(row) << lines.back();
+  const love::ComplexLoveNumbers L = love::love_numbers_at(love::builtin_model("prem-noocean"), {2}, love::Options{},
+                                                           433.0 * 86400.0, love::Anelasticity{0.15, 0.0})[0];
+  EXPECT_EQ(v[2], L.k.real());
+  EXPECT_EQ(v[3], L.k.imag());
+  EXPECT_LT(v[3], 0.0);
+  // Without --anelastic: the static numbers, imaginary parts 0.
+  const Call e = lovenum({"--degrees", "2", "--period", "12.42h", "--load", "--ocean=float", "prem"});
+  ASSERT_EQ(e.status, 0) << e.err;
+  EXPECT_NE(e.out.find("# columns: n h'_re h'_im k'_re k'_im l'_re l'_im h'_floor_re h'_floor_im l'_floor_re "
+                       "l'_floor_im\n"),
+            std::string::npos)
+      << e.out;
+  EXPECT_NE(e.out.find("elastic (no --anelastic)"), std::string::npos);
+}
+
+// prem's ocean: replaced by crust unless it is asked to float, and the header says which.
+TEST(LoveTable, OceanReplacedByCrustOrFloating) {
+  const auto body = [](const std::string& out) {
+    std::string b;
+    for (const std::string& line : ts::split_lines(out))
+      if (line.rfind("#", 0) != 0) b += line + "\n";
+    return b;
+  };
+  const Call crust = lovenum({"--degrees", "0-3,100", "prem"});
+  const Call noocean = lovenum({"--degrees", "0-3,100", "prem-noocean"});
+  const Call floating = lovenum({"--degrees", "0-3,100", "--ocean", "float", "prem"});
+  ASSERT_EQ(crust.status, 0) << crust.err;
+  ASSERT_EQ(floating.status, 0) << floating.err;
+  EXPECT_EQ(body(crust.out), body(noocean.out));
+  EXPECT_NE(crust.out.find("its ocean replaced by crust)\n"), std::string::npos) << crust.out;
+  EXPECT_NE(crust.out.find("# --ocean crust (the default): the ocean is replaced by the crust below it"),
+            std::string::npos);
+  EXPECT_EQ(noocean.out.find("--ocean"), std::string::npos) << noocean.out;
+  EXPECT_NE(floating.out.find("# --ocean float: the ocean is a fluid layer"), std::string::npos);
+  EXPECT_NE(floating.out.find("h'_floor l'_floor\n"), std::string::npos);
+  const Call bad = lovenum({"--degrees", "2", "--ocean", "sea", "prem"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.rfind("lovenum: --ocean takes crust or float, not \"sea\"", 0), 0u) << bad.err;
 }
 
 TEST(LoveTable, OutFileIsReplacedOnlyWhenComplete) {
@@ -101,6 +156,16 @@ TEST(LoveTable, Refusals) {
        "harmonic of degree N has an azimuthal number from -N to N"},
       {{"--degrees", "2", "--threads", "0", "prem"}, "lovenum: --threads takes a whole number from 1 to 1024, not \"0\""},
       {{"--degrees", "2", "--tidal=yes", "prem"}, "lovenum: the option --tidal takes no value"},
+      {{"--degrees", "2", "--anelastic", "0.15", "prem"}, "lovenum: --anelastic needs --period"},
+      {{"--degrees", "2", "--period", "12.42x", "prem"},
+       "lovenum: --period takes a positive length of time, in s or with a unit (433d, 12.42h, 1s; min, y), not "
+       "\"12.42x\""},
+      {{"--degrees", "2", "--period", "0.5s", "prem"}, "lovenum: --period takes a period from 1 s to 1e6 years"},
+      {{"--degrees", "2", "--period", "2e6y", "prem"}, "lovenum: --period takes a period from 1 s to 1e6 years"},
+      {{"--degrees", "2", "--period", "1d", "--anelastic", "1", "prem"},
+       "lovenum: --anelastic takes ALPHA from 0 to below 1 (and a reference period after a comma), not \"1\""},
+      {{"--degrees", "2", "--period", "1d", "--anelastic", "0.1,0", "prem"},
+       "lovenum: --anelastic REFERENCE_PERIOD takes a positive length of time"},
   };
   for (const Case& c : cases) {
     const Call r = lovenum(c.args);
