@@ -75,7 +75,9 @@ def threads_of_a_decomposition(threads=None):
     sampler = threading.Thread(target=sample)
     sampler.start()
     before = count()
-    a = np.random.default_rng(5).standard_normal((400, 400)) + 0j
+    # Below order 256, where the decomposition takes the count it is given as it is (from
+    # there on it follows the processors that a loaded machine leaves free).
+    a = np.random.default_rng(5).standard_normal((240, 240)) + 0j
     try:
         rs.svd(a, threads=threads)
     finally:
