@@ -278,6 +278,36 @@ def test_docs_name_every_layout_and_field(paths):
                 assert "| `%s` | %s | %s |" % field[:3] in docs, (name, field[0])
 
 
+
+def format_items(fmt):
+    """The dtypes of the data items of a record format, in order: Iw <i4, Fw.d/Dw.d/Ew.d <f8, Aw <Uw."""
+    body = re.sub(r"'[^']*'", "", fmt[len("FORMAT"):] if fmt.startswith("FORMAT") else fmt)
+    group = re.compile(r"(\d*)\(([^()]*)\)")
+    while "(" in body:  # repeated groups written out, innermost first
+        body = group.sub(lambda m: ",".join([m.group(2)] * int(m.group(1) or 1)), body)
+    items = []
+    for repeat, letter, width in re.findall(r"(\d*)([IFDEA])(\d+)", body):
+        kind = {"I": "<i4", "A": "<U" + width}.get(letter, "<f8")
+        items += [kind] * int(repeat or 1)
+    return items
+
+
+# The fields of a layout that its format does not read: fsolns's solution and component
+# numbers come from the records' place, c04's line from the file.
+NOT_IN_FORMAT = {"fsolns": slice(2, None), "c04": slice(0, -1)}
+
+
+def test_the_fields_are_the_items_of_the_formats():
+    # The fields beside each format in formats/ are one per data item of the format that
+    # the programs read and write the file by, of its kind: a field added, lost or of
+    # another kind fails here.
+    for name, (_, fmt, fields) in rs.layouts().items():
+        if fmt.startswith("'#'"):
+            continue
+        kinds = [f[1] for f in fields][NOT_IN_FORMAT.get(name, slice(None))]
+        assert kinds == format_items(fmt), name
+
+
 C04 = "/usr/lib/python3/dist-packages/astropy/utils/iers/data/eopc04_IAU2000.62-now"
 C04_COLUMNS = [("year", 1, 4), ("month", 5, 8), ("day", 9, 12), ("mjd", 13, 19), ("x", 20, 30), ("y", 31, 41),
                ("ut1", 42, 53), ("lod", 54, 65), ("dX", 66, 76), ("dY", 77, 87), ("sigma_x", 88, 98),
