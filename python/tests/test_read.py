@@ -1,5 +1,6 @@
 """rotation_suite.read against the files of the main job and the bundled data, and its
 failures against the programs' own reports."""
+import dataclasses
 import errno
 import os
 import re
@@ -131,6 +132,25 @@ def test_exponents_without_letter_and_fields_run_together(tmp_path):
     assert got["radius"].tolist() == [12.34, 6371.0]
     assert got[0][["z1", "z2", "z3", "z4", "z5", "z6"]].tolist() == (0.123456e105, -1.0, -0.25e-3, 5.0, 0.0, 0.0)
     assert got[1][["z1", "z2", "z3", "z4", "z5", "z6"]].tolist() == (0.0, 0.1e-10, 1.5, 0.0, 0.0, 0.0)
+
+
+@pytest.mark.parametrize("name", ["fsolns.dat", "green.dat"])
+def test_a_file_read_keeps_its_metadata_through_slicing(name):
+    r = rs.read(os.path.join(EXPECTED, name))
+    assert isinstance(r, rs.FileTable) and r.file == os.path.join(EXPECTED, name)
+    assert r.layout == rs.layout_of(name) and r.records == len(r.values) > 3
+    assert r.metadata == dict(r.values.dtype.metadata) and r.metadata["layout"] == r.layout
+    part = r[1:4]
+    assert (part.layout, part.file, part.metadata, part.records) == (r.layout, r.file, r.metadata, 3)
+    assert part.values.tobytes() == r.values[1:4].tobytes() and r[1] == r.values[1]
+    fields = {f[0]: f for f in rs.layouts()[r.layout][2]}
+    assert part.units() == {k: fields[k][2] for k in r.fields} and part.meanings()[r.fields[0]] == fields[r.fields[0]][3]
+    with pytest.raises(dataclasses.FrozenInstanceError):
+        r.layout = "sv"
+    with pytest.raises(ValueError, match="a file read"):
+        r.to_table()
+    if name == "fsolns.dat":
+        assert r.metadata["degree"] == 2 and r.metadata["title"]
 
 
 def test_names_and_layouts(tmp_path):
