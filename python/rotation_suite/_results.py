@@ -157,8 +157,9 @@ class FileTable(TableResult):
         """The bytes of values, as numpy.ndarray.tobytes."""
         return self.values.tobytes()
 
-    def __array__(self, dtype: Any = None) -> np.ndarray:
-        return np.asarray(self.values, dtype=dtype)
+    def __array__(self, dtype: Any = None, copy: Any = None) -> np.ndarray:
+        # numpy.asarray(r) is r.values (a copy where a dtype or copy=True asks for one).
+        return np.array(self.values, dtype=dtype, copy=bool(copy)) if dtype is not None or copy else self.values
 
     def _layout_fields(self) -> Dict[str, Tuple[str, str]]:  # type: ignore[override]
         from . import layouts
