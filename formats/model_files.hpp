@@ -2,6 +2,7 @@
 // solution files that it writes. The columns count from 1.
 #pragma once
 
+#include "field.hpp"
 #include "record.hpp"
 
 namespace earth {
@@ -17,6 +18,13 @@ inline const rec::Format MODEL_TITLE_OUT("(5X,10A7)");
 inline const rec::Format MODEL_RECORD2("(I10)");
 inline const rec::Format MODEL_RECORD3("(8I10)");
 inline const rec::Format MODEL_ROW("(1X,F10.1,F10.2,F10.1,F10.1,F10.1)");
+inline constexpr formats::Field MODEL_ROW_FIELDS[] = {
+    formats::real_field("radius", "km", "radius"),
+    formats::real_field("rho", "g/cm^3", "density"),
+    formats::real_field("lambda", "kbar", "Lame lambda"),
+    formats::real_field("mu", "kbar", "shear modulus"),
+    formats::real_field("g", "cm/s^2", "gravity"),
+};
 inline constexpr int MODEL_FIRST_ROW_RECORD = 4;
 
 // fsolns.dat: the title (MODEL_TITLE_OUT), the header of the run, then one block per
@@ -31,10 +39,26 @@ inline const rec::Format SOLUTIONS_AZIMUTH(
 inline const rec::Format SOLUTIONS_NUMBER("(/,5X,'Fundamental solution number ',I3)");
 inline const rec::Format SOLUTIONS_HEADINGS("(/,6X,'first term',10X,'second term',9X,'third term')");
 inline const rec::Format SOLUTIONS_TERMS("(5X,D15.8,5X,D15.8,5X,D15.8)");
+inline constexpr formats::Field SOLUTIONS_TERMS_FIELDS[] = {
+    formats::int_field("solution", "", "fundamental solution 1, 2 or 3"),
+    formats::int_field("component", "", "component 1 to 6"),
+    formats::real_field("first", "SI", "first series term"),
+    formats::real_field("second", "SI", "second series term"),
+    formats::real_field("third", "SI", "third series term"),
+};
 
 // fs1.dat, fs2.dat, fs3.dat, one record per radius reached: radius in km (1-7) and the
 // six scaled components of that solution (8-21, ..., 78-91).
 inline constexpr const char* SOLUTION_FILES[3] = {"fs1.dat", "fs2.dat", "fs3.dat"};
 inline const rec::Format SOLUTION_RECORD("(F7.2,6D14.6)");
+inline constexpr formats::Field SOLUTION_FIELDS[] = {
+    formats::real_field("radius", "km", "radius reached"),
+    formats::real_field("z1", "SI (scaled)", "scaled component 1"),
+    formats::real_field("z2", "SI (scaled)", "scaled component 2"),
+    formats::real_field("z3", "SI (scaled)", "scaled component 3"),
+    formats::real_field("z4", "SI (scaled)", "scaled component 4"),
+    formats::real_field("z5", "SI (scaled)", "scaled component 5"),
+    formats::real_field("z6", "SI (scaled)", "scaled component 6"),
+};
 
 }  // namespace earth

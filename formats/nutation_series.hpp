@@ -4,6 +4,7 @@
 // the blank first column.
 #pragma once
 
+#include "field.hpp"
 #include "record.hpp"
 
 namespace nutation {
@@ -16,6 +17,14 @@ inline constexpr const char* RESIDUAL_FILE = "zumfel.dat";
 // the two series that zumfel corrects (in nut.dat dX and dY), the second and fourth
 // their uncertainties, which zumfel copies.
 inline const rec::Format SERIES_FORMAT("(1X,I4,F15.6,4F10.3)");
+inline constexpr formats::Field SERIES_FIELDS[] = {
+    formats::int_field("n", "", "label"),
+    formats::real_field("t", "d", "time from the origin epoch"),
+    formats::real_field("dx", "mas", "first series (dX; residual in zumfel.dat)"),
+    formats::real_field("sigma_dx", "mas", "its uncertainty"),
+    formats::real_field("dy", "mas", "second series (dY; residual in zumfel.dat)"),
+    formats::real_field("sigma_dy", "mas", "its uncertainty"),
+};
 
 // The records that zumfel reads and writes, and that nut.dat holds.
 inline constexpr int SERIES_RECORDS = 3343;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "field.hpp"
+
 // The two layouts of a C04 file.
 enum class C04Layout { C14, C20 };
 
@@ -51,6 +53,28 @@ std::vector<C04Day> read_c04_text(std::istream& in, const std::string& name);
 // 20 layout's Fortran format as the IERS describe it.
 extern const char* const C04_LAYOUT;
 extern const char* const C04_20_LAYOUT;
+
+// The fields of a day as read_c04 gives it (C04Day): its date, its values and their
+// uncertainties in the order of C04_LAYOUT, and the line of the file that holds it.
+inline constexpr formats::Field C04_DAY_FIELDS[] = {
+    formats::int_field("year", "", "calendar year (0h UTC)"),
+    formats::int_field("month", "", "month"),
+    formats::int_field("day", "", "day"),
+    formats::int_field("mjd", "d", "Modified Julian Date"),
+    formats::real_field("x", "arcsec", "pole x"),
+    formats::real_field("y", "arcsec", "pole y"),
+    formats::real_field("ut1", "s", "UT1-UTC"),
+    formats::real_field("lod", "s", "length-of-day excess"),
+    formats::real_field("dX", "arcsec", "celestial pole offset dX"),
+    formats::real_field("dY", "arcsec", "celestial pole offset dY"),
+    formats::real_field("sigma_x", "arcsec", "uncertainty of x"),
+    formats::real_field("sigma_y", "arcsec", "uncertainty of y"),
+    formats::real_field("sigma_ut1", "s", "uncertainty of UT1-UTC"),
+    formats::real_field("sigma_lod", "s", "uncertainty of LOD"),
+    formats::real_field("sigma_dX", "arcsec", "uncertainty of dX"),
+    formats::real_field("sigma_dY", "arcsec", "uncertainty of dY"),
+    formats::int_field("line", "", "line of the file that holds the day"),
+};
 
 // iso_date: the date of an MJD as YYYY-MM-DD.
 std::string iso_date(int mjd);

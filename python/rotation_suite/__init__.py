@@ -38,13 +38,13 @@ from ._load import LoadResponse, load_response
 from ._love import ChandlerTable, GreenFunctions, LoveNumbers, chandler, green, love_numbers, model_table
 from ._excitation import excitation
 from ._polar import Peaks, PolarSpectrum, SlidingWindow, Spectrum, Wobbles, polar_spectrum
-from ._results import Result, TableResult
+from ._results import FileTable, Result, TableResult
 from ._sweep import sweep
 
 __version__: str = _core.__version__
 
 __all__ = ["__version__", "read", "layouts", "layout_of", "svd", "love_numbers", "green", "chandler", "model_table",
-           "load_response", "LoadResponse", "polar_spectrum", "excitation", "sweep", "RecordError", "ModelError", "SuiteWarning", "Result", "TableResult",
+           "load_response", "LoadResponse", "polar_spectrum", "excitation", "sweep", "RecordError", "ModelError", "SuiteWarning", "Result", "TableResult", "FileTable",
            "LoveNumbers", "GreenFunctions", "ChandlerTable", "PolarSpectrum", "Spectrum", "Peaks", "Wobbles",
            "SlidingWindow"]
 
@@ -93,8 +93,8 @@ def _dtype(field: Tuple[Any, ...]) -> str:
     return _tables._dtype(field[1], field[2])
 
 
-def read(path: Union[str, "os.PathLike[str]"], layout: Optional[str] = None) -> np.ndarray:
-    """Every record of a file of the suite as a numpy structured array.
+def read(path: Union[str, "os.PathLike[str]"], layout: Optional[str] = None) -> FileTable:
+    """Every record of a file of the suite: a FileTable over a numpy structured array.
 
     Parameters
     ----------
@@ -112,13 +112,14 @@ def read(path: Union[str, "os.PathLike[str]"], layout: Optional[str] = None) -> 
     The records are read by the suite's record layer under the layout's format, so that
     every value is the one the programs read (D exponents, an exponent without its letter
     as in 0.123+105, fields run together in their fixed columns). For a model file the
-    title is in dtype.metadata["title"]; for fsolns.dat the title, "degree", "period" (s)
-    and "m" too.
+    title is in metadata["title"]; for fsolns.dat the title, "degree", "period" (s) and
+    "m" too (also in values.dtype.metadata, with "layout").
 
     Returns
     -------
-    numpy.ndarray
-        Structured, one row per record.
+    FileTable
+        values: structured, one row per record; layout, file, records, metadata as
+        attributes; r["x"] a column, r[k] a record, r[2:5] a FileTable of those rows.
 
     Raises
     ------
@@ -139,8 +140,9 @@ def read(path: Union[str, "os.PathLike[str]"], layout: Optional[str] = None) -> 
     >>> path = os.path.join(tempfile.mkdtemp(), "sv.dat")
     >>> with open(path, "w") as f:
     ...     _ = f.write("1\\n 2.5D+00\\n")
-    >>> rs.read(path)["value"].tolist()
-    [2.5]
+    >>> r = rs.read(path)
+    >>> r["value"].tolist(), r.layout, r.records
+    ([2.5], 'sv', 1)
     >>> rs.read(path + ".gone", layout="sv")
     Traceback (most recent call last):
     FileNotFoundError: file sv.dat.gone not found (unit 4)
@@ -152,7 +154,8 @@ def read(path: Union[str, "os.PathLike[str]"], layout: Optional[str] = None) -> 
             raise ValueError("no layout is known for the name %r: give one of %s"
                              % (os.path.basename(path), ", ".join(sorted(layouts()))))
     if layout in _tables.TABLES:
-        return _tables.read_table(path, layout)
+        out = _tables.read_table(path, layout)
+        return FileTable(values=out, layout=layout, file=path, metadata=dict(out.dtype.metadata))
     table = _core.read_table(path, layout)
     metadata = {"layout": layout}
     for key in ("title", "degree", "period", "m"):
@@ -162,7 +165,7 @@ def read(path: Union[str, "os.PathLike[str]"], layout: Optional[str] = None) -> 
     out = np.empty(table["records"], dtype=dtype)
     for f, column in zip(table["fields"], table["columns"]):
         out[f[0]] = column
-    return out
+    return FileTable(values=out, layout=layout, file=path, metadata=metadata)
 
 
 def svd(A: Any, threads: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray, np.ndarray]:

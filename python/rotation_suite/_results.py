@@ -29,7 +29,7 @@ from typing import Any, ClassVar, Dict, Iterator, Optional, Tuple, Type, TypeVar
 
 import numpy as np
 
-__all__ = ["Result", "TableResult", "make", "read_only"]
+__all__ = ["Result", "TableResult", "FileTable", "make", "read_only"]
 
 R = TypeVar("R", bound="Result")
 
@@ -115,3 +115,52 @@ def make(cls: Type[R], table: Optional[str], **fields: Any) -> R:
     result = cls(**fields)
     object.__setattr__(result, "_table", table)
     return result
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class FileTable(TableResult):
+    """The records of a file of the suite, as read() gives them.
+
+    ``values`` holds one row per record (the structured array, with the metadata also in
+    its dtype.metadata, as read() gave it before); ``layout`` is the name of the file's
+    layout (see layouts()), ``file`` the path as given, ``records`` the count of its
+    records (of the rows held), ``metadata`` the scalars of the file ({"layout": ...}, and for a model file its
+    "title", for fsolns.dat its "title", "degree", "period" (s) and "m"). Item access is
+    that of the array: ``r["x"]`` a column, ``r[k]`` (an integer) one record, ``r[2:5]``
+    a FileTable of those rows with the same metadata. A file has no tool table:
+    to_table() refuses.
+    """
+
+    layout: str = ""  # type: ignore[misc]  # the layout of this file, not of a class of results
+    file: str = ""
+    metadata: Dict[str, Any] = dataclasses.field(default_factory=dict)
+
+    def __getitem__(self, key: Any) -> Any:
+        if isinstance(key, (int, np.integer)):
+            return self.values[key]
+        return super().__getitem__(key)
+
+    def to_table(self) -> str:
+        raise ValueError("the records of %s are a file read, not a tool's table" % self.file)
+
+    @property
+    def records(self) -> int:
+        """The count of records held."""
+        return len(self.values)
+
+    @property
+    def shape(self) -> Tuple[int, ...]:
+        """The shape of values (one row per record)."""
+        return self.values.shape
+
+    def tobytes(self) -> bytes:
+        """The bytes of values, as numpy.ndarray.tobytes."""
+        return self.values.tobytes()
+
+    def __array__(self, dtype: Any = None, copy: Any = None) -> np.ndarray:
+        # numpy.asarray(r) is r.values (a copy where a dtype or copy=True asks for one).
+        return np.array(self.values, dtype=dtype, copy=bool(copy)) if dtype is not None or copy else self.values
+
+    def _layout_fields(self) -> Dict[str, Tuple[str, str]]:  # type: ignore[override]
+        from . import layouts
+        return {f[0]: (f[2], f[3]) for f in layouts()[self.layout][2]}

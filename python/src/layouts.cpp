@@ -24,107 +24,49 @@ namespace {
 Field I(const char* name, const char* unit, const char* meaning) { return {name, 'i', 0, unit, meaning}; }
 Field F(const char* name, const char* unit, const char* meaning) { return {name, 'f', 0, unit, meaning}; }
 
-// The 31 fields of an EOP input series; those that oskarn does not use are named by
-// their number.
-std::vector<Field> eop_fields() {
-  std::vector<Field> f = {F("epoch", "d", "epoch (Modified Julian Date)"), F("x", "arcsec", "pole x"),
-                          F("y", "arcsec", "pole y")};
-  auto unused = [&](int k, char kind, int width) {
-    const std::string name = "field" + std::to_string(k);
-    f.push_back({name, kind, width, "", "not used by oskarn"});
-  };
-  for (int k = 4; k <= 6; ++k) unused(k, 'f', 0);
-  f.push_back(F("sigma_x", "arcsec", "uncertainty of x"));
-  f.push_back(F("sigma_y", "arcsec", "uncertainty of y"));
-  for (int k = 9; k <= 16; ++k) unused(k, 'f', 0);
-  unused(17, 'i', 0);
-  unused(18, 's', 7);
-  for (int k = 19; k <= 22; ++k) unused(k, 'f', 0);
-  unused(23, 's', 3);
-  unused(24, 's', 3);
-  for (int k = 25; k <= 27; ++k) unused(k, 'f', 0);
-  unused(28, 's', 3);
-  unused(29, 's', 3);
-  unused(30, 's', 33);
-  unused(31, 's', 33);
+// The fields of a layout, from the table beside its format in formats/ (or readers/).
+template <std::size_t N>
+std::vector<Field> fields_of(const formats::Field (&table)[N]) {
+  std::vector<Field> f;
+  f.reserve(N);
+  for (const formats::Field& x : table) f.push_back({x.name, x.kind, x.width, x.unit, x.meaning});
   return f;
 }
 
 std::vector<Layout> make_layouts() {
-  const char* pole100 = "0.01 arcsec";
   std::vector<Layout> l;
   l.push_back({"eops", "EOP input series (2009a.eops, read by oskarn)", pole::EOP_FORMAT.text(), 0, 1,
-               eop_fields()});
+               fields_of(pole::EOP_FIELDS)});
   l.push_back({"extracted", "extracted pole file (oskarn.dat)", pole::EXTRACTED_FORMAT.text(), 0, 1,
-               {I("n", "", "record number from 1"), F("t", "d", "epoch minus the origin epoch 44089.99375"),
-                F("x", "arcsec", "pole x"), F("sigma_x", "arcsec", "uncertainty of x"), F("y", "arcsec", "pole y"),
-                F("sigma_y", "arcsec", "uncertainty of y")}});
+               fields_of(pole::EXTRACTED_FIELDS)});
   l.push_back({"dated", "dated pole file (ppy2009a.dat; quaskel's input sequence file)", pole::DATED_FORMAT.text(), 0,
-               1,
-               {I("n", "", "record number copied from oskarn.dat"), I("year", "", "calendar year"),
-                I("month", "", "month"), I("day", "", "day of the month"),
-                F("t", "yr", "time from the origin epoch in years of 365.25636 days"),
-                F("x", pole100, "100 x"), F("y", pole100, "-100 y"),
-                F("sigma_x", pole100, "100 times the uncertainty of x"),
-                F("sigma_y", pole100, "100 times the uncertainty of y")}});
+               1, fields_of(pole::DATED_FIELDS)});
   l.push_back({"interpolated", "interpolated pole file (veltrop.dat)", pole::INTERPOLATED_FORMAT.text(), 0, 1,
-               {I("n", "", "grid point number from 1"), I("year", "", "calendar year"), I("month", "", "month"),
-                I("day", "", "day of the month"), F("t", "yr", "grid time from the origin epoch in years"),
-                F("x", pole100, "spline of 100 x"), F("y", pole100, "spline of -100 y")}});
+               fields_of(pole::INTERPOLATED_FIELDS)});
   l.push_back({"spectrum", "spectrum file (gannix.dat)", pole::SPECTRUM_FORMAT.text(), 0, 1,
-               {F("frequency", "1/yr", "frequency in cycles per year (prograde positive)"),
-                F("power", "(0.01 arcsec)^2 yr", "power spectral density of x - i y")}});
+               fields_of(pole::SPECTRUM_FIELDS)});
   l.push_back({"sv", "singular values (sv.dat, by quaskel)", quaskel::SV_RECORD.text(), 1, 4,
-               {F("value", "", "singular value of the normal matrix, largest first")}});
+               fields_of(quaskel::SV_FIELDS)});
   l.push_back({"rec", "fitted series (rec.dat, by quaskel)", quaskel::REC_RECORD.text(), 0, 7,
-               {F("t", "yr", "time"), F("g_re", pole100, "windowed sample, real part"),
-                F("g_im", pole100, "windowed sample, imaginary part"), F("gp_re", pole100, "fitted series, real part"),
-                F("gp_im", pole100, "fitted series, imaginary part")}});
+               fields_of(quaskel::REC_FIELDS)});
   l.push_back({"err", "error measures (err.dat, by quaskel)", quaskel::ERR_RECORD.text(), 0, 2,
-               {I("nsve", "", "singular values eliminated"), F("err", "", "relative misfit"),
-                F("pfrac", "", "power fraction")}});
+               fields_of(quaskel::ERR_FIELDS)});
   l.push_back({"dft", "DFT file (typed name, by quaskel)", quaskel::DFT_RECORD.text(), 0, 3,
-               {F("frequency", "1/yr", "frequency in cycles per year"), F("re", "", "transform, real part"),
-                F("im", "", "transform, imaginary part")}});
+               fields_of(quaskel::DFT_FIELDS)});
   l.push_back({"nutation", "nutation series (nut.dat) and residuals (zumfel.dat)", nutation::SERIES_FORMAT.text(), 0,
-               1,
-               {I("n", "", "label"), F("t", "d", "time from the origin epoch"),
-                F("dx", "mas", "first series (dX; residual in zumfel.dat)"), F("sigma_dx", "mas", "its uncertainty"),
-                F("dy", "mas", "second series (dY; residual in zumfel.dat)"), F("sigma_dy", "mas", "its uncertainty")}});
+               1, fields_of(nutation::SERIES_FIELDS)});
   l.push_back({"model", "Earth model file (typed name, read by brindor)", earth::MODEL_ROW.text(),
-               earth::MODEL_FIRST_ROW_RECORD - 1, 1,
-               {F("radius", "km", "radius"), F("rho", "g/cm^3", "density"), F("lambda", "kbar", "Lame lambda"),
-                F("mu", "kbar", "shear modulus"), F("g", "cm/s^2", "gravity")}});
+               earth::MODEL_FIRST_ROW_RECORD - 1, 1, fields_of(earth::MODEL_ROW_FIELDS)});
   l.push_back({"fsolns", "series terms of a brindor run (fsolns.dat)", earth::SOLUTIONS_TERMS.text(), 0, 2,
-               {I("solution", "", "fundamental solution 1, 2 or 3"), I("component", "", "component 1 to 6"),
-                F("first", "SI", "first series term"), F("second", "SI", "second series term"),
-                F("third", "SI", "third series term")}});
-  std::vector<Field> fs = {F("radius", "km", "radius reached")};
-  for (int i = 1; i <= 6; ++i) {
-    const std::string name = "z" + std::to_string(i);
-    fs.push_back({name, 'f', 0, "SI (scaled)", "scaled component " + std::to_string(i)});
-  }
+               fields_of(earth::SOLUTIONS_TERMS_FIELDS)});
   l.push_back({"solution", "one fundamental solution of a brindor run (fs1.dat, fs2.dat, fs3.dat)",
-               earth::SOLUTION_RECORD.text(), 0, 3, fs});
-  std::vector<Field> love = {I("n", "", "degree"), F("period", "s", "period"), I("m", "", "azimuthal number"),
-                             F("h", "", "tidal h"), F("k", "", "tidal k"), F("l", "", "tidal l"),
-                             F("hp", "", "load h'"), F("kp", "", "load k'"), F("lp", "", "load l'")};
+               earth::SOLUTION_RECORD.text(), 0, 3, fields_of(earth::SOLUTION_FIELDS)});
   l.push_back({"love", "Love numbers of a brindor run (love.dat by lovenum; love_table.dat by love-table)",
-               earth::LOVE_RECORD.text(), 0, 2, love});
+               earth::LOVE_RECORD.text(), 0, 2, fields_of(earth::LOVE_FIELDS)});
   l.push_back({"love_rounding", "rounding bounds of the Love numbers (love_rounding.dat by love-table)",
-               "(I6,6F10.0)", 0, 1,
-               {I("n", "", "degree"), F("h", "", "bound of h"), F("k", "", "bound of k"), F("l", "", "bound of l"),
-                F("hp", "", "bound of h'"), F("kp", "", "bound of k'"), F("lp", "", "bound of l'")}});
+               earth::LOVE_ROUNDING_FORMAT, 0, 1, fields_of(earth::LOVE_ROUNDING_FIELDS)});
   l.push_back({"c04", "daily C04 series of Earth orientation parameters (read by c04eops and polespec)", C04_LAYOUT, 0,
-               0,
-               {I("year", "", "calendar year (0h UTC)"), I("month", "", "month"), I("day", "", "day"),
-                I("mjd", "d", "Modified Julian Date"), F("x", "arcsec", "pole x"), F("y", "arcsec", "pole y"),
-                F("ut1", "s", "UT1-UTC"), F("lod", "s", "length-of-day excess"),
-                F("dX", "arcsec", "celestial pole offset dX"), F("dY", "arcsec", "celestial pole offset dY"),
-                F("sigma_x", "arcsec", "uncertainty of x"), F("sigma_y", "arcsec", "uncertainty of y"),
-                F("sigma_ut1", "s", "uncertainty of UT1-UTC"), F("sigma_lod", "s", "uncertainty of LOD"),
-                F("sigma_dX", "arcsec", "uncertainty of dX"), F("sigma_dY", "arcsec", "uncertainty of dY"),
-                I("line", "", "line of the file that holds the day")}});
+               0, fields_of(C04_DAY_FIELDS)});
   return l;
 }
 
@@ -296,8 +238,8 @@ std::string layout_for_name(const std::string& name) {
   if (name == earth::SOLUTIONS_FILE) return "fsolns";
   for (const char* s : earth::SOLUTION_FILES)
     if (name == s) return "solution";
-  if (name == earth::LOVE_FILE || name == "love_table.dat") return "love";
-  if (name == "love_rounding.dat") return "love_rounding";
+  if (name == earth::LOVE_FILE || name == earth::LOVE_TABLE_FILE) return "love";
+  if (name == earth::LOVE_ROUNDING_FILE) return "love_rounding";
   if (name.rfind("eopc04", 0) == 0) return "c04";
   return "";
 }

@@ -25,7 +25,8 @@ struct Field {
 // A layout: its name, the file it describes, the format of its records (those that
 // hold data), the header records passed over before them, the unit number under which
 // the suite's own reader connects the file (so that reports name the same unit) and
-// the fields, one per data element of the format.
+// the fields, one per data element of the format (the table of formats::Field beside
+// the format in formats/, or in readers/c04.hpp for the C04 series).
 struct Layout {
   std::string name;
   std::string description;

@@ -1,5 +1,6 @@
 """rotation_suite.read against the files of the main job and the bundled data, and its
 failures against the programs' own reports."""
+import dataclasses
 import errno
 import os
 import re
@@ -131,6 +132,25 @@ def test_exponents_without_letter_and_fields_run_together(tmp_path):
     assert got["radius"].tolist() == [12.34, 6371.0]
     assert got[0][["z1", "z2", "z3", "z4", "z5", "z6"]].tolist() == (0.123456e105, -1.0, -0.25e-3, 5.0, 0.0, 0.0)
     assert got[1][["z1", "z2", "z3", "z4", "z5", "z6"]].tolist() == (0.0, 0.1e-10, 1.5, 0.0, 0.0, 0.0)
+
+
+@pytest.mark.parametrize("name", ["fsolns.dat", "green.dat"])
+def test_a_file_read_keeps_its_metadata_through_slicing(name):
+    r = rs.read(os.path.join(EXPECTED, name))
+    assert isinstance(r, rs.FileTable) and r.file == os.path.join(EXPECTED, name)
+    assert r.layout == rs.layout_of(name) and r.records == len(r.values) > 3
+    assert r.metadata == dict(r.values.dtype.metadata) and r.metadata["layout"] == r.layout
+    part = r[1:4]
+    assert (part.layout, part.file, part.metadata, part.records) == (r.layout, r.file, r.metadata, 3)
+    assert part.values.tobytes() == r.values[1:4].tobytes() and r[1] == r.values[1]
+    fields = {f[0]: f for f in rs.layouts()[r.layout][2]}
+    assert part.units() == {k: fields[k][2] for k in r.fields} and part.meanings()[r.fields[0]] == fields[r.fields[0]][3]
+    with pytest.raises(dataclasses.FrozenInstanceError):
+        r.layout = "sv"
+    with pytest.raises(ValueError, match="a file read"):
+        r.to_table()
+    if name == "fsolns.dat":
+        assert r.metadata["degree"] == 2 and r.metadata["title"]
 
 
 def test_names_and_layouts(tmp_path):
@@ -276,6 +296,36 @@ def test_docs_name_every_layout_and_field(paths):
         for field in fields:
             if not re.fullmatch(r"field\d+", field[0]):
                 assert "| `%s` | %s | %s |" % field[:3] in docs, (name, field[0])
+
+
+
+def format_items(fmt):
+    """The dtypes of the data items of a record format, in order: Iw <i4, Fw.d/Dw.d/Ew.d <f8, Aw <Uw."""
+    body = re.sub(r"'[^']*'", "", fmt[len("FORMAT"):] if fmt.startswith("FORMAT") else fmt)
+    group = re.compile(r"(\d*)\(([^()]*)\)")
+    while "(" in body:  # repeated groups written out, innermost first
+        body = group.sub(lambda m: ",".join([m.group(2)] * int(m.group(1) or 1)), body)
+    items = []
+    for repeat, letter, width in re.findall(r"(\d*)([IFDEA])(\d+)", body):
+        kind = {"I": "<i4", "A": "<U" + width}.get(letter, "<f8")
+        items += [kind] * int(repeat or 1)
+    return items
+
+
+# The fields of a layout that its format does not read: fsolns's solution and component
+# numbers come from the records' place, c04's line from the file.
+NOT_IN_FORMAT = {"fsolns": slice(2, None), "c04": slice(0, -1)}
+
+
+def test_the_fields_are_the_items_of_the_formats():
+    # The fields beside each format in formats/ are one per data item of the format that
+    # the programs read and write the file by, of its kind: a field added, lost or of
+    # another kind fails here.
+    for name, (_, fmt, fields) in rs.layouts().items():
+        if fmt.startswith("'#'"):
+            continue
+        kinds = [f[1] for f in fields][NOT_IN_FORMAT.get(name, slice(None))]
+        assert kinds == format_items(fmt), name
 
 
 C04 = "/usr/lib/python3/dist-packages/astropy/utils/iers/data/eopc04_IAU2000.62-now"
