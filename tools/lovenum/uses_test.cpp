@@ -426,11 +426,18 @@ TEST(PoleTide, RealOceanStepOfPrem) {
   EXPECT_NEAR(t.isotropic, 0.045, 0.001);
   EXPECT_LT(t.isotropic, *r.k2_ocean - r.k2);
   EXPECT_NEAR(t.k12, t.k21, 1e-6 * t.isotropic);
+  // On the elastic fluid core step the real ocean does less than the global one; the
+  // table adds it on top of the anelastic step, and the result is damped.
+  const love::WobblePeriod elastic =
+      love::matrix_period(r.constants, r.core_share, r.k2_a + r.referral * t.k11,
+                          r.referral * 0.5 * (t.k12 + t.k21), r.k2_a + r.referral * t.k22);
+  ASSERT_TRUE(elastic.exists);
+  EXPECT_GT(elastic.days, r.steps.fluid_core.days);
+  EXPECT_LT(elastic.days, r.steps.ocean->days);
+  EXPECT_NEAR(elastic.days, 423.4, 0.1);
   ASSERT_TRUE(r.real_ocean.exists);
-  EXPECT_GT(r.real_ocean.days, r.steps.fluid_core.days);
-  EXPECT_LT(r.real_ocean.days, r.steps.ocean->days);
-  EXPECT_NEAR(r.real_ocean.days, 423.4, 0.1);
-  EXPECT_FALSE(r.q.exists);
+  EXPECT_GT(r.real_ocean.days, r.steps.anelastic.days);
+  EXPECT_TRUE(r.q.exists);
 }
 
 }  // namespace
