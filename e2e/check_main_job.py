@@ -130,6 +130,16 @@ def check_spectrum(work, summary):
     if check(pro and pro[0][0] <= 5, "the prograde annual wobble is not among the five largest peaks of the summary"):
         check(not retro or retro[0][4] < pro[0][4], "the summary shows the annual wobble stronger retrograde")
     check("Chandler wobble" in summary, "the summary does not name the Chandler wobble")
+    # The predicted period and Q beside the measured ones with their intervals, where
+    # polespec's fit ran.
+    if os.path.isfile(os.path.join(work, "chandler.dat")) and \
+            os.path.isfile(os.path.join(work, "polespec", "chandler.txt")):
+        check(re.search(r"^  measured \(polespec, C04 .*, 95 %\) +\d+\.\d d \[\d+\.\d, \d+\.\d\], prograde; Q \d+ \[",
+                        summary, re.M),
+              "the summary does not give the measured Chandler period and Q with their intervals")
+        check(re.search(r"^  and the real ocean's pole tide +\d+\.\d d, Q \d+$", summary, re.M) and
+              re.search(r"^  predicted \d+\.\d d: ", summary, re.M),
+              "the summary does not put the predicted Chandler period and Q beside the measured ones")
 
 
 def check_plots(work, out):

@@ -71,6 +71,26 @@ WobblePeriod matrix_period(const ChandlerConstants& c, double core_share, double
   return p;
 }
 
+WobblePeriod damped_period(const ChandlerConstants& c, double core_share, std::complex<double> k11,
+                           std::complex<double> k12, std::complex<double> k22, double& q) {
+  check_constants(c, core_share);
+  q = 0.0;
+  const double k_s = secular_love_number(c);
+  const std::complex<double> a11 = 1.0 - k11 / k_s, a22 = 1.0 - k22 / k_s, a12 = k12 / k_s;
+  const std::complex<double> det = a11 * a22 - a12 * a12;
+  WobblePeriod p;
+  if (!(a11.real() > 0.0 && a22.real() > 0.0 && det.real() > 0.0)) {
+    p.why_not = "no free wobble: the yielding of the Earth and its ocean takes all of the restoring torque";
+    return p;
+  }
+  const std::complex<double> sigma = rigid_frequency(c) / (1.0 - core_share) * std::sqrt(det);
+  p.exists = true;
+  p.frequency = sigma.real();
+  p.days = 2.0 * suite::PI / p.frequency / 86400.0;
+  if (sigma.imag() > 0.0) q = sigma.real() / (2.0 * sigma.imag());
+  return p;
+}
+
 double k2_referred(double k2, double from, double to) {
   if (!(from > 0.0) || !(to > 0.0)) throw std::invalid_argument("k2_referred: the radii must be positive");
   const double q = from / to;
@@ -89,7 +109,7 @@ ChandlerSteps chandler_steps(const ChandlerConstants& c, double core_share, doub
   s.elastic = period(sigma_rigid, 1.0, k2, s.k_s);
   const double a_over_am = 1.0 / (1.0 - core_share);
   s.fluid_core = period(sigma_rigid, a_over_am, k2, s.k_s);
-  s.anelastic.why_not = "not computed: needs the anelastic Love numbers";
+  s.anelastic.why_not = "not computed";
   if (k2_ocean) s.ocean = period(sigma_rigid, a_over_am, *k2_ocean, s.k_s);
   return s;
 }

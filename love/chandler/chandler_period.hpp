@@ -9,8 +9,8 @@
 //   σ_r = Ω (C−A)/A = Ω H/(1−H)                                   rigid (Euler)
 //   σ_e = σ_r (1 − k₂/k_s)                                        elastic, all wobbling
 //   σ_c = Ω (C−A)/A_m (1 − k₂/k_s),  A_m = A (1 − A_c/A)          fluid core left behind
-//   (the fluid core step with the mantle's anelastic k₂ at the wobble's period is not
-//   computed: `anelastic` has no period and says it needs the anelastic Love numbers)
+//   (the fluid core step with the mantle's anelastic, complex k₂ at the wobble's period:
+//   damped_period below; chandler_steps leaves `anelastic` for its caller to fill)
 //   σ_o = as σ_c with k₂ of the model with a global ocean         an upper bound
 // and the periods 2π/σ in days of 86400 s (docs/chandler.md derives them).
 //
@@ -21,6 +21,7 @@
 // free wobble: that step has no period (`exists` false) and says why.
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <string>
 
@@ -50,7 +51,7 @@ struct ChandlerSteps {
   double k_s = 0.0;
   double euler_sidereal_days = 0.0;  // A/(C−A) = (1−H)/H
   WobblePeriod rigid, elastic, fluid_core;
-  WobblePeriod anelastic;  // not computed yet: it needs the anelastic (complex) k₂
+  WobblePeriod anelastic;  // filled by the caller with damped_period (complex k₂)
   std::optional<WobblePeriod> ocean;
 };
 
@@ -76,5 +77,18 @@ ChandlerSteps chandler_steps(const ChandlerConstants& c, double core_share, doub
 WobblePeriod period_change(const WobblePeriod& to, const WobblePeriod& from);
 
 WobblePeriod matrix_period(const ChandlerConstants& c, double core_share, double k11, double k12, double k22);
+
+// The matrix step with complex elements: an anelastic k₂ (k11 = k22 = k₂, k12 = 0) and
+// the real ocean's increments on top. The frequency σ = σ_r (A/A_m) √det(I − K/k_s) is
+// complex (principal root); with the time dependence exp(iσt) of m = m₁ + i m₂ and a k₂
+// that lags (negative imaginary part), Im σ > 0 and the wobble decays as exp(−Im σ t).
+// The period is 2π/Re σ, and
+//   Q = Re σ / (2 Im σ)
+// (the energy falls by 2π/Q a cycle). Returns the period (none as matrix_period when
+// the real parts of the diagonal or of the determinant are not above 0) and sets q to
+// Q, or to 0 when Im σ is not above 0 (no damping: an elastic k₂, or a k₂ that leads).
+// For real elements the period is that of matrix_period.
+WobblePeriod damped_period(const ChandlerConstants& c, double core_share, std::complex<double> k11,
+                           std::complex<double> k12, std::complex<double> k22, double& q);
 
 }  // namespace love

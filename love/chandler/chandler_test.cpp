@@ -77,6 +77,28 @@ TEST(ChandlerSteps, MatrixK2AndTheChangeOfAStep) {
   EXPECT_EQ(none.why_not, s.anelastic.why_not);
 }
 
+// A complex k2 that lags: the period that of its real part, Q the closed form
+// (k_s - k_r)/(-2 k_i); with the real ocean's matrix on top the period is that of
+// matrix_period for real elements; a k2 without a lag gives no Q, and one that takes
+// all the torque no period.
+TEST(ChandlerSteps, DampedPeriodAndItsQ) {
+  const love::ChandlerConstants c = love::published_chandler_constants();
+  const love::ChandlerSteps s = love::chandler_steps(c, 0.1, 0.33, std::nullopt);
+  double q = -1.0;
+  const std::complex<double> k(0.33, -0.01);
+  const love::WobblePeriod p = love::damped_period(c, 0.1, k, 0.0, k, q);
+  ASSERT_TRUE(p.exists);
+  EXPECT_NEAR(p.days, s.fluid_core.days, 1e-12 * p.days);
+  EXPECT_NEAR(q, (s.k_s - 0.33) / 0.02, 1e-10 * q);
+  const love::WobblePeriod real = love::damped_period(c, 0.1, 0.35, -0.01, 0.33, q);
+  EXPECT_NEAR(real.days, love::matrix_period(c, 0.1, 0.35, -0.01, 0.33).days, 1e-12 * real.days);
+  EXPECT_EQ(q, 0.0);
+  const love::WobblePeriod lead = love::damped_period(c, 0.1, {0.33, 0.01}, 0.0, {0.33, 0.01}, q);
+  EXPECT_TRUE(lead.exists);
+  EXPECT_EQ(q, 0.0);
+  EXPECT_FALSE(love::damped_period(c, 0.1, {1.0, -0.01}, 0.0, {1.0, -0.01}, q).exists);
+}
+
 TEST(ChandlerSteps, RigidYieldingAndNoRestoringForce) {
   const love::ChandlerConstants c = love::published_chandler_constants();
   // A rigid Earth without a fluid layer: every step is Euler's period, A/(C−A)

@@ -308,7 +308,17 @@ py::dict chandler(const py::object& model_arg, double H, double G, int threads) 
   period("period_rigid", s.rigid);
   period("period_elastic", s.elastic);
   period("period_fluid_core", s.fluid_core);
+  if (s.anelastic.exists) {
+    out["alpha"] = r.anelastic.alpha;
+    out["reference_period"] = r.reference_period;
+    out["k2_anelastic_re"] = r.k2_anelastic.real();
+    out["k2_anelastic_im"] = r.k2_anelastic.imag();
+    out["k2_anelastic_a_re"] = r.k2_anelastic_a.real();
+    out["k2_anelastic_a_im"] = r.k2_anelastic_a.imag();
+    out["anelastic_last_change"] = r.anelastic_last_change;
+  }
   period("period_anelastic", s.anelastic);
+  period("Q_anelastic", r.q_anelastic);
   if (r.pole_tide) {
     const love::PoleTide& t = *r.pole_tide;
     out["ocean_function_step"] = r.ocean_step;
@@ -322,6 +332,7 @@ py::dict chandler(const py::object& model_arg, double H, double G, int threads) 
   }
   period("period_real_ocean", r.real_ocean);
   period("Q", r.q);
+  period("period_predicted", r.predicted);
   if (s.ocean) period("period_global_ocean", *s.ocean);
   // What each step changes, as the table has it.
   auto change = [&](const char* key, const love::WobblePeriod& to, const love::WobblePeriod& from) {
@@ -330,7 +341,7 @@ py::dict chandler(const py::object& model_arg, double H, double G, int threads) 
   change("change_elastic", s.elastic, s.rigid);
   change("change_fluid_core", s.fluid_core, s.elastic);
   change("change_anelastic", s.anelastic, s.fluid_core);
-  change("change_real_ocean", r.real_ocean, s.fluid_core);
+  change("change_real_ocean", r.real_ocean, s.anelastic.exists ? s.anelastic : s.fluid_core);
   if (s.ocean) change("change_global_ocean", *s.ocean, s.fluid_core);
   out["why_not"] = why;
   out["table"] = table;

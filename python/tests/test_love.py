@@ -221,7 +221,8 @@ def test_chandler_equals_the_table_of_lovenum():
 def test_chandler_steps_of_simple_models():
     c = rs.chandler("prem-noocean")
     assert c["k2"] == rs.love_numbers("prem-noocean", [2], kind="tidal")["k"][0]
-    assert c["period_anelastic"] is None and "anelastic Love numbers" in c["why_not"]["period_anelastic"]
+    assert 400 < c["period_anelastic"] < c["period_real_ocean"] == c["period_predicted"] and 0 < c["Q"] < c["Q_anelastic"]
+    assert c["k2_anelastic_im"] < 0 < c["k2_anelastic_re"] - c["k2"]
     assert 390 < c["period_fluid_core"] < 400 and c["period_rigid"] < c["period_fluid_core"] < c["period_elastic"]
     r = np.linspace(0.0, 6371e3, 4)
     # A nearly rigid sphere: k2 -> 0 and every step the Euler period.

@@ -1,6 +1,7 @@
 // The Chandler period's table of a model.
 #include "chandler_command.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -42,6 +43,7 @@ double k2_of(const Model& model, const Options& options) {
   return love_numbers(model, {2}, options).front().k;
 }
 
+
 }  // namespace
 
 double left_behind_share(const Moments& m, InnerCore inner_core) {
@@ -49,9 +51,61 @@ double left_behind_share(const Moments& m, InnerCore inner_core) {
   return behind / m.inertia;
 }
 
+namespace {
+
+// The complex k₂ of the solid model at a period (s), referred to a by `referral`.
+std::complex<double> k2_at(const Model& solid, const Options& options, double period, const Anelasticity& a) {
+  return love_numbers_at(solid, {2}, options, period, a).front().k;
+}
+
+// The step of damped_period at its own period: from `start` (s), passes of k₂ at the
+// period and the period of k₂ + dK until the period moves by at most ANELASTIC_TOLERANCE
+// of itself (at most ANELASTIC_ITERATIONS_MOST passes); k2 is left at the last period
+// used, so the period returned is a period past it by that tolerance at most.
+WobblePeriod iterated_step(const Model& solid, const Options& options, const Anelasticity& a,
+                           const ChandlerConstants& c, double core_share, double referral, double start,
+                           double dk11, double dk12, double dk22, std::complex<double>& k2, double& q,
+                           double& last_change) {
+  WobblePeriod p;
+  double period = start;
+  for (int i = 0; i < ANELASTIC_ITERATIONS_MOST; ++i) {
+    k2 = k2_at(solid, options, period, a) * referral;
+    p = damped_period(c, core_share, k2 + dk11, std::complex<double>(dk12, 0.0), k2 + dk22, q);
+    if (!p.exists) return p;
+    const double next = p.days * 86400.0;
+    last_change = next - period;
+    if (!(next >= LEAST_PERIOD && next <= MOST_PERIOD)) {
+      p = WobblePeriod{};
+      p.why_not = "no period: the iteration left the periods of the anelastic Love numbers";
+      return p;
+    }
+    period = next;
+    if (std::fabs(last_change) <= ANELASTIC_TOLERANCE * period) return p;
+  }
+  p = WobblePeriod{};
+  p.why_not = "no period: the fixed-point iteration did not settle";
+  return p;
+}
+
+WobblePeriod q_value(double q, const WobblePeriod& of) {
+  WobblePeriod v;
+  if (!of.exists) {
+    v.why_not = of.why_not;
+  } else if (q > 0.0) {
+    v.exists = true;
+    v.days = q;
+  } else {
+    v.why_not = "not damped (Im sigma not above 0)";
+  }
+  return v;
+}
+
+}  // namespace
+
 ChandlerReport chandler_report(const Model& given, double flattening, const Options& options,
-                               InnerCore inner_core) {
+                               InnerCore inner_core, const Anelasticity& anelastic) {
   ChandlerReport r;
+  r.anelastic = anelastic;
   r.inner_core = inner_core;
   r.constants = published_chandler_constants();
   if (flattening != 0.0) {
@@ -77,6 +131,23 @@ ChandlerReport chandler_report(const Model& given, double flattening, const Opti
   r.k2 = k2_of(solid, options);
   r.k2_a = k2_referred(r.k2, r.moments.radius, r.constants.radius);
   r.steps = chandler_steps(r.constants, r.core_share, r.k2_a, std::nullopt);
+  // The anelastic step: the solid model's complex k₂ at the wobble's period.
+  r.reference_period = anelastic.reference_period != 0.0 ? anelastic.reference_period : solid.reference_period;
+  const bool with_q = solid.has_q() && !solid.brindor;
+  double q_anelastic = 0.0, q_final = 0.0;
+  bool ocean_done = false;
+  if (!with_q) {
+    r.steps.anelastic.why_not = "not computed: the model has no quality factors";
+  } else if (r.steps.fluid_core.exists) {
+    const double referral = k2_referred(1.0, r.moments.radius, r.constants.radius);
+    r.steps.anelastic = iterated_step(solid, options, anelastic, r.constants, r.core_share, referral,
+                                      r.steps.fluid_core.days * 86400.0, 0.0, 0.0, 0.0, r.k2_anelastic_a,
+                                      q_anelastic, r.anelastic_last_change);
+    r.k2_anelastic = r.k2_anelastic_a / referral;
+  } else {
+    r.steps.anelastic.why_not = r.steps.fluid_core.why_not;
+  }
+  r.q_anelastic = with_q ? q_value(q_anelastic, r.steps.anelastic) : r.steps.anelastic;
   if (oceanic) {
     r.ocean_model = oceanic->name;
     r.ocean_moments = model_moments(*oceanic);
@@ -97,13 +168,35 @@ ChandlerReport chandler_report(const Model& given, double flattening, const Opti
       // ΔK is a k₂ of the same kind: referred to a the same way. K₁₂ and K₂₁ agree to the
       // truncation; the period takes their mean.
       r.referral = k2_referred(1.0, r.moments.radius, r.constants.radius);
-      r.real_ocean = matrix_period(r.constants, r.core_share, r.k2_a + r.referral * t.k11,
-                                   r.referral * 0.5 * (t.k12 + t.k21), r.k2_a + r.referral * t.k22);
+      if (!with_q) {
+        r.real_ocean = matrix_period(r.constants, r.core_share, r.k2_a + r.referral * t.k11,
+                                     r.referral * 0.5 * (t.k12 + t.k21), r.k2_a + r.referral * t.k22);
+      } else if (r.steps.anelastic.exists) {
+        double change = 0.0;
+        r.real_ocean = iterated_step(solid, options, anelastic, r.constants, r.core_share, r.referral,
+                                     r.steps.anelastic.days * 86400.0, r.referral * t.k11,
+                                     r.referral * 0.5 * (t.k12 + t.k21), r.referral * t.k22, r.k2_final_a,
+                                     q_final, change);
+      } else {
+        r.real_ocean.why_not = r.steps.anelastic.why_not;
+      }
+      ocean_done = true;
     }
   } else {
     r.real_ocean.why_not = "left out: the model has no ocean";
   }
-  r.q.why_not = "not computed: every step here is elastic and in equilibrium (no loss); needs the anelastic Love numbers";
+  // The result: the real ocean's step when it was computed, else the anelastic step
+  // (else the fluid core's, elastic and without Q).
+  if (ocean_done && r.real_ocean.exists) {
+    r.predicted = r.real_ocean;
+    r.q = with_q ? q_value(q_final, r.real_ocean) : r.q_anelastic;
+  } else if (r.steps.anelastic.exists) {
+    r.predicted = r.steps.anelastic;
+    r.q = r.q_anelastic;
+  } else {
+    r.predicted = r.steps.fluid_core;
+    r.q = r.q_anelastic;
+  }
   return r;
 }
 
@@ -160,8 +253,21 @@ void write_chandler_table(std::ostream& out, const ChandlerReport& r) {
   period_line(t, "period_elastic", s.elastic, "elastic, the whole Earth wobbling: sigma_r (1 - k2_a/k_s)");
   period_line(t, "period_fluid_core", s.fluid_core,
               "elastic, fluid core left behind: Omega (C-A)/A_m (1 - k2_a/k_s)");
+  if (s.anelastic.exists) {
+    line(t, "alpha", r.anelastic.alpha, "1", "the exponent of Q(omega) = Q0 (omega/omega0)^alpha (--anelastic)");
+    line(t, "reference_period", r.reference_period, "s", "the period of the model's moduli and Q0");
+    line(t, "k2_anelastic_re", r.k2_anelastic.real(), "1",
+         "the solid model's k2 at its surface at period_anelastic, anelastic: real part");
+    line(t, "k2_anelastic_im", r.k2_anelastic.imag(), "1", "its imaginary part (exp(i omega t): negative, a lag)");
+    line(t, "k2_anelastic_a_re", r.k2_anelastic_a.real(), "1", "the same referred to a, as k_s: real part");
+    line(t, "k2_anelastic_a_im", r.k2_anelastic_a.imag(), "1", "its imaginary part");
+    line(t, "anelastic_last_change", r.anelastic_last_change, "s",
+         "the period's change in the last of the fixed-point iterations");
+  }
   period_line(t, "period_anelastic", s.anelastic,
-              "the fluid core step with the mantle's anelasticity at the wobble's period");
+              "the fluid core step with the mantle's complex k2 at the wobble's period: 2 pi/Re sigma_a, "
+              "sigma_a = Omega (C-A)/A_m (1 - k2_a/k_s)");
+  period_line(t, "Q_anelastic", r.q_anelastic, "the anelastic step's Q = Re sigma_a/(2 Im sigma_a)", "1");
   if (r.pole_tide) {
     const PoleTide& p = *r.pole_tide;
     line(t, "ocean_function_step", r.ocean_step, "deg",
@@ -176,30 +282,40 @@ void write_chandler_table(std::ostream& out, const ChandlerReport& r) {
     line(t, "dk_ocean", r.referral * p.isotropic, "1", "(dk_ocean_11 + dk_ocean_22)/2, its isotropic part");
   }
   period_line(t, "period_real_ocean", r.real_ocean,
-              "the fluid core step with the real ocean's pole tide: sigma_c sqrt(det(I - dK/(k_s - k2_a)))");
-  period_line(t, "Q", r.q, "the wobble's quality factor", "1");
+              s.anelastic.exists
+                  ? "the anelastic step with the real ocean's pole tide: Re of sigma_a sqrt(det(I - dK/(k_s - k2_a)))"
+                  : "the fluid core step with the real ocean's pole tide: sigma_c sqrt(det(I - dK/(k_s - k2_a)))");
+  period_line(t, "Q", r.q, "the wobble's quality factor Re sigma/(2 Im sigma), of period_predicted's step", "1");
+  period_line(t, "period_predicted", r.predicted,
+              "the period of the last step computed (period_real_ocean, else period_anelastic)");
   if (s.ocean)
     period_line(t, "period_global_ocean", *s.ocean,
                 "the fluid core step with the ocean as a global layer in equilibrium: an upper bound");
   change_line(t, "change_elastic", s.elastic, s.rigid, "period_elastic - period_rigid: the yielding of the Earth (Love 1909)");
   change_line(t, "change_fluid_core", s.fluid_core, s.elastic,
               "period_fluid_core - period_elastic: the fluid core left behind (Smith and Dahlen 1981)");
-  change_line(t, "change_anelastic", s.anelastic, s.fluid_core, "period_anelastic - period_fluid_core");
-  change_line(t, "change_real_ocean", r.real_ocean, s.fluid_core,
-              "period_real_ocean - period_fluid_core: the real ocean's pole tide (Dahlen 1976)");
+  change_line(t, "change_anelastic", s.anelastic, s.fluid_core,
+              "period_anelastic - period_fluid_core: the mantle's anelasticity (Smith and Dahlen 1981)");
+  if (s.anelastic.exists)
+    change_line(t, "change_real_ocean", r.real_ocean, s.anelastic,
+                "period_real_ocean - period_anelastic: the real ocean's pole tide (Dahlen 1976)");
+  else
+    change_line(t, "change_real_ocean", r.real_ocean, s.fluid_core,
+                "period_real_ocean - period_fluid_core: the real ocean's pole tide (Dahlen 1976)");
   if (s.ocean)
     change_line(t, "change_global_ocean", *s.ocean, s.fluid_core,
                 "period_global_ocean - period_fluid_core: a global ocean (the bound)");
-  t << "# left out: the anelasticity of the mantle (period_anelastic, Q), which makes k2 at the wobble's\n"
-       "# period larger than at 1 s and damps the wobble; the currents and the losses of the ocean's pole\n"
-       "# tide (taken in equilibrium); the coupling of the core to the mantle and the inner core's own\n"
-       "# wobble. Each moves the period by an amount that this table does not give.\n";
+  t << "# left out: the currents and the losses of the ocean's pole tide (taken in equilibrium, with\n"
+       "# elastic load numbers: it adds no damping); the coupling of the core to the mantle and the inner\n"
+       "# core's own wobble; a Q law other than a power of the frequency with the model's Q0. Each moves the\n"
+       "# period or Q by an amount that this table does not give.\n";
   out << t.str();
 }
 
 void chandler_command(const ChandlerRequest& request, std::ostream& out) {
   const Model given = is_builtin_model(request.model) ? builtin_model(request.model) : read_model(request.model);
-  write_chandler_table(out, chandler_report(given, request.flattening, request.options, request.inner_core));
+  write_chandler_table(out, chandler_report(given, request.flattening, request.options, request.inner_core,
+                                            request.anelastic));
 }
 
 }  // namespace love

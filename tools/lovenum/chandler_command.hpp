@@ -10,10 +10,19 @@
 // unit what", the value with 17 significant digits, and at the end what the model leaves
 // out. The pole tide's load Love numbers and transforms run on options.threads.
 //
+// The anelastic step takes the complex k2 of the solid model (love_numbers_at, with
+// the given Anelasticity: by default alpha 0.15 and the model's reference period) at
+// the wobble's own period, found by fixed-point iteration from the fluid core step's
+// (until the period settles to ANELASTIC_TOLERANCE: the period moves k2 only through
+// the slow dispersion, and each pass cuts the change by a factor of about ten); the real ocean's pole tide is then
+// added to that k2, iterated the same way, and Q is that of the last step computed
+// (damped_period). A model without quality factors has no anelastic step and no Q.
+//
 // Every k2 is computed at the model's surface and referred to the equatorial radius of
 // J2 (k2_referred), where k_s is: the periods take both at that one radius.
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -29,10 +38,17 @@ namespace love {
 // gravitation, the default), or it is left behind with the fluid outer core.
 enum class InnerCore { with_mantle, with_core };
 
+// The exponent of Q's frequency dependence in the anelastic step by default, that of
+// the IERS Conventions (2010) for the mantle's dispersion at tidal periods.
+inline constexpr double DEFAULT_ALPHA = 0.15;
+inline constexpr int ANELASTIC_ITERATIONS_MOST = 50;
+inline constexpr double ANELASTIC_TOLERANCE = 1e-12;
+
 struct ChandlerRequest {
   std::string model;
   double flattening = 0.0;  // 0: the published H
   InnerCore inner_core = InnerCore::with_mantle;
+  Anelasticity anelastic{DEFAULT_ALPHA, 0.0};
   Options options;
 };
 
@@ -59,8 +75,15 @@ struct ChandlerReport {
   double water_density = 0.0;    // kg/m³, of the ocean model's ocean
   std::optional<PoleTide> pole_tide;
   double referral = 1.0;         // (surface/a)⁵, from the model's surface to a
-  WobblePeriod real_ocean;       // the fluid core step with the pole tide
-  WobblePeriod q;                // the wobble's Q: not computed yet
+  Anelasticity anelastic;        // as given (reference period 0: the model's)
+  double reference_period = 0.0; // s, the one used
+  std::complex<double> k2_anelastic, k2_anelastic_a;  // at the anelastic step's period
+  std::complex<double> k2_final_a;                     // at the real ocean step's period
+  double anelastic_last_change = 0.0;  // s, of the period in the last iteration
+  WobblePeriod real_ocean;       // the anelastic step with the pole tide (or the fluid core step's without Q)
+  WobblePeriod q_anelastic;      // Q of the anelastic step (in days: the value)
+  WobblePeriod q;                // Q of the last step computed
+  WobblePeriod predicted;        // the period of the last step computed
 };
 
 // The ocean function's cells and the last degree of the pole tide: converged to 1e-5 in
@@ -73,7 +96,8 @@ inline constexpr int POLE_TIDE_DEGREE = 64;
 double left_behind_share(const Moments& m, InnerCore inner_core);
 
 ChandlerReport chandler_report(const Model& given, double flattening, const Options& options,
-                               InnerCore inner_core = InnerCore::with_mantle);
+                               InnerCore inner_core = InnerCore::with_mantle,
+                               const Anelasticity& anelastic = Anelasticity{DEFAULT_ALPHA, 0.0});
 void write_chandler_table(std::ostream& out, const ChandlerReport& report);
 
 void chandler_command(const ChandlerRequest& request, std::ostream& out);

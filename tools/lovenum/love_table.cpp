@@ -80,6 +80,18 @@ int threads_value(const std::string& text) {
   return static_cast<int>(rec::count_value("--threads", text, 1, suite::MAX_THREADS));
 }
 
+Anelasticity anelasticity_value(const std::string& text) {
+  const std::size_t comma = text.find(',');
+  Anelasticity a;
+  a.alpha = rec::number_value("--anelastic", text.substr(0, comma));
+  if (!(a.alpha >= 0.0 && a.alpha < 1.0))
+    throw rec::Failure("--anelastic takes ALPHA from 0 to below 1 (and a reference period after a comma), not \"" +
+                       rec::shown_text(text) + "\"");
+  if (comma != std::string::npos)
+    a.reference_period = rec::duration_value("--anelastic REFERENCE_PERIOD", text.substr(comma + 1));
+  return a;
+}
+
 std::string love_table(const TableRequest& q) {
   Options o;
   o.frame = frame_value("--frame", q.frame);
@@ -108,17 +120,7 @@ std::string love_table(const TableRequest& q) {
     if (*extras.period < LEAST_PERIOD || *extras.period > MOST_PERIOD)
       throw rec::Failure("--period takes a period from 1 s to 1e6 years, not \"" + rec::shown_text(*q.period) + "\"");
   }
-  if (q.anelastic) {
-    const std::size_t comma = q.anelastic->find(',');
-    Anelasticity a;
-    a.alpha = rec::number_value("--anelastic", q.anelastic->substr(0, comma));
-    if (!(a.alpha >= 0.0 && a.alpha < 1.0))
-      throw rec::Failure("--anelastic takes ALPHA from 0 to below 1 (and a reference period after a comma), not \"" +
-                         rec::shown_text(*q.anelastic) + "\"");
-    if (comma != std::string::npos)
-      a.reference_period = rec::duration_value("--anelastic REFERENCE_PERIOD", q.anelastic->substr(comma + 1));
-    extras.anelastic = a;
-  }
+  if (q.anelastic) extras.anelastic = anelasticity_value(*q.anelastic);
   if (q.anelastic && !q.period) throw rec::Failure("--anelastic needs --period: the period of the numbers");
   const bool floating = rec::choice_value("--ocean", q.ocean, {"crust", "float"}) == 1;
   const bool builtin = is_builtin_model(q.model);

@@ -52,6 +52,11 @@ Frame frame_value(const std::string& option, const std::string& text);
 // then one line per degree, every number with 17 significant digits and an E
 // exponent; with a period, each number as two columns, its real and imaginary parts
 // (h_re h_im ...). rec::Failure for a bad value or model (naming it) or a failed solve.
+// The value of --anelastic, ALPHA[,REFERENCE_PERIOD] (a duration with its unit, as
+// --period; none: the model's reference period), for --degrees and --chandler alike.
+// rec::Failure naming the option for an alpha outside [0, 1) or a bad period.
+Anelasticity anelasticity_value(const std::string& text);
+
 std::string love_table(const TableRequest& request);
 
 // What the header says beyond the model and the options: the period of complex numbers

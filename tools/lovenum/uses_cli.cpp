@@ -30,14 +30,17 @@ const char* const GREEN_USAGE =
     "  --max-degree N   last degree of the sums (default 100000)\n";
 
 const char* const CHANDLER_USAGE =
-    "usage: lovenum --chandler [--flattening H] [--inner-core WHERE] [--gravitational-constant G]\n"
+    "usage: lovenum --chandler [--flattening H] [--inner-core WHERE] [--anelastic ALPHA[,REFERENCE_PERIOD]]\n"
+    "               [--gravitational-constant G]\n"
     "               [--threads K] [--out FILE] MODEL\n"
     "  the Chandler period of MODEL (prem, prem-noocean or a model file) step by step,\n"
     "  from the rigid Earth to one with a fluid core and the real ocean's pole tide;\n"
     "  see docs/chandler.md\n"
     "  --flattening H   dynamical flattening (C-A)/C (default 0.003273795, IAU 2006)\n"
     "  --inner-core WHERE   with-mantle: the inner core follows the mantle (default);\n"
-    "                   with-core: it is left behind with the fluid outer core\n";
+    "                   with-core: it is left behind with the fluid outer core\n"
+    "  --anelastic A[,P0]   the anelastic mantle's Q(omega) = Q0 (omega/omega0)^A (default\n"
+    "                   0.15) with Q0 the model's at the period P0 (default the model's, 1 s)\n";
 
 const char* const COMMON_USAGE =
     "  --gravitational-constant G   G of the solver (default 6.67428e-11)\n"
@@ -103,6 +106,7 @@ void run_chandler(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole
     request.inner_core = rec::choice_value("--inner-core", *where, {"with-mantle", "with-core"}) == 0
                              ? InnerCore::with_mantle
                              : InnerCore::with_core;
+  if (const auto a = call.value("--anelastic")) request.anelastic = anelasticity_value(*a);
   request.options = solver_options(call);
   put_uses_table(call, console, [&](std::ostream& table) { chandler_command(request, table); });
 }
@@ -130,7 +134,8 @@ rec::ToolMode green_mode() {
 rec::ToolMode chandler_mode() {
   static const rec::ToolLine line{"lovenum",
                                   std::string(CHANDLER_USAGE) + COMMON_USAGE,
-                                  with_solver_options({{"--chandler", ""}, {"--flattening", "H"}, {"--inner-core", "WHERE"}}),
+                                  with_solver_options({{"--chandler", ""}, {"--flattening", "H"}, {"--inner-core", "WHERE"},
+                                                       {"--anelastic", "ALPHA[,REFERENCE_PERIOD]"}}),
                                   {"MODEL"},
                                   1,
                                   "--chandler"};

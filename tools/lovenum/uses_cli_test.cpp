@@ -47,6 +47,8 @@ TEST(UsesCli, WrongCallsSayWhatIsWrong) {
            {{"--chandler", "--gravitational-constant", "-1", "prem"}, "takes a positive number, not \"-1\""},
            {{"--chandler", "--threads", "0", "prem"}, "--threads takes a whole number from 1 to 1024, not \"0\""},
            {{"--chandler", "--green", "1", "prem"}, "the options --chandler and --green exclude one another"},
+           {{"--chandler", "--anelastic", "1", "prem"}, "--anelastic takes ALPHA from 0 to below 1"},
+           {{"--chandler", "--anelastic", "0.15,x", "prem"}, "--anelastic REFERENCE_PERIOD"},
        }) {
     const Call r = call(c.args);
     EXPECT_EQ(r.status, 2) << c.says;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <sstream>
 #include <string>
 
@@ -298,6 +299,27 @@ TEST(Chandler, PremStepByStep) {
   EXPECT_EQ(p.solid_model, "prem-noocean");
   EXPECT_EQ(p.steps.fluid_core.days, r.steps.fluid_core.days);
   EXPECT_EQ(p.steps.ocean->days, r.steps.ocean->days);
+  // The anelastic step is a fixed point: k2 at its own period gives that period back,
+  // and its Q is (k_s - k_r)/(-2 k_i); the real ocean is added on top of it and lowers Q.
+  ASSERT_TRUE(r.steps.anelastic.exists && r.q_anelastic.exists);
+  const std::complex<double> k = love::love_numbers_at(love::builtin_model("prem-noocean"), {2}, options(),
+                                                       r.steps.anelastic.days * 86400.0,
+                                                       love::Anelasticity{0.15, 0.0}).front().k;
+  EXPECT_NEAR(std::abs(k - r.k2_anelastic), 0.0, 1e-12);
+  const double referral = std::pow(6371e3 / suite::EQUATORIAL_RADIUS, 5);
+  EXPECT_NEAR(r.steps.anelastic.days,
+              r.steps.fluid_core.days * (r.steps.k_s - r.k2_a) / (r.steps.k_s - referral * k.real()), 1e-6);
+  EXPECT_NEAR(r.q_anelastic.days, (r.steps.k_s - r.k2_anelastic_a.real()) / (-2.0 * r.k2_anelastic_a.imag()), 1e-9);
+  EXPECT_GT(r.steps.anelastic.days, r.steps.fluid_core.days);
+  ASSERT_TRUE(r.real_ocean.exists && r.q.exists);
+  EXPECT_GT(r.real_ocean.days, r.steps.anelastic.days);
+  EXPECT_LT(r.q.days, r.q_anelastic.days);
+  EXPECT_EQ(r.predicted.days, r.real_ocean.days);
+  // A later start of the power law softens the mantle less: a shorter period, a larger Q.
+  const love::ChandlerReport later = love::chandler_report(love::builtin_model("prem-noocean"), 0.0, options(),
+                                                           love::InnerCore::with_mantle, love::Anelasticity{0.15, 200.0});
+  EXPECT_LT(later.steps.anelastic.days, r.steps.anelastic.days);
+  EXPECT_GT(later.q.days, r.q.days);
 }
 
 // A homogeneous sphere made all but rigid (μ 10¹⁴ times PREM's mantle's, no fluid
@@ -356,7 +378,7 @@ TEST(Chandler, InnerCoreFollowsTheMantleOrTheCore) {
   love::write_chandler_table(t2, behind);
   EXPECT_NE(t1.str().find("# inner core: follows the mantle"), std::string::npos) << t1.str();
   EXPECT_NE(t2.str().find("# inner core: left behind"), std::string::npos) << t2.str();
-  EXPECT_NE(t1.str().find("needs the anelastic Love numbers"), std::string::npos);
+  EXPECT_NE(t1.str().find("not computed: the model has no quality factors"), std::string::npos);
 }
 
 // The pole tide of a global ocean on prem-noocean is the closed form of the sea-level
@@ -404,11 +426,18 @@ TEST(PoleTide, RealOceanStepOfPrem) {
   EXPECT_NEAR(t.isotropic, 0.045, 0.001);
   EXPECT_LT(t.isotropic, *r.k2_ocean - r.k2);
   EXPECT_NEAR(t.k12, t.k21, 1e-6 * t.isotropic);
+  // On the elastic fluid core step the real ocean does less than the global one; the
+  // table adds it on top of the anelastic step, and the result is damped.
+  const love::WobblePeriod elastic =
+      love::matrix_period(r.constants, r.core_share, r.k2_a + r.referral * t.k11,
+                          r.referral * 0.5 * (t.k12 + t.k21), r.k2_a + r.referral * t.k22);
+  ASSERT_TRUE(elastic.exists);
+  EXPECT_GT(elastic.days, r.steps.fluid_core.days);
+  EXPECT_LT(elastic.days, r.steps.ocean->days);
+  EXPECT_NEAR(elastic.days, 423.4, 0.1);
   ASSERT_TRUE(r.real_ocean.exists);
-  EXPECT_GT(r.real_ocean.days, r.steps.fluid_core.days);
-  EXPECT_LT(r.real_ocean.days, r.steps.ocean->days);
-  EXPECT_NEAR(r.real_ocean.days, 423.4, 0.1);
-  EXPECT_FALSE(r.q.exists);
+  EXPECT_GT(r.real_ocean.days, r.steps.anelastic.days);
+  EXPECT_TRUE(r.q.exists);
 }
 
 }  // namespace
