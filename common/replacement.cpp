@@ -2,6 +2,7 @@
 #include "replacement.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,13 +100,15 @@ bool Replacement::commit() {
 void Replacement::create(const std::string& what) {
   if (device) return;
   std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+  // The signals that remove the pending files wait while the file is made and entered
+  // among them, so that none comes between the two and leaves the file behind.
+  sigset_t caught, before;
+  sigemptyset(&caught);
+  for (int sig : CAUGHT) sigaddset(&caught, sig);
+  ::pthread_sigmask(SIG_BLOCK, &caught, &before);
   const int fd = ::mkstemp(pattern.data());
-  if (fd < 0)
-    throw Failure("cannot write " + what + " " + shown_text(name) + ": no temporary file can be made in folder " +
-                  shown_text(target.parent_path().empty() ? std::string(".") : target.parent_path().string()) +
-                  ": " + std::strerror(errno));
-  temp = pattern;
-  if (pattern.size() < MAX_PATH_TEXT) {
+  const int made = errno;
+  if (fd >= 0 && pattern.size() < MAX_PATH_TEXT) {
     for (int k = 0; k < MAX_PENDING; ++k) {
       if (pending[k][0] == '\0') {
         std::memcpy(pending[k], pattern.c_str(), pattern.size() + 1);
@@ -114,6 +117,12 @@ void Replacement::create(const std::string& what) {
       }
     }
   }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (fd < 0)
+    throw Failure("cannot write " + what + " " + shown_text(name) + ": no temporary file can be made in folder " +
+                  shown_text(target.parent_path().empty() ? std::string(".") : target.parent_path().string()) +
+                  ": " + std::strerror(made));
+  temp = pattern;
   struct stat st {};
   mode_t mode;
   if (::stat(target.c_str(), &st) == 0) {
