@@ -37,6 +37,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/debian/copyright D
 # bin/ is a two-line wrapper that runs its script from the scripts' folder.
 set(SUITE_SCRIPTSDIR ${CMAKE_INSTALL_DATADIR}/${SUITE_PACKAGE}/scripts)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/run-main-job ${CMAKE_SOURCE_DIR}/scripts/love-table
+                 ${CMAKE_SOURCE_DIR}/scripts/loading-example
                  ${CMAKE_SOURCE_DIR}/scripts/summary DESTINATION ${SUITE_SCRIPTSDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/scripts/lib.sh ${CMAKE_SOURCE_DIR}/scripts/locations.sh
               ${CMAKE_SOURCE_DIR}/scripts/suite_facts.py DESTINATION ${SUITE_SCRIPTSDIR})

@@ -40,7 +40,7 @@ SUITE = "rotation-suite"
 # The scripts installed under share/rotation-suite/scripts/ (the plot scripts *.gp come
 # from scripts/plot/), and the commands in bin/ that run them.
 SCRIPTS_DIR = os.path.join("share", SUITE, "scripts")
-SCRIPTS = ["run-main-job", "love-table", "summary", "lib.sh", "locations.sh", "suite_facts.py",
+SCRIPTS = ["run-main-job", "love-table", "loading-example", "summary", "lib.sh", "locations.sh", "suite_facts.py",
            "installed-paths.sh", "plot/draw-all", "plot/dexp"]
 COMMANDS = ["run-main-job", "love-table", "draw-all", "main-job-summary"]
 

@@ -242,9 +242,8 @@ struct Geometry {
     return {row_lo(bi << level), row_hi(i1), col_lo(bj << level), col_hi(j1)};
   }
   double area(int i, int j) const {
-    const double a = g.dlon * RAD;
     (void)j;
-    return a * (std::sin(row_hi(i)) - std::sin(row_lo(i)));
+    return cell_area(g, i);
   }
 };
 

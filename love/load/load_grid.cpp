@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "constants.hpp"
 #include "failure.hpp"
 #include "text_lines.hpp"
 #include "tool_line.hpp"
@@ -16,6 +17,13 @@
 #endif
 
 namespace love {
+
+double cell_area(const LoadGrid& g, int i) {
+  const double rad = suite::PI / 180.0;
+  const double lo = std::max(-90.0, g.lat0 + (i - 0.5) * g.dlat) * rad;
+  const double hi = std::min(90.0, g.lat0 + (i + 0.5) * g.dlat) * rad;
+  return g.dlon * rad * (std::sin(hi) - std::sin(lo));
+}
 
 namespace {
 

@@ -39,6 +39,10 @@ struct LoadGrid {
   }
 };
 
+// The area of a cell of row i on the unit sphere (sr): Δλ (sin φ_top − sin φ_bottom),
+// the cell half a step around its point, clipped at the poles.
+double cell_area(const LoadGrid& grid, int i);
+
 enum class LoadUnits { FromFile, MassDensity, WaterHeight };
 
 LoadGrid read_load_grid(const std::string& path, LoadUnits units, const std::string& variable);

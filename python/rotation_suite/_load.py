@@ -6,6 +6,7 @@ import numpy as np
 from . import _core
 from ._love import FRAMES, _G, _model_arg, _threads
 
+PARTS = (None, "ocean", "land", "ocean-layer")
 UNITS = {"up": "m", "north": "m", "east": "m", "gravity": "m/s^2", "tilt_north": "rad", "tilt_east": "rad"}
 
 
@@ -60,7 +61,7 @@ def _axis(x, name):
 
 
 def load_response(load, lats, lons, stations, model="prem-noocean", frame="CE", units="kg/m2", G=None,
-                  threads=None, last_degree=100000, remove_mean=False):
+                  threads=None, last_degree=100000, remove_mean=False, part=None):
     """The response at stations to a load on a regular latitude-longitude grid, as
     lovenum --convolve computes it (docs/loading.md).
 
@@ -70,7 +71,13 @@ def load_response(load, lats, lons, stations, model="prem-noocean", frame="CE", 
     lats and lons are None. lats, lons: the cell centres in degrees, evenly spaced and
     increasing. stations: (name, lat, lon[, height]) rows, a dict or structured array
     with lat and lon, or an (n, 2) array; heights are not used. model, G, threads: as
-    for green. frame: CE, CM or CF. Returns a LoadResponse.
+    for green. frame: CE, CM or CF. part: None (the whole load), "ocean" (the load on
+    the ocean only: each cell times its ocean fraction, from the ocean function on a
+    finer grid), "land" (times one less it) or "ocean-layer" (the land's load kept, the
+    ocean's replaced by one uniform layer balancing it: the total mass is zero), as
+    lovenum --convolve's --ocean-only, --land-only, --ocean-layer; refused by a build
+    without GMT. remove_mean: each epoch's mean over the grid taken out (after part).
+    Returns a LoadResponse.
     """
     if lats is None and lons is None and hasattr(load, "coords"):
         coords = load.coords
@@ -79,6 +86,8 @@ def load_response(load, lats, lons, stations, model="prem-noocean", frame="CE", 
         load = load.values
     if frame not in FRAMES:
         raise ValueError("frame must be one of %s" % ", ".join(FRAMES))
+    if part not in PARTS:
+        raise ValueError("part must be None or one of %s" % ", ".join(p for p in PARTS if p))
     if units not in ("kg/m2", "m"):
         raise ValueError('units must be "kg/m2" or "m"')
     la, lo = _axis(lats, "lats"), _axis(lons, "lons")
@@ -94,5 +103,5 @@ def load_response(load, lats, lons, stations, model="prem-noocean", frame="CE", 
         raise ValueError("last_degree must be a whole number from 2000 to %d" % _core.MAX_DEGREE)
     g, t = _G(G), _threads(threads)
     r = _core.load_response(np.ascontiguousarray(v), list(la), list(lo), list(slat), list(slon), _model_arg(model),
-                            frame, g, t, int(last_degree), bool(remove_mean))
+                            frame, g, t, int(last_degree), bool(remove_mean), part or "")
     return LoadResponse(names, slat, slon, *(r[k] for k in UNITS), frame=r["frame"])

@@ -162,6 +162,17 @@ std::vector<TableLayout> make_table_layouts() {
                 F("g", "m s^-2/kg", "change of the outward radial component of gravity"),
                 F("tilt", "rad/kg", "slope of the ground, positive rising away from the load")},
                false});
+  t.push_back({"load_response",
+               "response at stations to a gridded load, of lovenum --convolve (loading_disk.dat and "
+               "loading_ocean.dat of the main job)",
+               {"loading_disk.dat", "loading_ocean.dat"},
+               {S("station", 32, "", "its name"), F("lat", "deg", "latitude"), F("lon", "deg", "longitude"),
+                F("epoch", "", "the grid's time (1, 2, ... for a text grid)"), F("up", "m", "displacement up"),
+                F("north", "m", "displacement north"), F("east", "m", "displacement east"),
+                F("gravity", "m/s^2", "change of the outward radial component of gravity"),
+                F("tilt_north", "rad", "rise of the ground against the level surface towards north"),
+                F("tilt_east", "rad", "the same towards east")},
+               false});
   t.push_back({"chandler", "steps of the Chandler period of lovenum --chandler (chandler.dat of the main job)",
                {"chandler.dat"},
                {S("quantity", 24, "", "its key (mass, k2, period_fluid_core, ...)"),

@@ -19,6 +19,7 @@
 #include "green_command.hpp"
 #include "love_solver.hpp"
 #include "love_table.hpp"
+#include "ocean_part.hpp"
 #include "tool_line.hpp"
 #include "worker_pool.hpp"
 
@@ -385,14 +386,15 @@ py::dict model_table(const std::string& model, double step) {
 }
 
 // load_response(values, lats, lons, station_lats, station_lons, model, frame, G, threads,
-// last_degree, remove_mean) -> dict of (stations, epochs) arrays up, north, east,
+// last_degree, remove_mean, part) -> dict of (stations, epochs) arrays up, north, east,
 // gravity, tilt_north, tilt_east: lovenum --convolve on a grid in memory (values in
-// kg/m², epochs × lats × lons, the axes regular and increasing).
+// kg/m², epochs × lats × lons, the axes regular and increasing); part: "" (the whole
+// load), "ocean", "land" or "ocean-layer" (ocean_part.hpp).
 py::dict load_response(const py::array_t<double, py::array::c_style | py::array::forcecast>& values,
                        const std::vector<double>& lats, const std::vector<double>& lons,
                        const std::vector<double>& station_lats, const std::vector<double>& station_lons,
                        const py::object& model, const std::string& frame, double G, int threads, int last_degree,
-                       bool remove_mean) {
+                       bool remove_mean, const std::string& part) {
   if (values.ndim() != 3 || values.shape(1) != static_cast<py::ssize_t>(lats.size()) ||
       values.shape(2) != static_cast<py::ssize_t>(lons.size()))
     throw std::invalid_argument("the load must be (epochs, len(lats), len(lons))");
@@ -417,10 +419,15 @@ py::dict load_response(const py::array_t<double, py::array::c_style | py::array:
   love::ConvolutionSettings settings;
   settings.threads = threads;
   settings.remove_mean = remove_mean;
+  const love::OceanPart ocean_part = part == "ocean"         ? love::OceanPart::Ocean
+                                     : part == "land"        ? love::OceanPart::Land
+                                     : part == "ocean-layer" ? love::OceanPart::OceanLayer
+                                                             : love::OceanPart::Whole;
   std::vector<std::vector<love::StationResponse>> r;
   std::string frame_text;
   {
     py::gil_scoped_release free;
+    love::take_ocean_part(grid, ocean_part);
     const love::GreenRun run = for_model([&] { return love::green_run(model_of(source), {1.0}, request); });
     frame_text = run.header.frame;
     const love::GreenTables tables = love::green_tables(run.numbers, run.limits, run.earth);
@@ -445,7 +452,7 @@ py::dict load_response(const py::array_t<double, py::array::c_style | py::array:
 void bind_love(py::module_& m) {
   m.def("load_response", &load_response, py::arg("values"), py::arg("lats"), py::arg("lons"),
         py::arg("station_lats"), py::arg("station_lons"), py::arg("model"), py::arg("frame"), py::arg("G"),
-        py::arg("threads"), py::arg("last_degree"), py::arg("remove_mean"));
+        py::arg("threads"), py::arg("last_degree"), py::arg("remove_mean"), py::arg("part"));
   m.def("model_table", &model_table, py::arg("model"), py::arg("step"));
   m.def("green", &green, py::arg("model"), py::arg("thetas"), py::arg("G"), py::arg("threads"),
         py::arg("last_degree"), py::arg("every_to"), py::arg("per_decade"));

@@ -104,8 +104,11 @@ def test_every_field_as_the_columns_give_it(path):
                 assert same_bits(got[name][k], number(line[a - 1:a + 14]))
         assert got.dtype.metadata["degree"] == 2 and got.dtype.metadata["m"] == 2
         return
-    if layout in ("green", "chandler", "love_solver"):
+    if layout in ("green", "chandler", "love_solver", "load_response"):
         names = [(1, "value")] if layout == "chandler" else list(enumerate(got.dtype.names))
+        if layout == "load_response":
+            assert list(got["station"]) == [line.split()[0] for line in open(path) if not line.startswith("#")]
+            names = names[1:]
         for name, want in table_reference(path, names).items():
             assert len(want) == len(got) and same_bits(got[name], want), name
         return
@@ -379,6 +382,9 @@ def written_tables(tmp_path_factory):
         out[layout] = folder / (layout + ".dat")
         out[layout].write_text(subprocess.run([os.path.join(BIN, "lovenum")] + args, check=True, capture_output=True,
                                               text=True).stdout)
+    # lovenum --convolve's table as the main job writes it (it needs a grid and stations).
+    import pathlib
+    out["load_response"] = pathlib.Path(EXPECTED) / "loading_ocean.dat"
     return out
 
 

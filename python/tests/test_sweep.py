@@ -178,3 +178,20 @@ def test_progress_only_on_a_terminal(cluster):
     piped = subprocess.run([sys.executable, "-c", PROGRESS_CHILD, cluster.scheduler_address],
                            capture_output=True, timeout=120)
     assert piped.returncode == 0 and b"sweep:" not in piped.stderr
+
+
+def test_load_response_over_frames_and_epochs_equals_the_serial_loop(cluster):
+    # A 10-degree grid, two loads (each its own set of epochs) in two frames: the same
+    # bits from two workers as from the loop.
+    lats, lons = np.arange(-85.0, 90, 10.0), np.arange(5.0, 360, 10.0)
+    cap = np.where(lats[:, None] > 60, 0.1, 0.0) * np.ones(len(lons))
+    loads = [cap, np.stack([cap, 0.5 * cap + 0.01 * np.cos(np.radians(lons))])]
+    stations = [("N", 75.0, 20.0), ("S", -30.0, 140.0)]
+    params = [dict(load=v, lats=lats, lons=lons, stations=stations, frame=f, units="m", last_degree=2000)
+              for v in loads for f in ("CE", "CF")]
+    serial = [rs.load_response(**p) for p in params]
+    with distributed.Client(cluster, set_as_default=False) as client:
+        got = rs.sweep(rs.load_response, params, client=client)
+    fields = ("up", "north", "east", "gravity", "tilt_north", "tilt_east")
+    assert_same([[getattr(r, k) for k in fields] for r in got], [[getattr(r, k) for k in fields] for r in serial])
+    assert [r.frame for r in got] == [r.frame for r in serial]

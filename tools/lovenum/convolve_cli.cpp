@@ -12,7 +12,8 @@
 namespace love {
 
 void convolve_command(const ConvolveRequest& q, std::ostream& out) {
-  const LoadGrid grid = read_load_grid(q.grid, q.units, q.variable);
+  LoadGrid grid = read_load_grid(q.grid, q.units, q.variable);
+  take_ocean_part(grid, q.part);
   const std::vector<Station> stations = read_stations(q.stations);
   const Model model = is_builtin_model(q.green.model) ? builtin_model(q.green.model) : read_model(q.green.model);
   const GreenRun run = green_run(model, {1.0}, q.green);
@@ -36,6 +37,8 @@ void convolve_command(const ConvolveRequest& q, std::ostream& out) {
                 grid.time_units.c_str(), grid.missing,
                 settings.remove_mean ? "; each epoch's area-weighted mean over the grid removed" : "");
   t << buf;
+  if (q.part != OceanPart::Whole)
+    t << "# " << ocean_part_note(q.part) << "\n";
   t << "# " << stations.size()
     << " stations on the surface (their heights are read and not used); each cell holds its value uniformly\n";
   std::snprintf(buf, sizeof buf,
@@ -61,8 +64,8 @@ void convolve_command(const ConvolveRequest& q, std::ostream& out) {
 }
 
 const char* const CONVOLVE_USAGE =
-    "usage: lovenum --convolve GRID --stations FILE [--units kg/m2|m] [--variable NAME] [--remove-mean]\n"
-    "               [--frame CE|CM|CF] [--max-degree N] [--gravitational-constant G] [--threads K]\n"
+    "usage: lovenum --convolve GRID --stations FILE [--units kg/m2|m] [--variable NAME]\n"
+    "               [--ocean-only|--land-only|--ocean-layer] [--remove-mean] [--frame CE|CM|CF] [--max-degree N] [--gravitational-constant G] [--threads K]\n"
     "               [--out FILE] MODEL\n"
     "  the up, north and east displacement, the change of gravity and the tilt at the\n"
     "  stations of FILE (lines NAME LAT LON [HEIGHT]) from the load of GRID, a netCDF file\n"
@@ -71,7 +74,12 @@ const char* const CONVOLVE_USAGE =
     "  --units U        kg/m2 (surface mass density) or m (water height); a netCDF file's\n"
     "                   own units attribute by default, kg/m2 for a text grid\n"
     "  --variable NAME  the netCDF variable (default: the only one on (time,) lat, lon)\n"
-    "  --remove-mean    take each epoch's mean over the grid out first\n"
+    "  --ocean-only     the load on the ocean only: each cell's value times its ocean\n"
+    "                   fraction (the ocean function on a finer grid, GSHHG coastlines)\n"
+    "  --land-only      the load on land only: times one less its ocean fraction\n"
+    "  --ocean-layer    the land's load kept and the ocean's replaced by one uniform\n"
+    "                   layer that balances it: the total mass is zero\n"
+    "  --remove-mean    take each epoch's mean over the grid out first (after the above)\n"
     "  --frame F        the frame of degree 1: CE (default), CM or CF\n"
     "  --max-degree N   last degree of the Green's functions' sums (default 100000)\n";
 
@@ -87,6 +95,13 @@ void run_convolve(const rec::ToolCall& call, rec::Units&, const rec::ToolConsole
     q.units = rec::choice_value("--units", *u, {"kg/m2", "m"}) == 0 ? LoadUnits::MassDensity : LoadUnits::WaterHeight;
   if (const auto v = call.value("--variable")) q.variable = rec::text_value("--variable", *v, "a variable name");
   q.settings.remove_mean = call.given("--remove-mean");
+  int parts = 0;
+  for (OceanPart p : {OceanPart::Ocean, OceanPart::Land, OceanPart::OceanLayer})
+    if (call.given(ocean_part_option(p))) {
+      q.part = p;
+      ++parts;
+    }
+  if (parts > 1) throw rec::Failure("--ocean-only, --land-only and --ocean-layer exclude one another: give one");
   q.green.model = call.operands[0];
   if (const auto f = call.value("--frame")) q.green.options.frame = frame_value("--frame", *f);
   if (const auto n = call.value("--max-degree"))
@@ -106,6 +121,9 @@ rec::ToolMode convolve_mode() {
                                                        {"--stations", "FILE"},
                                                        {"--units", "kg/m2|m"},
                                                        {"--variable", "NAME"},
+                                                       {"--ocean-only", ""},
+                                                       {"--land-only", ""},
+                                                       {"--ocean-layer", ""},
                                                        {"--remove-mean", ""},
                                                        {"--frame", "CE|CM|CF"},
                                                        {"--max-degree", "N"}}),

@@ -1,6 +1,7 @@
 // The convolution of gridded loads: the tables against the disk's centre, a polar cap
 // on the grid against the disk's Legendre sums, a uniform layer against degree 0, the
-// same bits at any thread count, the grid readers (text and netCDF) and their refusals.
+// same bits at any thread count, the grid readers (text and netCDF) and their refusals,
+// the ocean's and the land's parts of a load and the uniform ocean that balances the land.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "failure.hpp"
 #include "green_command.hpp"
 #include "load_grid.hpp"
+#include "ocean_function.hpp"
+#include "ocean_part.hpp"
 
 #ifdef SUITE_HAVE_NETCDF
 #include <netcdf.h>
@@ -229,5 +232,96 @@ TEST(LoadGrid, NetcdfGridFollowingTheConventions) {
   }
 }
 #endif
+
+// The parts of a load on given ocean fractions (0, 1 and between): ocean + land is the
+// whole, cell by cell and in the response (the convolution is linear); the uniform ocean
+// keeps the land's load, is one value over the whole-ocean cells and balances the land's
+// mass to rounding, epoch by epoch.
+TEST(OceanPart, PartsAddUpAndTheLayerBalancesTheLand) {
+  const love::LoadGrid whole = grid_of(
+      5.0, [](double lat, double lon) { return 300.0 * std::cos(2 * lat * DEG) * std::sin(lon * DEG) + 40.0; }, 2);
+  const std::size_t cells = static_cast<std::size_t>(whole.nlat) * whole.nlon;
+  std::vector<double> f(cells);
+  for (std::size_t c = 0; c < cells; ++c) f[c] = c % 3 == 0 ? 0.0 : c % 3 == 1 ? 1.0 : 0.37;
+  love::LoadGrid sea = whole, land = whole, layer = whole;
+  love::apply_ocean_part(sea, f, love::OceanPart::Ocean);
+  love::apply_ocean_part(land, f, love::OceanPart::Land);
+  love::apply_ocean_part(layer, f, love::OceanPart::OceanLayer);
+  for (std::size_t c = 0; c < whole.values.size(); ++c)
+    ASSERT_NEAR(sea.values[c] + land.values[c], whole.values[c], 1e-13 * 400.0) << c;
+  for (int e = 0; e < whole.epochs(); ++e) {
+    double mass = 0.0, scale = 0.0;
+    for (int i = 0; i < whole.nlat; ++i)
+      for (int j = 0; j < whole.nlon; ++j) {
+        const std::size_t c = static_cast<std::size_t>(i) * whole.nlon + j;
+        mass += love::cell_area(whole, i) * layer.at(e, i, j);
+        scale += love::cell_area(whole, i) * std::fabs(land.at(e, i, j));
+        if (f[c] == 0.0) EXPECT_EQ(layer.at(e, i, j), whole.at(e, i, j));
+        if (f[c] == 1.0) EXPECT_NEAR(layer.at(e, i, j), layer.at(e, 0, 1), 1e-14 * scale);
+      }
+    EXPECT_NEAR(mass, 0.0, 1e-14 * scale) << e;
+    EXPECT_NE(layer.at(e, 0, 1), 0.0);
+  }
+  const std::vector<love::Station> st{{"a", 10.0, 20.0, 0.0}, {"b", -60.0, 300.0, 0.0}};
+  const love::ConvolutionSettings set;
+  const auto rw = love::convolve(tables(), whole, st, set), rs = love::convolve(tables(), sea, st, set),
+             rl = love::convolve(tables(), land, st, set);
+  for (std::size_t s = 0; s < st.size(); ++s)
+    for (int e = 0; e < 2; ++e)
+      for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(rs[s][e][k] + rl[s][e][k], rw[s][e][k], 1e-12 * std::fabs(rw[s][e][0]) + 1e-22) << s << e << k;
+}
+
+// The fractions from the ocean function: on global grids aligned with its 0.25-degree
+// cells (from 0 and from -180 degrees of longitude) the land fraction is the ocean
+// function's own, the open Pacific is ocean and central Asia land, and coasts are
+// fractional; a regional grid all on land has no ocean for a layer. Without GMT the parts
+// are refused, naming the option.
+TEST(OceanPart, FractionsFromTheOceanFunction) {
+  std::string why;
+  love::LoadGrid g = grid_of(2.0, [](double, double) { return 1.0; });
+  if (!ocean::ocean_function_available(&why)) {
+    try {
+      love::take_ocean_part(g, love::OceanPart::Land);
+      ADD_FAILURE() << "no refusal";
+    } catch (const rec::Failure& e) {
+      EXPECT_NE(std::string(e.what()).find("--land-only"), std::string::npos) << e.what();
+    }
+    GTEST_SKIP() << why;
+  }
+  const double land = 1.0 - ocean::cell_area_mean(ocean::ocean_function(0.25));
+  for (double lon0 : {1.0, -179.0}) {
+    g.lon0 = lon0;
+    const std::vector<double> f = love::ocean_fractions(g);
+    double wet = 0.0;
+    int coast = 0;
+    for (int i = 0; i < g.nlat; ++i)
+      for (int j = 0; j < g.nlon; ++j) {
+        const double x = f[static_cast<std::size_t>(i) * g.nlon + j];
+        ASSERT_TRUE(x >= 0.0 && x <= 1.0) << x;
+        wet += love::cell_area(g, i) * x;
+        coast += x > 0.0 && x < 1.0;
+      }
+    EXPECT_NEAR(1.0 - wet / (4.0 * suite::PI), land, 1e-12) << lon0;
+    EXPECT_NEAR(land, 0.288, 0.002);
+    EXPECT_GT(coast, 100);
+    const auto at = [&](double lat, double lon) {
+      const int i = static_cast<int>(std::lround((lat - g.lat0) / g.dlat));
+      const int j = static_cast<int>(std::lround(std::fmod(lon - g.lon0 + 720.0, 360.0) / g.dlon));
+      return f[static_cast<std::size_t>(i) * g.nlon + j];
+    };
+    EXPECT_EQ(at(-1.0, -149.0), 1.0);
+    EXPECT_EQ(at(45.0, 89.0), 0.0);
+  }
+  love::LoadGrid asia;
+  asia.nlat = 5;
+  asia.nlon = 5;
+  asia.lat0 = 40.0;
+  asia.lon0 = 80.0;
+  asia.dlat = asia.dlon = 1.0;
+  asia.times = {1.0};
+  asia.values.assign(25, 10.0);
+  EXPECT_THROW(love::take_ocean_part(asia, love::OceanPart::OceanLayer), rec::Failure);
+}
 
 }  // namespace
