@@ -9,6 +9,7 @@
 #include <complex>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,45 @@ void check_ocean(const std::string& ocean) {
     throw py::value_error("ocean must be \"crust\" or \"float\", not \"" + ocean + "\"");
 }
 
+// The options of the solver from the binding's arguments: the frame by name, G (0: the
+// suite's) and the threads.
+love::Options solver_options(const std::string& frame, double G, int threads) {
+  love::Options o;
+  if (frame == "CE") o.frame = love::Frame::CE;
+  else if (frame == "CM") o.frame = love::Frame::CM;
+  else if (frame == "CF") o.frame = love::Frame::CF;
+  else throw py::value_error("frame must be \"CE\", \"CM\" or \"CF\", not \"" + frame + "\"");
+  if (G > 0) o.G = G;
+  o.threads = threads;
+  return o;
+}
+
+// The numbers L (static, real; or at a period, complex) as the dict of love_numbers: the
+// column n and a column per number, "ocean", "radius", "G" and "table".
+template <class Numbers>
+py::dict columns_of(const std::vector<Numbers>& L, bool ocean, double radius, double G, const std::string& table) {
+  using Value = std::decay_t<decltype(L.front().h)>;
+  const std::size_t n = L.size();
+  py::array_t<int> deg(static_cast<py::ssize_t>(n));
+  const char* names[10] = {"h", "k", "l", "hp", "kp", "lp", "h_floor", "l_floor", "hp_floor", "lp_floor"};
+  std::vector<py::array_t<Value>> cols;
+  for (int c = 0; c < 10; ++c) cols.emplace_back(static_cast<py::ssize_t>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    const Numbers& x = L[i];
+    deg.mutable_at(i) = x.n;
+    const Value v[10] = {x.h, x.k, x.l, x.hp, x.kp, x.lp, x.floor_h, x.floor_l, x.floor_hp, x.floor_lp};
+    for (int c = 0; c < 10; ++c) cols[c].mutable_at(i) = v[c];
+  }
+  py::dict out;
+  out["n"] = deg;
+  for (int c = 0; c < 10; ++c) out[names[c]] = cols[c];
+  out["ocean"] = ocean;
+  out["radius"] = radius;
+  out["G"] = G;
+  out["table"] = table;
+  return out;
+}
+
 // love_numbers(model, degrees, frame, G, threads, tidal, load, ocean) -> dict of columns
 // n, h, k, l, hp, kp, lp, h_floor, l_floor, hp_floor, lp_floor and "ocean" (whether the
 // model has one, so that the floor columns mean something), "radius" (m), G, and
@@ -105,13 +145,7 @@ py::dict love_numbers(const py::object& model_arg, const std::vector<int>& degre
                       int threads, bool tidal, bool load, const std::string& ocean_choice) {
   check_ocean(ocean_choice);
   const ModelSource model = model_source(model_arg);
-  love::Options o;
-  if (frame == "CE") o.frame = love::Frame::CE;
-  else if (frame == "CM") o.frame = love::Frame::CM;
-  else if (frame == "CF") o.frame = love::Frame::CF;
-  else throw py::value_error("frame must be \"CE\", \"CM\" or \"CF\", not \"" + frame + "\"");
-  if (G > 0) o.G = G;
-  o.threads = threads;
+  const love::Options o = solver_options(frame, G, threads);
   std::vector<love::LoveNumbers> L;
   bool ocean = false;
   double radius = 0.0;
@@ -129,25 +163,7 @@ py::dict love_numbers(const py::object& model_arg, const std::vector<int>& degre
       table = love::love_table_text(model.arrays ? std::string() : model.name, m, o, tidal, load, L, {}, extras);
     });
   }
-  const std::size_t n = L.size();
-  py::array_t<int> deg(static_cast<py::ssize_t>(n));
-  const char* names[10] = {"h", "k", "l", "hp", "kp", "lp", "h_floor", "l_floor", "hp_floor", "lp_floor"};
-  std::vector<py::array_t<double>> cols;
-  for (int c = 0; c < 10; ++c) cols.emplace_back(static_cast<py::ssize_t>(n));
-  for (std::size_t i = 0; i < n; ++i) {
-    const love::LoveNumbers& x = L[i];
-    deg.mutable_at(i) = x.n;
-    const double v[10] = {x.h, x.k, x.l, x.hp, x.kp, x.lp, x.floor_h, x.floor_l, x.floor_hp, x.floor_lp};
-    for (int c = 0; c < 10; ++c) cols[c].mutable_at(i) = v[c];
-  }
-  py::dict out;
-  out["n"] = deg;
-  for (int c = 0; c < 10; ++c) out[names[c]] = cols[c];
-  out["ocean"] = ocean;
-  out["radius"] = radius;
-  out["G"] = o.G;
-  out["table"] = table;
-  return out;
+  return columns_of(L, ocean, radius, o.G, table);
 }
 
 // love_numbers_at(model, degrees, frame, G, threads, tidal, load, period, anelastic, alpha,
@@ -159,13 +175,7 @@ py::dict love_numbers_at(const py::object& model_arg, const std::vector<int>& de
                          double reference, const std::string& ocean_choice) {
   check_ocean(ocean_choice);
   const ModelSource model = model_source(model_arg);
-  love::Options o;
-  if (frame == "CE") o.frame = love::Frame::CE;
-  else if (frame == "CM") o.frame = love::Frame::CM;
-  else if (frame == "CF") o.frame = love::Frame::CF;
-  else throw py::value_error("frame must be \"CE\", \"CM\" or \"CF\", not \"" + frame + "\"");
-  if (G > 0) o.G = G;
-  o.threads = threads;
+  const love::Options o = solver_options(frame, G, threads);
   std::optional<love::Anelasticity> an;
   if (anelastic) an = love::Anelasticity{alpha, reference};
   std::vector<love::ComplexLoveNumbers> L;
@@ -187,25 +197,7 @@ py::dict love_numbers_at(const py::object& model_arg, const std::vector<int>& de
       table = love::love_table_text(model.arrays ? std::string() : model.name, m, o, tidal, load, {}, L, extras);
     });
   }
-  const std::size_t n = L.size();
-  py::array_t<int> deg(static_cast<py::ssize_t>(n));
-  const char* names[10] = {"h", "k", "l", "hp", "kp", "lp", "h_floor", "l_floor", "hp_floor", "lp_floor"};
-  std::vector<py::array_t<std::complex<double>>> cols;
-  for (int c = 0; c < 10; ++c) cols.emplace_back(static_cast<py::ssize_t>(n));
-  for (std::size_t i = 0; i < n; ++i) {
-    const love::ComplexLoveNumbers& x = L[i];
-    deg.mutable_at(i) = x.n;
-    const std::complex<double> v[10] = {x.h, x.k, x.l, x.hp, x.kp, x.lp, x.floor_h, x.floor_l, x.floor_hp, x.floor_lp};
-    for (int c = 0; c < 10; ++c) cols[c].mutable_at(i) = v[c];
-  }
-  py::dict out;
-  out["n"] = deg;
-  for (int c = 0; c < 10; ++c) out[names[c]] = cols[c];
-  out["ocean"] = ocean;
-  out["radius"] = radius;
-  out["G"] = o.G;
-  out["table"] = table;
-  return out;
+  return columns_of(L, ocean, radius, o.G, table);
 }
 
 // green(model, thetas, G, threads, last_degree, every_to, per_decade) -> dict of columns
