@@ -38,10 +38,12 @@ need_gnuplot() {
 }
 
 # The Python package rotation_suite: its module (pybind11, the interpreter's headers,
-# numpy), its tests (pytest, Dask's distributed scheduler), and its build as a Python
-# user makes it (pip into a virtual environment, a wheel by python3 -m build).
+# numpy), its tests (pytest, Dask's distributed scheduler; xarray, whose arrays
+# load_response takes), and its build as a Python user makes it (pip into a virtual
+# environment, a wheel by python3 -m build).
 PYTHON_PACKAGES=(python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed
-                 python3-setuptools python3-wheel python3-pybind11 python3-venv python3-pip python3-build)
+                 python3-setuptools python3-wheel python3-pybind11 python3-venv python3-pip python3-build
+                 python3-xarray)
 
 # The ocean library (ocean/): the coastlines of the GSHHG shorelines at low resolution,
 # GMT's C library that makes the ocean function from them, and FFTW for the harmonic

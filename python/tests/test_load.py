@@ -85,3 +85,17 @@ def test_parts_of_the_load_as_lovenum_gives_them(tmp_path):
     for name in ("up", "north", "east", "gravity"):
         a, b = getattr(sea, name) + getattr(land, name), getattr(whole, name)
         assert np.allclose(a, b, rtol=1e-11, atol=1e-12 * np.abs(whole.up).max()), name
+
+
+def test_an_xarray_load_is_taken_with_its_coordinates():
+    xarray = pytest.importorskip("xarray")
+    lats, lons = np.arange(-87.5, 90, 5.0), np.arange(2.5, 360, 5.0)
+    load = np.stack([np.where(lats[:, None] > 80, 0.1, 0.0) * np.ones(len(lons)),
+                     0.01 * np.cos(np.radians(lons)) * np.ones((len(lats), 1))])
+    stations = [("NEAR", 87.0, 10.0), ("FAR", 45.0, 200.0)]
+    plain = rs.load_response(load, lats, lons, stations, units="m", last_degree=2000, threads=2)
+    for names in (("lat", "lon"), ("latitude", "longitude")):
+        da = xarray.DataArray(load, dims=("time",) + names, coords={names[0]: lats, names[1]: lons})
+        got = rs.load_response(da, None, None, stations, units="m", last_degree=2000, threads=2)
+        for field in ("up", "north", "east", "gravity", "tilt_north", "tilt_east"):
+            assert getattr(got, field).tobytes() == getattr(plain, field).tobytes(), (names, field)
