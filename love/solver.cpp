@@ -807,8 +807,10 @@ std::vector<Numbers<T>> solve_degrees(const Profile& P, const std::vector<int>& 
   return out;
 }
 
-template <class R, class T>
-R numbers_as(const Numbers<T>& x) {
+// The numbers of one degree as the struct R holds them, from the solver's own (Numbers<T>)
+// or from another struct of the same members (the static numbers as complex ones).
+template <class R, class S>
+R numbers_as(const S& x) {
   R r;
   r.n = x.n;
   r.h = x.h;
@@ -858,21 +860,7 @@ std::vector<ComplexLoveNumbers> love_numbers_at(const Model& model, const std::v
   out.reserve(degrees.size());
   if (!anelastic || !model.has_q()) {
     // The moduli of the reference period, real: the elastic numbers themselves.
-    for (const LoveNumbers& v : love_numbers(model, degrees, o)) {
-      ComplexLoveNumbers c;
-      c.n = v.n;
-      c.h = v.h;
-      c.k = v.k;
-      c.l = v.l;
-      c.hp = v.hp;
-      c.kp = v.kp;
-      c.lp = v.lp;
-      c.floor_h = v.floor_h;
-      c.floor_l = v.floor_l;
-      c.floor_hp = v.floor_hp;
-      c.floor_lp = v.floor_lp;
-      out.push_back(c);
-    }
+    for (const LoveNumbers& v : love_numbers(model, degrees, o)) out.push_back(numbers_as<ComplexLoveNumbers>(v));
     return out;
   }
   Profile P(model, o);
